@@ -1,0 +1,68 @@
+// The two scratch records that carry each simulated year to the reports of
+// its station: the year summary record (137 columns, "STORE.SCR") and the
+// calendar record (372 columns, "DIRAM.SCR"). The year sequence writes them;
+// the reports read them back with the same edit lists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/unit.h"
+
+namespace reports {
+
+inline constexpr std::string_view kYearSummaryLayout =
+    "(I3,A16,2F5.1,A4,A8,10I3,A8,10I3,A4,F5.1,6I3,L1)";
+inline constexpr std::string_view kCalendarLayout = "(I4,360I1,A8)";
+
+// One station-year's results, in record order.
+struct YearSummary {
+  std::int32_t yearIndex = 0;  // position of the year in its station, from 1
+  std::string stationName = std::string(16, ' ');
+  float meanAnnualSoilTemperature = 0.0f;  // degrees C
+  float summerSoilTemperature = 0.0f;      // degrees C
+  std::string isoPrefix = std::string(4, ' ');
+  std::string temperatureRegimeName = std::string(8, ' ');
+  std::int32_t daysDry = 0;
+  std::int32_t daysPartlyDry = 0;
+  std::int32_t daysMoist = 0;
+  std::int32_t warmDaysDry = 0;
+  std::int32_t warmDaysPartlyDry = 0;
+  std::int32_t warmDaysMoist = 0;
+  std::int32_t longestMoistRunYear = 0;
+  std::int32_t longestMoistRunAbove8 = 0;
+  std::int32_t longestDryRunAfterSummerSolstice = 0;
+  std::int32_t longestMoistRunAfterWinterSolstice = 0;
+  std::string moistureRegimeName = std::string(8, ' ');
+  std::int32_t summerHalfNotDryRun = 0;
+  std::int32_t winterHalfNotDryRun = 0;
+  std::int32_t summerHalfMoistRun = 0;
+  std::int32_t winterHalfMoistRun = 0;
+  std::array<std::int32_t, 3> summerHalfStateDays{};
+  std::array<std::int32_t, 3> winterHalfStateDays{};
+  std::string stationCode = std::string(4, ' ');
+  float winterSoilTemperature = 0.0f;  // degrees C
+  std::int32_t latitudeDegrees = 0;
+  std::int32_t latitudeMinutes = 0;
+  std::int32_t longitudeDegrees = 0;
+  std::int32_t longitudeMinutes = 0;
+  std::int32_t daysAbove5 = 0;
+  std::int32_t daysAbove8 = 0;
+  bool recordValid = true;
+};
+
+// One station-year's daily MCS states (1, 2, 3; day 1 is code[0]).
+struct CalendarRecord {
+  std::int16_t year = 0;
+  std::array<std::int16_t, 360> code{};
+  std::string moistureRegimeName = std::string(8, ' ');
+};
+
+// Read the next record of each kind. Outcome Error for an unreadable record,
+// End when the file holds no further record.
+[[nodiscard]] records::ReadResult ReadYearSummary(records::InputUnit& unit, YearSummary& summary);
+[[nodiscard]] records::ReadResult ReadCalendarRecord(records::InputUnit& unit, CalendarRecord& record);
+
+}  // namespace reports

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when any is missing.
+# Called by `make demo` and `make check`; safe to run again.
+set -euo pipefail
+
+packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev)
+if [ "${SMR_SETUP_EXTRA:-1}" = 1 ]; then
+  packages+=(clang libclang-rt-14-dev libxml2-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}" >&2
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq </dev/null >/dev/null || true
+$sudo apt-get install -y -qq "${missing[@]}" </dev/null >/dev/null
