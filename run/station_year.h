@@ -1,0 +1,60 @@
+// The climate input: one fixed-column record per station-year, read from the
+// input file and normalised to degrees Celsius, millimetres and an upper-case
+// hemisphere letter before the year is simulated.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/unit.h"
+
+namespace run {
+
+inline constexpr std::string_view kStationYearLayout = "(A16,A4,2I2,A1,2I2,A1,25F5.1,2I3,2A1)";
+
+struct StationYear {
+  std::string stationName = std::string(16, ' ');
+  std::string stationCode = std::string(4, ' ');
+  std::int32_t latitudeDegrees = 0;
+  std::int32_t latitudeMinutes = 0;
+  char hemisphere = ' ';
+  std::int32_t longitudeDegrees = 0;
+  std::int32_t longitudeMinutes = 0;
+  char longitudeLetter = ' ';
+  float elevation = 0.0f;
+  std::array<float, 12> precipitation{};  // January first; mm once normalised
+  std::array<float, 12> temperature{};    // January first; degrees C once normalised
+  std::int16_t year = 0;
+  std::int16_t spareNumber = 0;
+  char unitsLetter = ' ';  // "M" or "m": metric; anything else: degrees F and inches
+  char spareLetter = ' ';
+};
+
+enum class ReadKind : std::uint8_t { Record, BadRecord, EndOfInput };
+
+struct StationYearRead {
+  ReadKind kind = ReadKind::EndOfInput;
+  records::Status status;  // not ok: the file itself could not be read (fatal)
+};
+
+// Reads the next record. A record the model cannot use is a BadRecord just
+// like an unreadable one (see UsableStationYear); the record is consumed.
+[[nodiscard]] StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record);
+
+// The same for one line of text (without its line end), for front ends that
+// read lines themselves. status is always ok.
+[[nodiscard]] ReadKind ParseStationYear(std::string_view line, StationYear& record);
+
+// Converts a record in English units to degrees C and mm, and a lower-case
+// hemisphere letter to upper case, in place.
+void NormaliseStationYear(StationYear& record);
+
+// Whether a record, as read, can be simulated: hemisphere N or S (either
+// case), no negative precipitation (missing-value codes such as -99.9), and
+// every temperature within -99.9 to 99.9 degrees C once normalised (beyond
+// that the soil temperatures could not be carried by the year summary record).
+bool UsableStationYear(const StationYear& record);
+
+}  // namespace run
