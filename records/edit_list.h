@@ -34,9 +34,13 @@ struct Descriptor {
 
 class EditList {
  public:
-  // Parses an edit list. Returns nothing when the text is malformed or would
-  // expand to more than kMaxDescriptors descriptors. Blanks between
-  // descriptors are allowed; '' inside a text stands for one quote.
+  // Parses an edit list. Returns nothing when the text is malformed, has a
+  // width or count above kMaxWidth, nests groups deeper than kMaxDepth, or
+  // would expand to more than kMaxDescriptors descriptors or kMaxColumns
+  // columns (widths, skips and text lengths summed). Blanks between
+  // descriptors are allowed; '' inside a text stands for one quote; a bare X
+  // is one column; "/" and backslash need no commas around them and "/" may
+  // carry a repeat count. Letters may be of either case.
   static std::optional<EditList> Parse(std::string_view text);
 
   // For the lists written in the code: a malformed list is a programming
@@ -47,6 +51,9 @@ class EditList {
   const std::string& source() const { return source_; }
 
   static constexpr std::size_t kMaxDescriptors = 100000;
+  static constexpr std::int32_t kMaxWidth = 100000;  // also caps repeat counts
+  static constexpr std::size_t kMaxColumns = std::size_t{1} << 22;
+  static constexpr int kMaxDepth = 32;  // nesting of parenthesised groups
 
  private:
   EditList() = default;

@@ -28,6 +28,7 @@ enum class Failure : std::uint8_t {
   Read,    // a record cannot be read: a bad field where no error branch is taken
   End,     // a read met the end of the file where no end branch is taken
   Close,   // closing failed
+  Rewind,  // positioning at the first record failed
 };
 
 // The outcome of a file operation: which unit and file failed and why.
@@ -39,7 +40,7 @@ struct Status {
 
   bool ok() const { return failure == Failure::None; }
   // One line naming the kind of failure, the unit and the file, for example
-  // "cannot write to unit 7, file STORE.SCR: No space left on device".
+  // "cannot write to unit 7, file 'STORE.SCR': No space left on device".
   std::string Describe() const;
   static Status Ok() { return {}; }
 };
@@ -104,6 +105,7 @@ class Device : public OutputUnit {
   ByteSink& sink_;
   bool lineOpen_ = false;   // the last write stopped at a backslash
   bool afterRead_ = false;  // console only: the last operation was a read
+  bool lineEndOwed_ = false;  // a finished record's line end has not been sent yet
   bool closed_ = false;
 };
 
@@ -116,6 +118,9 @@ class Console : public Device {
   Console(std::istream& in, ByteSink& out) : Device(0, "console", out), in_(in) {}
   // Reads one line by `list`. End when standard input is closed or used up.
   [[nodiscard]] ReadResult Read(const EditList& list, std::span<const InItem> items);
+  [[nodiscard]] ReadResult Read(const EditList& list, std::initializer_list<InItem> items) {
+    return Read(list, std::span<const InItem>(items.begin(), items.size()));
+  }
   // One line as typed (without its line end), for file names.
   [[nodiscard]] ReadResult ReadLine(std::string& line);
   // The free-form read of the model constants.
@@ -167,6 +172,7 @@ class DiskFile : public OutputUnit, public InputUnit {
   bool dosEndOfFile_ = false;
   bool sawDosEnd_ = false;
   bool reading_ = false;  // the last operation was a read (a write then truncates)
+  int readError_ = 0;     // errno of a failed line read during the current statement
 };
 
 // A record file held in memory, for front ends that need the scratch records
