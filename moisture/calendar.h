@@ -1,0 +1,45 @@
+// The moisture control section calendar: the state of every day of one
+// 360-day year, with the number of days in each state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "moisture/profile.h"
+
+namespace moisture {
+
+inline constexpr std::int32_t kDaysPerYear = 360;
+
+struct MoistureCalendar {
+  std::array<std::int16_t, kDaysPerYear> code{};  // McsState code; day 1 is code[0]
+  std::array<std::int32_t, 3> stateDays{};        // days written in states 1, 2, 3
+  std::int32_t nextDay = 1;
+  std::int32_t lastDay = 0;
+};
+
+// Starts a new year: counters to zero, writing from day 1. The codes are left
+// as they are; a full year overwrites all of them.
+void ResetCalendarYear(MoistureCalendar& calendar);
+
+// Writes `n` days of `state` after the days already written; n <= 0 writes
+// nothing. Days past 360 are counted in stateDays but not stored.
+void AppendDays(MoistureCalendar& calendar, McsState state, std::int32_t n);
+
+// Days in states 1, 2, 3 among the `length` days from day `start` (1..360).
+// Windows run on past day 360 at day 1 again (start + length - 1 <= 720), so
+// a 361-day window counts its first day twice. Codes other than 1..3 (days
+// never written) are not counted.
+std::array<std::int32_t, 3> CountStates(const MoistureCalendar& calendar, std::int32_t start,
+                                        std::int32_t length);
+
+// Longest run of consecutive days within the window [start, start + length)
+// whose code equals (sameAsState) or differs from `state`. Windows may run
+// past day 360 and continue at day 1; a run that began before the window
+// counts from the window's first day. A run of a single day does not count
+// unless it is the window's last day and the run goes on after it (the day
+// after the window is looked at only for that).
+std::int32_t LongestRun(const MoistureCalendar& calendar, std::int32_t start, std::int32_t length,
+                        McsState state, bool sameAsState);
+
+}  // namespace moisture

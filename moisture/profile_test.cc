@@ -1,1 +1,234 @@
+#include "moisture/profile.h"
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace moisture {
+namespace {
+
+constexpr float kCapacity = 3.125f;  // WTC 200 mm
+
+MoistureProfile Empty() {
+  MoistureProfile profile;
+  SetSlotCapacity(profile, 200.0f);
+  EmptyProfile(profile);
+  return profile;
+}
+
+MoistureProfile Full() {
+  MoistureProfile profile = Empty();
+  profile.slot.fill(kCapacity);
+  return profile;
+}
+
+float& Slot(MoistureProfile& profile, int s) {
+  return profile.slot[static_cast<std::size_t>(s - 1)];
+}
+
+// Records the amount left and which slot changed at every call.
+class Recorder final : public SlotObserver {
+ public:
+  explicit Recorder(const MoistureProfile& profile) : profile_(profile), seen_(profile.slot) {}
+
+  void SlotChanged(float left) override {
+    lefts.push_back(left);
+    for (std::size_t i = 0; i < seen_.size(); ++i) {
+      if (profile_.slot[i] != seen_[i]) slots.push_back(static_cast<int>(i + 1));
+    }
+    seen_ = profile_.slot;
+  }
+
+  std::vector<float> lefts;
+  std::vector<int> slots;
+
+ private:
+  const MoistureProfile& profile_;
+  std::array<float, kSlotCount> seen_;
+};
+
+TEST(SetSlotCapacity, DividesCapacityIntoSixtyFourSlots) {
+  MoistureProfile profile;
+  SetSlotCapacity(profile, 200.0f);
+  EXPECT_EQ(profile.slotCapacity, 3.125f);
+  SetSlotCapacity(profile, 100.0f);
+  EXPECT_EQ(profile.slotCapacity, 1.5625f);
+}
+
+TEST(AddWater, FillsSlotsInOrderAndTellsWhatIsLeft) {
+  MoistureProfile profile = Empty();
+  Recorder recorder(profile);
+  AddWater(profile, 10.0f, &recorder);
+  EXPECT_EQ(recorder.slots, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(recorder.lefts, (std::vector<float>{6.875f, 3.75f, 0.625f, 0.0f}));
+  EXPECT_EQ(Slot(profile, 4), 0.625f);
+  EXPECT_EQ(TotalWater(profile), 10.0f);
+}
+
+TEST(AddWater, StartsAtFirstSlotBelowCapacity) {
+  MoistureProfile profile = Empty();
+  Slot(profile, 1) = kCapacity;
+  Slot(profile, 2) = 1.0f;
+  Slot(profile, 3) = kCapacity;
+  Recorder recorder(profile);
+  AddWater(profile, 3.0f, &recorder);
+  EXPECT_EQ(recorder.slots, (std::vector<int>{2, 4}));
+  EXPECT_EQ(Slot(profile, 2), kCapacity);
+  EXPECT_EQ(Slot(profile, 4), 0.875f);
+}
+
+TEST(AddWater, NothingHappensWithoutRoomOrWater) {
+  struct Case {
+    const char* label;
+    MoistureProfile profile;
+    float amount;
+  };
+  const Case kCases[] = {
+      {"full profile loses the water", Full(), 5.0f},
+      {"zero amount", Empty(), 0.0f},
+      {"negative amount", Empty(), -1.0f},
+  };
+  for (const Case& c : kCases) {
+    MoistureProfile profile = c.profile;
+    Recorder recorder(profile);
+    AddWater(profile, c.amount, &recorder);
+    EXPECT_EQ(profile.slot, c.profile.slot) << c.label;
+    EXPECT_TRUE(recorder.lefts.empty()) << c.label;
+  }
+}
+
+TEST(AddWater, WaterBeyondSlotSixtyFourIsLost) {
+  MoistureProfile profile = Empty();
+  AddWater(profile, 250.0f);
+  EXPECT_EQ(TotalWater(profile), 200.0f);
+}
+
+TEST(RemoveByDemand, DrainsAlongDiagonalsByAscendingRow) {
+  std::vector<int> expected;
+  for (int diagonal = 0; diagonal <= 14; ++diagonal)
+    for (int row = 1; row <= 8; ++row) {
+      const int column = 8 - diagonal + row - 1;
+      if (column >= 1 && column <= 8) expected.push_back((row - 1) * 8 + column);
+    }
+  MoistureProfile profile = Full();
+  Recorder recorder(profile);
+  RemoveByDemand(profile, 10000.0f, &recorder);
+  EXPECT_EQ(recorder.slots, expected);
+  EXPECT_EQ(TotalWater(profile), 0.0f);
+}
+
+// A slot alone in the profile: the demand that takes 1 mm from it is its
+// position's energy.
+TEST(RemoveByDemand, CostsTheEnergyOfThePosition) {
+  struct Case {
+    int slot;
+    float energy;
+  };
+  const Case kCases[] = {
+      {8, 1.00f},  {6, 1.00f},  {15, 1.02f}, {24, 1.03f}, {19, 1.74f}, {9, 2.07f},
+      {17, 2.68f}, {25, 3.58f}, {33, 4.98f}, {42, 5.00f}, {57, 5.00f},
+  };
+  for (const Case& c : kCases) {
+    MoistureProfile profile = Empty();
+    Slot(profile, c.slot) = kCapacity;
+    RemoveByDemand(profile, c.energy);
+    EXPECT_EQ(Slot(profile, c.slot), 2.125f) << "slot " << c.slot;
+  }
+}
+
+TEST(RemoveByDemand, EmptiesSlotsExactly) {
+  struct Case {
+    const char* label;
+    float demand;
+    float slot8;
+    float slot7;
+  };
+  const Case kCases[] = {
+      {"1 mm from slot 8", 1.0f, 2.125f, kCapacity},
+      {"need equals demand: partial branch leaves 0.0", 3.125f, 0.0f, kCapacity},
+      {"the rest goes on to slot 7", 4.125f, 0.0f, 2.125f},
+  };
+  for (const Case& c : kCases) {
+    MoistureProfile profile = Full();
+    RemoveByDemand(profile, c.demand);
+    EXPECT_EQ(Slot(profile, 8), c.slot8) << c.label;
+    EXPECT_EQ(Slot(profile, 7), c.slot7) << c.label;
+    EXPECT_EQ(Slot(profile, 16), kCapacity) << c.label;
+  }
+}
+
+TEST(RemoveByDemand, NothingHappensWithoutDemandOrWater) {
+  struct Case {
+    const char* label;
+    MoistureProfile profile;
+    float demand;
+  };
+  const Case kCases[] = {
+      {"zero demand", Full(), 0.0f},
+      {"negative demand", Full(), -2.0f},
+      {"empty profile", Empty(), 5.0f},
+  };
+  for (const Case& c : kCases) {
+    MoistureProfile profile = c.profile;
+    Recorder recorder(profile);
+    RemoveByDemand(profile, c.demand, &recorder);
+    EXPECT_EQ(profile.slot, c.profile.slot) << c.label;
+    EXPECT_TRUE(recorder.lefts.empty()) << c.label;
+  }
+}
+
+// The quotient is taken in double: the slot ends a hair below zero and
+// stays there.
+TEST(RemoveByDemand, KeepsRoundingBelowZero) {
+  MoistureProfile profile = Empty();
+  Slot(profile, 19) = 1.7221774f;  // position 31, energy 1.74
+  const auto need = static_cast<float>(double{1.7221774f} * double{1.74f});
+  RemoveByDemand(profile, need);
+  EXPECT_LT(Slot(profile, 19), 0.0f);
+  EXPECT_GT(Slot(profile, 19), -1e-7f);
+}
+
+TEST(EvaluateMcsState, DecidedByThreeSlotsAlone) {
+  struct Case {
+    const char* label;
+    std::initializer_list<std::pair<int, float>> slots;
+    McsState expected;
+  };
+  const Case kCases[] = {
+      {"empty", {}, McsState::CompletelyDry},
+      {"only row 1 holds water",
+       {{1, 1.0f}, {2, 1.0f}, {3, 1.0f}, {4, 1.0f}, {5, 1.0f}, {6, 1.0f}, {7, 1.0f}, {8, 1.0f}},
+       McsState::CompletelyDry},
+      {"everything but the three",
+       {{10, 1.0f}, {18, 1.0f}, {26, 1.0f}, {64, 1.0f}},
+       McsState::CompletelyDry},
+      {"slot 9 alone", {{9, 0.001f}}, McsState::PartlyDry},
+      {"slot 25 alone", {{25, 3.0f}}, McsState::PartlyDry},
+      {"9 and 17", {{9, 1.0f}, {17, 1.0f}}, McsState::PartlyDry},
+      {"all three", {{9, 1e-6f}, {17, 1.0f}, {25, 1.0f}}, McsState::CompletelyMoist},
+      {"a hair below zero is dry", {{9, -2.2e-8f}, {17, 1.0f}, {25, 1.0f}}, McsState::PartlyDry},
+  };
+  for (const Case& c : kCases) {
+    MoistureProfile profile = Empty();
+    for (const auto& [s, mm] : c.slots) Slot(profile, s) = mm;
+    EXPECT_EQ(EvaluateMcsState(profile), c.expected) << c.label;
+  }
+}
+
+TEST(EvaluateMcsState, SlotEmptiedByDemandIsDry) {
+  MoistureProfile profile = Empty();
+  Slot(profile, 9) = kCapacity;
+  Slot(profile, 17) = kCapacity;
+  Slot(profile, 25) = kCapacity;
+  RemoveByDemand(profile, 8.0f);  // slot 9 needs 3.125 x 2.07; the rest comes from slot 17
+  EXPECT_EQ(Slot(profile, 9), 0.0f);
+  EXPECT_GT(Slot(profile, 17), 0.0f);
+  EXPECT_LT(Slot(profile, 17), kCapacity);
+  EXPECT_EQ(EvaluateMcsState(profile), McsState::PartlyDry);
+}
+
+}  // namespace
+}  // namespace moisture

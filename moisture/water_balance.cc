@@ -1,0 +1,120 @@
+#include "moisture/water_balance.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace moisture {
+
+namespace {
+
+constexpr std::int32_t kHalfMonthDays = 15;
+constexpr std::int32_t kMaxWarmUpPasses = 10;
+
+std::size_t Index(std::int32_t month) { return static_cast<std::size_t>(month - 1); }
+
+// Places each state change seen during one half-month in its calendar days.
+class ChangeRecorder final : public SlotObserver {
+ public:
+  ChangeRecorder(const MoistureProfile& profile, float total, McsState& currentState,
+                 MoistureCalendar& calendar)
+      : profile_(profile),
+        total_(total),
+        currentState_(currentState),
+        calendar_(calendar),
+        previous_(currentState) {}
+
+  void SlotChanged(float left) override {
+    const McsState newState = EvaluateMcsState(profile_);
+    if (newState == previous_) return;
+    // The operation ends with this slot; the change is not recorded.
+    if (left == 0.0f) return;
+    const float consumed = total_ - left;
+    const auto days = static_cast<std::int32_t>(double{consumed} * 15.0 / double{total_});
+    AppendDays(calendar_, previous_, days - usedDays_);
+    usedDays_ = days;
+    previous_ = newState;
+    currentState_ = newState;
+  }
+
+  std::int32_t usedDays() const { return usedDays_; }
+
+ private:
+  const MoistureProfile& profile_;
+  const float total_;
+  McsState& currentState_;
+  MoistureCalendar& calendar_;
+  McsState previous_;
+  std::int32_t usedDays_ = 0;
+};
+
+}  // namespace
+
+float HalfMonthNet(float precipitation, float pet) {
+  const float half = precipitation / 2.0f;  // stored in single precision first
+  return (half - pet) / 2.0f;
+}
+
+void QuietHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
+                    const MonthlyValues& pet, std::int32_t month) {
+  const float net = HalfMonthNet(precipitation[Index(month)], pet[Index(month)]);
+  if (net > 0.0f) {
+    AddWater(profile, net);
+  } else {
+    RemoveByDemand(profile, 0.0f - net);
+  }
+}
+
+void MidMonthRain(MoistureProfile& profile, const MonthlyValues& precipitation,
+                  std::int32_t month) {
+  AddWater(profile, precipitation[Index(month)] / 2.0f);
+}
+
+void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
+                       const MonthlyValues& pet, std::int32_t month, McsState& currentState,
+                       MoistureCalendar& calendar) {
+  const float net = HalfMonthNet(precipitation[Index(month)], pet[Index(month)]);
+  if (net == 0.0f) {
+    AppendDays(calendar, currentState, kHalfMonthDays);
+    return;
+  }
+  const float total = std::fabs(net);
+  ChangeRecorder recorder(profile, total, currentState, calendar);
+  if (net > 0.0f) {
+    AddWater(profile, total, &recorder);
+  } else {
+    RemoveByDemand(profile, total, &recorder);
+  }
+  AppendDays(calendar, currentState, kHalfMonthDays - recorder.usedDays());
+}
+
+std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precipitation,
+                           const MonthlyValues& pet, McsState& currentState) {
+  float previousTotal = 0.0f;
+  std::int32_t passes = 0;
+  while (passes < kMaxWarmUpPasses) {
+    ++passes;
+    for (std::int32_t m = 1; m <= 12; ++m) {
+      QuietHalfMonth(profile, precipitation, pet, m);
+      MidMonthRain(profile, precipitation, m);
+      QuietHalfMonth(profile, precipitation, pet, m);
+    }
+    const float total = TotalWater(profile);
+    const float tolerance = previousTotal / 100.0f;
+    if (std::fabs(total - previousTotal) <= tolerance) break;
+    previousTotal = total;
+  }
+  currentState = EvaluateMcsState(profile);
+  return passes;
+}
+
+void SimulateYear(MoistureProfile& profile, const MonthlyValues& precipitation,
+                  const MonthlyValues& pet, McsState& currentState, MoistureCalendar& calendar) {
+  for (std::int32_t m = 1; m <= 12; ++m) {
+    RecordedHalfMonth(profile, precipitation, pet, m, currentState, calendar);
+    MidMonthRain(profile, precipitation, m);
+    currentState = EvaluateMcsState(profile);  // the heavy rain acts at once
+    RecordedHalfMonth(profile, precipitation, pet, m, currentState, calendar);
+  }
+}
+
+}  // namespace moisture

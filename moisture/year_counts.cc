@@ -1,0 +1,149 @@
+#include "moisture/year_counts.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "climate/threshold_periods.h"
+
+namespace moisture {
+
+namespace {
+
+using Months = std::array<float, 12>;
+
+bool AllAtLeast(const Months& temperature, float threshold) {
+  return std::all_of(temperature.begin(), temperature.end(),
+                     [threshold](float t) { return t >= threshold; });
+}
+
+// Lifts the first of two neighbouring months both exactly at the threshold,
+// so that the period search sees a crossing; December pairs with January as
+// it was before the lift.
+void LiftPlateaus(Months& temperature, float threshold, float lifted) {
+  const float january = temperature[0];
+  for (std::size_t m = 0; m + 1 < temperature.size(); ++m)
+    if (temperature[m] == threshold && temperature[m + 1] == threshold) temperature[m] = lifted;
+  if (temperature[11] == threshold && january == threshold) temperature[11] = lifted;
+}
+
+// A period whose start is not before its end runs over the year end.
+std::int32_t PeriodLength(std::int32_t start, std::int32_t end) {
+  return start < end ? end - start + 1 : end - start + 361;
+}
+
+struct Periods {
+  std::array<std::int32_t, 6> startDays{};
+  std::array<std::int32_t, 6> endDays{};
+  std::int32_t count = 0;
+};
+
+Periods FindPeriods(Months& temperature, float threshold, float lifted) {
+  LiftPlateaus(temperature, threshold, lifted);
+  Periods periods;
+  climate::FindThresholdPeriods(threshold, periods.startDays, periods.endDays, temperature,
+                                periods.count);
+  return periods;
+}
+
+void CountWarmDays(const MoistureCalendar& calendar, Months& temperature,
+                   float winterSoilTemperature, YearMoistureCounts& counts) {
+  bool allYear = AllAtLeast(temperature, 5.0f);
+  if (!allYear) {
+    const Periods periods = FindPeriods(temperature, 5.0f, 5.01f);
+    if (periods.count == 0) {
+      allYear = winterSoilTemperature > 5.0f;
+    } else {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
+        const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
+        const auto days = CountStates(calendar, periods.startDays[i], length);
+        counts.warmDaysDry += days[0];
+        counts.warmDaysPartlyDry += days[1];
+        counts.warmDaysMoist += days[2];
+        counts.daysAbove5 += length;
+      }
+    }
+  }
+  if (allYear) {
+    counts.warmDaysDry = calendar.stateDays[0];
+    counts.warmDaysPartlyDry = calendar.stateDays[1];
+    counts.warmDaysMoist = calendar.stateDays[2];
+    counts.daysAbove5 = kDaysPerYear;
+  }
+}
+
+// Returns whether the soil is warmer than 8 °C all year.
+bool CountAbove8(const MoistureCalendar& calendar, Months& temperature, float winterSoilTemperature,
+                 YearMoistureCounts& counts) {
+  bool allYear = AllAtLeast(temperature, 8.0f);
+  if (!allYear) {
+    const Periods periods = FindPeriods(temperature, 8.0f, 8.01f);
+    if (periods.count == 0) {
+      allYear = winterSoilTemperature > 8.0f;
+    } else {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
+        const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
+        const std::int32_t run =
+            LongestRun(calendar, periods.startDays[i], length, McsState::CompletelyDry, false);
+        if (run >= counts.longestMoistRunAbove8) {
+          counts.longestMoistRunAbove8 = run;
+          counts.daysAbove8 = length;
+        }
+      }
+    }
+  }
+  if (allYear) counts.daysAbove8 = kDaysPerYear;
+  return allYear;
+}
+
+void CountHalfYears(const MoistureCalendar& calendar, std::int32_t summer, std::int32_t winter,
+                    YearMoistureCounts& counts) {
+  constexpr std::int32_t kHalf = kDaysPerYear / 2;
+  if (calendar.stateDays[2] == kDaysPerYear) {
+    counts.summerHalfNotDryRun = counts.winterHalfNotDryRun = kHalf;
+    counts.summerHalfMoistRun = counts.winterHalfMoistRun = kHalf;
+    counts.summerHalfStateDays = counts.winterHalfStateDays = {0, 0, kHalf};
+    return;
+  }
+  if (calendar.stateDays[0] == kDaysPerYear) return;
+  if (calendar.stateDays[0] > 0) {
+    counts.summerHalfNotDryRun =
+        LongestRun(calendar, summer, kHalf, McsState::CompletelyDry, false);
+    counts.winterHalfNotDryRun =
+        LongestRun(calendar, winter, kHalf, McsState::CompletelyDry, false);
+  } else {
+    counts.summerHalfMoistRun =
+        LongestRun(calendar, summer, kHalf, McsState::CompletelyMoist, true);
+    counts.winterHalfMoistRun =
+        LongestRun(calendar, winter, kHalf, McsState::CompletelyMoist, true);
+  }
+  counts.summerHalfStateDays = CountStates(calendar, summer, kHalf);
+  for (std::size_t s = 0; s < 3; ++s)
+    counts.winterHalfStateDays[s] = calendar.stateDays[s] - counts.summerHalfStateDays[s];
+}
+
+}  // namespace
+
+void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& temperature,
+                       float winterSoilTemperature, char hemisphere, YearMoistureCounts& counts) {
+  counts = YearMoistureCounts{};
+  const bool southern = hemisphere == 'S';
+  const std::int32_t summer = southern ? 1 : 181;
+  const std::int32_t winter = southern ? 181 : 1;
+
+  CountWarmDays(calendar, temperature, winterSoilTemperature, counts);
+  const bool above8AllYear = CountAbove8(calendar, temperature, winterSoilTemperature, counts);
+
+  // The calendar taken twice sees a run across the year end whole.
+  counts.longestMoistRunYear = std::min(
+      LongestRun(calendar, 1, 2 * kDaysPerYear, McsState::CompletelyDry, false), kDaysPerYear);
+  if (above8AllYear) counts.longestMoistRunAbove8 = counts.longestMoistRunYear;
+
+  counts.longestDryRunAfterSummerSolstice =
+      LongestRun(calendar, summer, 120, McsState::CompletelyDry, true);
+  counts.longestMoistRunAfterWinterSolstice =
+      LongestRun(calendar, winter, 120, McsState::CompletelyMoist, true);
+
+  CountHalfYears(calendar, summer, winter, counts);
+}
+
+}  // namespace moisture

@@ -1,0 +1,43 @@
+// The yearly soil moisture regime: ARIDIC, XERIC, USTIC, UDIC or PERUDIC, or
+// undefined, named from the year's moisture counts and soil temperatures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "climate/soil_temperature.h"
+#include "moisture/year_counts.h"
+
+namespace moisture {
+
+enum class MoistureRegime : std::int16_t {
+  Aridic = 1,
+  Xeric = 2,
+  Ustic = 3,
+  Udic = 4,
+  Perudic = 5,
+  Undefined = 6,
+};
+
+// The 8-character yearly text, blanks included: " ARIDIC ", " XERIC  ",
+// " USTIC  ", "  UDIC  ", "PERUDIC ", "UNDEFIN.".
+const char* YearlyRegimeText(MoistureRegime regime);
+
+// The 29 intermediate results W1..W29; Wk is index k - 1.
+using YearRegimeFlags = std::array<bool, 29>;
+
+// Sets all of `flags` and entries 1 to 4 of `yearRegimeFlag` (ARIDIC, XERIC,
+// USTIC, UDIC at indices 0..3; entry 5, PERUDIC, belongs to the caller) and
+// returns the year's text: "PERUDIC " when every month's precipitation
+// covers its evapotranspiration, otherwise the highest-numbered flag that
+// holds, "UNDEFIN." when none does. `stateDays` are the calendar's days in
+// states 1, 2, 3; temperatures in °C. The flags are computed in every year.
+std::string ClassifyYearMoisture(const YearMoistureCounts& counts,
+                                 const std::array<std::int32_t, 3>& stateDays,
+                                 const climate::TemperatureRegimeFlags& temperatureFlags,
+                                 float meanAnnualSoilTemperature, float summerWinterDifference,
+                                 bool allMonthsWet, YearRegimeFlags& flags,
+                                 std::array<bool, 5>& yearRegimeFlag);
+
+}  // namespace moisture
