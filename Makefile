@@ -30,3 +30,19 @@ demo: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz run-demo
+
+# libFuzzer targets, each run for FUZZ_SECONDS; new crashing inputs land in
+# fuzz/artifacts/ (copy them into fuzz/corpus/<target>/ to keep them replayed).
+FUZZ_SECONDS ?= 60
+BUILD_FUZZ   ?= build-fuzz
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_FUZZ=ON -DSMR_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target edit_list_fuzz climate_record_fuzz smr_run_fuzz
+	@mkdir -p fuzz/artifacts
+	@for t in edit_list climate_record smr_run; do \
+	  mkdir -p fuzz/corpus-work/$$t; \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  $(BUILD_FUZZ)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -max_len=4096 -artifact_prefix=fuzz/artifacts/$$t- -print_final_stats=1 \
+	    fuzz/corpus-work/$$t fuzz/corpus/$$t 2>&1 | grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|==[0-9]+==|SUMMARY|artifact)' || exit 1; \
+	done

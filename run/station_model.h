@@ -5,11 +5,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "reports/scratch_layout.h"
 #include "run/station_year.h"
+
+namespace classify {
+struct ConditionHistory;
+}
 
 namespace run {
 
@@ -44,6 +49,31 @@ struct StationResult {
   // The station regime ("USTIC   " style), or the single year's moisture
   // regime name for a one-year station, as the classic reports print it.
   std::string stationRegime;
+};
+
+// The model steps of one station-year after the station check: the state of
+// one station (profile, MCS state, condition history) carried from year to year.
+class StationSimulator {
+ public:
+  explicit StationSimulator(const ModelConstants& constants);
+  ~StationSimulator();
+  StationSimulator(const StationSimulator&) = delete;
+  StationSimulator& operator=(const StationSimulator&) = delete;
+
+  // Empty profile, MCS state 1, condition history cleared.
+  void StartStation();
+  // The twelve monthly potential evapotranspiration values of a record, mm.
+  static void ComputePet(const StationYear& record, std::array<float, 12>& pet);
+  // Soil temperature to diagnostic conditions for the station's year
+  // `yearIndex` (1 = the first, which warms the profile up first).
+  void SimulateYear(const StationYear& record, const std::array<float, 12>& pet,
+                    std::int32_t yearIndex, YearResult& result);
+  const classify::ConditionHistory& history() const;
+
+ private:
+  struct Station;
+  ModelConstants constants_;
+  std::unique_ptr<Station> station_;
 };
 
 // Simulates the years of one station in order (records already normalised and

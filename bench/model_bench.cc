@@ -1,0 +1,73 @@
+// Benchmarks of the model core: one station-year (a station's first year with
+// its warm-up, and a later year), and the climate record parser.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+
+#include "run/station_model.h"
+#include "run/station_year.h"
+
+namespace {
+
+run::StationYear ContinentalYear() {
+  run::StationYear r;
+  r.stationName = "BENCH STATION   ";
+  r.latitudeDegrees = 40;
+  r.latitudeMinutes = 30;
+  r.hemisphere = 'N';
+  r.precipitation = {40, 35, 45, 55, 70, 80, 75, 65, 50, 45, 50, 45};
+  r.temperature = {-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3};
+  r.year = 75;
+  r.unitsLetter = 'M';
+  return r;
+}
+
+void BM_FirstYearWithWarmUp(benchmark::State& state) {
+  const run::StationYear record = ContinentalYear();
+  run::StationSimulator simulator{run::ModelConstants{}};
+  run::YearResult result;
+  for (auto _ : state) {
+    simulator.StartStation();
+    std::array<float, 12> pet{};
+    run::StationSimulator::ComputePet(record, pet);
+    simulator.SimulateYear(record, pet, 1, result);
+    benchmark::DoNotOptimize(result.summary.daysMoist);
+  }
+}
+BENCHMARK(BM_FirstYearWithWarmUp);
+
+void BM_LaterYear(benchmark::State& state) {
+  const run::StationYear record = ContinentalYear();
+  run::StationSimulator simulator{run::ModelConstants{}};
+  run::YearResult result;
+  std::array<float, 12> pet{};
+  run::StationSimulator::ComputePet(record, pet);
+  simulator.SimulateYear(record, pet, 1, result);
+  std::int32_t year = 2;
+  for (auto _ : state) {
+    run::StationSimulator::ComputePet(record, pet);
+    // Rows grow with the year index; stay within a station's usual length.
+    simulator.SimulateYear(record, pet, year, result);
+    year = year == 30 ? 2 : year + 1;
+    benchmark::DoNotOptimize(result.summary.daysMoist);
+  }
+}
+BENCHMARK(BM_LaterYear);
+
+void BM_ParseClimateRecord(benchmark::State& state) {
+  const std::string line =
+      "PLAINFIELD      PLF14030N8815W210.0 40.0 35.0 45.0 55.0 70.0 80.0 75.0 65.0 50.0 45.0 "
+      "50.0 45.0 -5.0 -3.0  1.0  3.0  9.0 14.0 18.0 17.0 12.0  7.0  1.0 -3.0 71  0M ";
+  run::StationYear record;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(run::ParseStationYear(line, record));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(line.size()));
+}
+BENCHMARK(BM_ParseClimateRecord);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+// Fuzz target: the climate record reader on every line of the input.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "run/station_year.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  while (!bytes.empty()) {
+    const auto end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    run::StationYear record;
+    if (run::ParseStationYear(line, record) == run::ReadKind::Record) {
+      run::NormaliseStationYear(record);
+      if (!run::UsableStationYear(record)) __builtin_trap();  // usable once read stays usable
+    }
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return 0;
+}

@@ -1,0 +1,51 @@
+// Runs the built programs as processes in private temporary folders, for the
+// end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A temporary folder, removed with its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+struct ProcessResult {
+  int exitStatus = -1;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+
+// The path of a built program, from SMR_BINARY_DIR.
+std::string BuiltProgram(const std::string& name);
+// A file of the source tree, from SMR_SOURCE_DIR.
+std::string SourceFile(const std::string& relative);
+std::string ReadFile(const std::string& path);
+
+// Runs `program` with `arguments` in `dir`, standard input from `input`.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& dir, const std::string& input);
+
+// Runs smr in `dir` with the dialogue answers `input`.
+ProcessResult RunSmr(const TempDir& dir, const std::string& input);
+
+// One climate record line in the 163-column layout (no line end).
+std::string ClimateRecord(const std::string& name, int latitudeDegrees, int latitudeMinutes,
+                          char hemisphere, const std::vector<float>& precipitation,
+                          const std::vector<float>& temperature, int year, char units = 'M');
+
+}  // namespace testing_support
