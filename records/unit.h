@@ -92,6 +92,8 @@ class Device : public OutputUnit {
   Device(std::int32_t unit, std::string name, ByteSink& sink) : unit_(unit), name_(std::move(name)), sink_(sink) {}
   [[nodiscard]] Status Write(const EditList& list, std::span<const OutItem> items) override;
   using OutputUnit::Write;
+  // Whether the last write left its line open with a backslash.
+  bool lineOpen() const { return lineOpen_; }
   // Sends the final CR LF and closes the sink.
   [[nodiscard]] Status Close();
 

@@ -63,8 +63,11 @@ class Driver {
       StationLoop();
       EndOfRun();
     } catch (const Fatal& fatal) {
+      // On a line of its own, also when progress marks left one open.
       static const EditList kFatal("(1X,A)");
-      (void)console_.Write(kFatal, {OutItem("FATAL ERROR - " + fatal.message)});
+      static const EditList kFatalAfterOpenLine("(/,1X,A)");
+      (void)console_.Write(console_.lineOpen() ? kFatalAfterOpenLine : kFatal,
+                           {OutItem("FATAL ERROR - " + fatal.message)});
       (void)console_.Close();
       return 1;
     }

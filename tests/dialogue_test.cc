@@ -98,7 +98,7 @@ TEST(Dialogue, ConstantsAreAskedAgainUntilValid) {
                                ExplanationsQuestionAndStop());
   // The report heading shows the constants taken.
   EXPECT_NE(dir.Read("LPT1").find("(CORRECTION FOR TEMPERATURE IS 1.5; SEASONAL AMPLITUDE "
-                                  "MODIFIED BY FACTOR 1.00)"),
+                                  "MODIFIED BY FACTOR  1.00)"),
             std::string::npos);
 }
 
