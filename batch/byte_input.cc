@@ -1,0 +1,100 @@
+#include "batch/byte_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace batch {
+namespace {
+constexpr std::size_t kChunk = 1 << 20;
+}  // namespace
+
+ByteInput::ByteInput(int fd, bool ownsFd) : fd_(fd), ownsFd_(ownsFd) {}
+
+ByteInput::ByteInput(std::string bytes) : atEnd_(true), buffer_(std::move(bytes)) {}
+
+ByteInput::~ByteInput() {
+  if (ownsFd_ && fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<ByteInput> ByteInput::OpenFile(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<ByteInput>(fd, true);
+}
+
+bool ByteInput::Refill() {
+  if (atEnd_) return position_ < buffer_.size();
+  // Keep the unread bytes: PeekLine may look ahead over several chunks.
+  buffer_.erase(0, position_);
+  position_ = 0;
+  const std::size_t kept = buffer_.size();
+  buffer_.resize(kept + kChunk);
+  ssize_t got = 0;
+  do {
+    got = ::read(fd_, buffer_.data() + kept, kChunk);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    if (got < 0) error_ = std::strerror(errno);
+    atEnd_ = true;
+    buffer_.resize(kept);
+    return kept > 0;
+  }
+  buffer_.resize(kept + static_cast<std::size_t>(got));
+  return true;
+}
+
+std::string_view ByteInput::PeekLine() {
+  while (true) {
+    const std::string_view unread = std::string_view(buffer_).substr(position_);
+    const std::size_t lf = unread.find('\n');
+    if (lf != std::string_view::npos) return unread.substr(0, lf);
+    if (unread.size() >= kMaxPeek || atEnd_) return unread.substr(0, kMaxPeek);
+    // Refill only grows the buffer while nothing has been consumed.
+    const std::size_t before = buffer_.size() - position_;
+    if (!Refill() || buffer_.size() - position_ == before) {
+      return std::string_view(buffer_).substr(position_, kMaxPeek);
+    }
+  }
+}
+
+void ByteInput::Skip(std::size_t count) {
+  while (count > 0 && Peek() >= 0) {
+    const std::size_t step = std::min(count, buffer_.size() - position_);
+    position_ += step;
+    count -= step;
+  }
+}
+
+bool ByteInput::ReadLine(std::string& line, std::size_t maxKeep, bool& truncated) {
+  line.clear();
+  truncated = false;
+  if (Peek() < 0) return false;
+  std::size_t total = 0;
+  while (position_ < buffer_.size() || Refill()) {
+    const char* start = buffer_.data() + position_;
+    const std::size_t available = buffer_.size() - position_;
+    const void* found = std::memchr(start, '\n', available);
+    const std::size_t take = found != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(found) - start)
+                                 : available;
+    line.append(start, std::min(take, maxKeep - line.size()));
+    total += take;
+    position_ += take;
+    if (found != nullptr) {
+      ++position_;
+      break;
+    }
+  }
+  truncated = total > maxKeep;
+  if (!truncated && !line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace batch

@@ -1,0 +1,67 @@
+// Buffered reading of one input, a file, standard input or bytes held in
+// memory, as bytes and as lines. The readers of both climate formats sit on
+// top of it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace batch {
+
+class ByteInput {
+ public:
+  // Reads the file descriptor, closing it at the end when it is owned.
+  ByteInput(int fd, bool ownsFd);
+  // Reads the given bytes (for tests and small inputs).
+  explicit ByteInput(std::string bytes);
+  ~ByteInput();
+  ByteInput(const ByteInput&) = delete;
+  ByteInput& operator=(const ByteInput&) = delete;
+
+  // Opens a file by name; nullptr with the system's reason when it cannot.
+  static std::unique_ptr<ByteInput> OpenFile(const std::string& path, std::string& error);
+
+  // The next byte (0 to 255) or -1 at the end of the input or after a read
+  // error.
+  int Get() {
+    if (position_ < buffer_.size()) return static_cast<unsigned char>(buffer_[position_++]);
+    return Refill() ? static_cast<unsigned char>(buffer_[position_++]) : -1;
+  }
+  int Peek() {
+    if (position_ < buffer_.size()) return static_cast<unsigned char>(buffer_[position_]);
+    return Refill() ? static_cast<unsigned char>(buffer_[position_]) : -1;
+  }
+
+  // The bytes up to the next LF (without it), not consumed; at most
+  // kMaxPeek bytes when no LF comes sooner.
+  std::string_view PeekLine();
+  // Consumes `count` bytes already seen through Peek or PeekLine.
+  void Skip(std::size_t count);
+
+  // Reads up to and including the next LF. `line` receives at most maxKeep
+  // bytes of it, the LF and a CR just before it removed; the rest of a longer
+  // line is consumed and dropped (truncated is then true). False when the
+  // input holds no further byte.
+  bool ReadLine(std::string& line, std::size_t maxKeep, bool& truncated);
+
+  // A read of the underlying file failed; the input then ends early.
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  static constexpr std::size_t kMaxPeek = 1 << 16;
+
+ private:
+  // Reads more bytes after the unread ones; false at the end or on error.
+  bool Refill();
+
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  bool atEnd_ = false;
+  std::string buffer_;
+  std::size_t position_ = 0;
+  std::string error_;
+};
+
+}  // namespace batch

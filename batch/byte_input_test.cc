@@ -1,0 +1,66 @@
+#include "batch/byte_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/smr_process.h"
+
+namespace batch {
+namespace {
+
+// Lines of many lengths, so that some cross the boundaries of the chunks
+// read from a file.
+std::vector<std::string> ManyLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 20000; ++i)
+    lines.push_back(
+        std::string(static_cast<std::size_t>(i % 400), static_cast<char>('a' + i % 26)));
+  return lines;
+}
+
+TEST(ByteInput, ReadsLinesAcrossChunksOfAFile) {
+  testing_support::TempDir dir;
+  const std::vector<std::string> lines = ManyLines();
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i] + (i % 2 == 0 ? "\n" : "\r\n");
+  text += "last";  // no line end
+  dir.Write("lines.txt", text);
+  std::string error;
+  const std::unique_ptr<ByteInput> input = ByteInput::OpenFile(dir.File("lines.txt"), error);
+  ASSERT_NE(input, nullptr) << error;
+  EXPECT_EQ(input->PeekLine(), "");  // the first line is empty; nothing consumed
+  std::string line;
+  bool truncated = true;
+  for (const std::string& expected : lines) {
+    ASSERT_TRUE(input->ReadLine(line, 1000, truncated));
+    ASSERT_EQ(line, expected);
+    ASSERT_FALSE(truncated);
+  }
+  ASSERT_TRUE(input->ReadLine(line, 1000, truncated));
+  EXPECT_EQ(line, "last");
+  EXPECT_FALSE(input->ReadLine(line, 1000, truncated));
+  EXPECT_FALSE(input->failed());
+}
+
+TEST(ByteInput, KeepsTheStartOfALongLine) {
+  ByteInput input("0123456789\r\nnext\n");
+  std::string line;
+  bool truncated = false;
+  ASSERT_TRUE(input.ReadLine(line, 4, truncated));
+  EXPECT_EQ(line, "0123");
+  EXPECT_TRUE(truncated);
+  ASSERT_TRUE(input.ReadLine(line, 4, truncated));
+  EXPECT_EQ(line, "next");
+  EXPECT_FALSE(truncated);
+}
+
+TEST(ByteInput, NamesAFileThatCannotBeOpened) {
+  std::string error;
+  EXPECT_EQ(ByteInput::OpenFile("/no/such/file", error), nullptr);
+  EXPECT_EQ(error, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace batch

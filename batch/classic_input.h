@@ -1,0 +1,23 @@
+// Climate records in the classic 163-column layout, one line per
+// station-year, and the reasons given for the lines that are skipped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/station_year.h"
+
+namespace batch {
+
+// Reads one line (line end removed) into a normalised record (degrees C,
+// mm, hemisphere upper case). False with the reason when the line cannot be
+// read or the model cannot use it.
+[[nodiscard]] bool ClassicLineToStationYear(std::string_view line, run::StationYear& record,
+                                            std::string& reason);
+
+// Why the model cannot use a record as read (before normalisation); empty
+// when it can. Names the first rule broken: the hemisphere, a negative
+// precipitation (a missing-value code), a temperature out of range.
+std::string DescribeUnusable(const run::StationYear& asRead);
+
+}  // namespace batch

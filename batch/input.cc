@@ -1,0 +1,168 @@
+#include "batch/input.h"
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "batch/classic_input.h"
+#include "batch/csv_input.h"
+#include "batch/text.h"
+
+namespace batch {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kDosEndOfFile = '\x1A';
+// Columns past 163 are ignored; keeping a few more costs nothing.
+constexpr std::size_t kClassicKeep = 4096;
+
+std::string DisplayName(const std::string& name) { return name == "-" ? "<stdin>" : name; }
+
+}  // namespace
+
+InputFormat DetectFormat(std::string_view firstLine) {
+  if (firstLine.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    firstLine.remove_prefix(kByteOrderMark.size());
+  }
+  std::size_t start = 0;
+  while (start <= firstLine.size()) {
+    std::size_t comma = firstLine.find(',', start);
+    if (comma == std::string_view::npos) comma = firstLine.size();
+    std::string_view name = Trim(firstLine.substr(start, comma - start));
+    if (!name.empty() && name.back() == '\r') name = Trim(name.substr(0, name.size() - 1));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+      name = Trim(name.substr(1, name.size() - 2));
+    }
+    if (ToLowerAscii(name) == "station") return InputFormat::Csv;
+    start = comma + 1;
+  }
+  return InputFormat::Classic;
+}
+
+std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error) {
+  if (name == "-") return std::make_unique<ByteInput>(STDIN_FILENO, false);
+  return ByteInput::OpenFile(name, error);
+}
+
+struct ClimateInput::Open {
+  std::string name;  // as messages show it
+  std::unique_ptr<ByteInput> bytes;
+  InputFormat format = InputFormat::Classic;
+  std::optional<CsvReader> csv;
+  CsvSchema schema;
+  CsvRow row;
+  std::string line;
+  std::int64_t lineNumber = 0;  // classic: the line last read
+};
+
+ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener)
+    : names_(std::move(names)), format_(format), opener_(std::move(opener)) {
+  if (names_.empty()) names_.push_back("-");
+}
+
+ClimateInput::~ClimateInput() = default;
+
+bool ClimateInput::OpenNext(InputEvent& event) {
+  const std::string& name = names_[next_++];
+  auto open = std::make_unique<Open>();
+  open->name = DisplayName(name);
+  std::string error;
+  open->bytes = opener_(name, error);
+  if (open->bytes == nullptr) {
+    event = {InputEventKind::Fatal, "cannot open " + open->name + ": " + error, 1};
+    return false;
+  }
+  const std::string_view first = open->bytes->PeekLine();
+  open->format = format_ == InputFormat::Auto ? DetectFormat(first) : format_;
+  if (first.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    open->bytes->Skip(kByteOrderMark.size());
+  }
+  if (open->format == InputFormat::Csv) {
+    open->csv.emplace(*open->bytes);
+    std::string reason;
+    switch (open->csv->Next(open->row, reason)) {
+      case CsvRead::End:
+        break;  // an empty file holds no record
+      case CsvRead::BadRow:
+        event = {InputEventKind::Fatal, open->name + ":1: unreadable header: " + reason, 2};
+        return false;
+      case CsvRead::Row:
+        if (!ParseCsvHeader(open->row.fields, open->schema, error)) {
+          event = {InputEventKind::Fatal,
+                   open->name + ":" + std::to_string(open->row.line) + ": " + error, 2};
+          return false;
+        }
+        break;
+    }
+  }
+  open_ = std::move(open);
+  return true;
+}
+
+InputEvent ClimateInput::Next(InputRecord& record) {
+  InputEvent event;
+  while (!finished_) {
+    if (open_ == nullptr) {
+      if (next_ == names_.size()) break;
+      if (!OpenNext(event)) {
+        finished_ = true;
+        return event;
+      }
+    }
+    Open& in = *open_;
+    std::string reason;
+    std::int64_t line = 0;
+    bool ended = false;
+    bool good = false;
+    if (in.format == InputFormat::Csv) {
+      switch (in.csv->Next(in.row, reason)) {
+        case CsvRead::End:
+          ended = true;
+          break;
+        case CsvRead::BadRow:
+          line = in.row.line;
+          break;
+        case CsvRead::Row: {
+          line = in.row.line;
+          if (!CsvRowToStationYear(in.row, in.schema, record.year, reason)) break;
+          reason = DescribeUnusable(record.year);
+          if (!reason.empty()) break;
+          run::NormaliseStationYear(record.year);
+          record.stationKey = in.row.fields[static_cast<std::size_t>(in.schema.station)];
+          record.stationName = record.stationKey;
+          good = true;
+          break;
+        }
+      }
+    } else {
+      bool truncated = false;
+      if (!in.bytes->ReadLine(in.line, kClassicKeep, truncated) ||
+          (!in.line.empty() && in.line[0] == kDosEndOfFile)) {
+        ended = true;
+      } else {
+        line = ++in.lineNumber;
+        if (ClassicLineToStationYear(in.line, record.year, reason)) {
+          record.stationKey = record.year.stationName;
+          record.stationName = std::string(TrimRight(record.year.stationName));
+          good = true;
+        }
+      }
+    }
+    if (ended || in.bytes->failed()) {
+      if (in.bytes->failed()) {
+        event = {InputEventKind::Fatal, "cannot read " + in.name + ": " + in.bytes->error(), 1};
+        finished_ = true;
+        open_.reset();
+        return event;
+      }
+      open_.reset();
+      continue;
+    }
+    if (good) return {InputEventKind::Record, {}, 0};
+    return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason, 0};
+  }
+  finished_ = true;
+  return {InputEventKind::End, {}, 0};
+}
+
+}  // namespace batch

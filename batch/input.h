@@ -1,0 +1,70 @@
+// The climate input of a batch run: the named files in order (standard input
+// for "-" or when none is named), each in the classic 163-column layout or
+// CSV with a header row, taken as one sequence of station-years. Records that
+// cannot be read or used are reported and skipped; a file that cannot be
+// opened or read, or a CSV header without the required columns, is fatal.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/byte_input.h"
+#include "run/station_year.h"
+
+namespace batch {
+
+enum class InputFormat : std::uint8_t { Auto, Classic, Csv };
+
+// CSV when the first line names a "station" column; classic otherwise.
+InputFormat DetectFormat(std::string_view firstLine);
+
+struct InputRecord {
+  // Consecutive records with equal keys form one station: the 16 columns of
+  // a classic name, the whole text of a CSV station field.
+  std::string stationKey;
+  std::string stationName;  // as the outputs show it
+  run::StationYear year;    // normalised: degrees C, mm, hemisphere N or S
+};
+
+enum class InputEventKind : std::uint8_t { Record, BadRecord, End, Fatal };
+
+struct InputEvent {
+  InputEventKind kind = InputEventKind::End;
+  // BadRecord: "FILE:LINE: reason". Fatal: the whole message.
+  std::string message;
+  int exitStatus = 0;  // Fatal: 1 for a file error, 2 for a CSV header without its columns
+};
+
+// Opens an input by name ("-" is standard input); nullptr with the reason.
+using InputOpener =
+    std::function<std::unique_ptr<ByteInput>(const std::string& name, std::string& error)>;
+std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error);
+
+class ClimateInput {
+ public:
+  ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener = OpenInput);
+  ~ClimateInput();
+  ClimateInput(const ClimateInput&) = delete;
+  ClimateInput& operator=(const ClimateInput&) = delete;
+
+  // The next record, bad record, the end of the last input, or a fatal
+  // error (after which the input is finished).
+  [[nodiscard]] InputEvent Next(InputRecord& record);
+
+ private:
+  struct Open;
+  [[nodiscard]] bool OpenNext(InputEvent& event);
+
+  std::vector<std::string> names_;
+  std::size_t next_ = 0;
+  InputFormat format_;
+  InputOpener opener_;
+  std::unique_ptr<Open> open_;
+  bool finished_ = false;
+};
+
+}  // namespace batch

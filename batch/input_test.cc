@@ -1,0 +1,176 @@
+#include "batch/input.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/smr_process.h"
+
+namespace batch {
+namespace {
+
+TEST(DetectFormat, LooksForAStationColumnInTheFirstLine) {
+  struct Case {
+    const char* line;
+    InputFormat format;
+  };
+  const Case kCases[] = {
+      {"station,year,latitude", InputFormat::Csv},
+      {"\xEF\xBB\xBF\"Station\" , year\r", InputFormat::Csv},
+      {"year,STATION", InputFormat::Csv},
+      {"stations,year", InputFormat::Classic},
+      {"PLAINFIELD      PLF14030N8815W210.0 40.0", InputFormat::Classic},
+      {"", InputFormat::Classic},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(DetectFormat(c.line), c.format) << c.line;
+}
+
+// Reads every event of the named in-memory files as one text line each.
+std::vector<std::string> Events(const std::map<std::string, std::string>& files,
+                                std::vector<std::string> names,
+                                InputFormat format = InputFormat::Auto) {
+  const InputOpener opener = [&](const std::string& name, std::string& error) {
+    const auto found = files.find(name);
+    if (found == files.end()) {
+      error = "No such file or directory";
+      return std::unique_ptr<ByteInput>();
+    }
+    return std::make_unique<ByteInput>(found->second);
+  };
+  ClimateInput input(std::move(names), format, opener);
+  std::vector<std::string> events;
+  InputRecord record;
+  while (true) {
+    const InputEvent event = input.Next(record);
+    switch (event.kind) {
+      case InputEventKind::Record:
+        events.push_back("record " + record.stationName + " " + std::to_string(record.year.year));
+        continue;
+      case InputEventKind::BadRecord:
+        events.push_back("bad " + event.message);
+        continue;
+      case InputEventKind::Fatal:
+        events.push_back("fatal " + std::to_string(event.exitStatus) + " " + event.message);
+        continue;
+      case InputEventKind::End:
+        events.push_back("end");
+        return events;
+    }
+  }
+}
+
+std::string Classic(const std::string& name, int year) {
+  return testing_support::ClimateRecord(name, 40, 30, 'N', std::vector<float>(12, 50.0f),
+                                        std::vector<float>(12, 10.0f), year);
+}
+
+const char kCsvHeader[] =
+    "station,year,latitude,units,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,"
+    "p01,p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12";
+
+std::string CsvRow(const std::string& station, int year, const std::string& units = "metric") {
+  std::string row = station + "," + std::to_string(year) + ",-33.5," + units;
+  for (int m = 0; m < 12; ++m) row += ",32";
+  for (int m = 0; m < 12; ++m) row += ",2";
+  return row;
+}
+
+TEST(ClimateInput, ReadsClassicFilesLineByLine) {
+  const std::map<std::string, std::string> files = {
+      {"a.dat", Classic("ALPHA", 71) + "\r\n" + "not a record\r\n" + Classic("ALPHA", 72)},
+      {"b.dat", Classic("BETA", 1) + "\n\x1A rest is ignored\n" + Classic("GAMMA", 2) + "\n"},
+  };
+  EXPECT_EQ(Events(files, {"a.dat", "b.dat"}),
+            (std::vector<std::string>{
+                "record ALPHA 71",
+                "bad a.dat:2: hemisphere is blank (N or S expected)",  // the line is too short
+                "record ALPHA 72",  // the last line has no line end
+                "record BETA 1",    // a line starting with Ctrl-Z ends the file
+                "end"}));
+}
+
+TEST(ClimateInput, ReadsCsvWithItsHeaderAndCountsLinesInsideQuotes) {
+  const std::map<std::string, std::string> files = {
+      {"c.csv", std::string("\xEF\xBB\xBF") + kCsvHeader + "\r\n" + CsvRow("\"Two\nlines\"", 80) +
+                    "\r\n" + CsvRow("S", 81, "furlongs") + "\r\n" + CsvRow("S", 82, "english") +
+                    "\r\n"},
+  };
+  EXPECT_EQ(Events(files, {"c.csv"}),
+            (std::vector<std::string>{"record Two\nlines 80",
+                                      "bad c.csv:4: bad units 'furlongs' (metric or english)",
+                                      "record S 82", "end"}));
+}
+
+TEST(ClimateInput, NormalisesCsvRecordsAndKeysStationsByTheirFullName) {
+  const std::string longA = "A station name of some length, first";
+  const std::string longB = "A station name of some length, second";
+  const std::map<std::string, std::string> files = {
+      {"c.csv", std::string(kCsvHeader) + "\n" + CsvRow('"' + longA + '"', 1, "english") + "\n" +
+                    CsvRow('"' + longB + '"', 2) + "\n"},
+  };
+  const InputOpener opener = [&](const std::string& name, std::string&) {
+    return std::make_unique<ByteInput>(files.at(name));
+  };
+  ClimateInput input({"c.csv"}, InputFormat::Auto, opener);
+  InputRecord first, second;
+  ASSERT_EQ(input.Next(first).kind, InputEventKind::Record);
+  ASSERT_EQ(input.Next(second).kind, InputEventKind::Record);
+  EXPECT_EQ(first.year.stationName, second.year.stationName);  // both cut to 16 characters
+  EXPECT_EQ(first.stationKey, longA);
+  EXPECT_EQ(second.stationKey, longB);
+  EXPECT_EQ(first.stationName, longA);
+  EXPECT_EQ(first.year.hemisphere, 'S');
+  EXPECT_EQ(first.year.temperature[0], 0.0f);     // 32 F
+  EXPECT_EQ(first.year.precipitation[0], 50.8f);  // 2 inches
+  EXPECT_EQ(second.year.temperature[0], 32.0f);   // metric
+  EXPECT_EQ(second.year.precipitation[0], 2.0f);
+}
+
+TEST(ClimateInput, StopsAtAFatalError) {
+  const std::map<std::string, std::string> files = {
+      {"good.csv", std::string(kCsvHeader) + "\n" + CsvRow("S", 1) + "\n"},
+      {"short.csv", "Station,Year,t01\n" + CsvRow("S", 2) + "\n"},
+      {"classic.dat", Classic("ALPHA", 71) + "\n"},
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    InputFormat format;
+    std::vector<std::string> events;
+  };
+  const Case kCases[] = {
+      {"missing file",
+       {"good.csv", "gone.csv", "good.csv"},
+       InputFormat::Auto,
+       {"record S 1", "fatal 1 cannot open gone.csv: No such file or directory", "end"}},
+      {"missing columns",
+       {"short.csv"},
+       InputFormat::Auto,
+       {"fatal 2 short.csv:1: missing required columns: latitude, t02, t03, t04, t05, t06, t07, "
+        "t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, p11, p12",
+        "end"}},
+      {"csv forced on a classic file",
+       {"classic.dat"},
+       InputFormat::Csv,
+       {"fatal 2 classic.dat:1: missing required columns: station, year, latitude, t01, t02, t03, "
+        "t04, t05, t06, t07, t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, "
+        "p09, p10, p11, p12",
+        "end"}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Events(files, c.inputs, c.format), c.events) << c.name;
+}
+
+TEST(ClimateInput, ClassicFormatForcedOnCsvMakesBadRecords) {
+  const std::map<std::string, std::string> files = {
+      {"c.csv", std::string(kCsvHeader) + "\n"},
+  };
+  const std::vector<std::string> events = Events(files, {"c.csv"}, InputFormat::Classic);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].rfind("bad c.csv:1: ", 0), 0u) << events[0];
+  EXPECT_EQ(events[1], "end");
+}
+
+}  // namespace
+}  // namespace batch

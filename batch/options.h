@@ -1,0 +1,52 @@
+// The command line of smr-batch: smr-batch [OPTIONS] [FILE...].
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/input.h"
+#include "batch/writers.h"
+#include "run/station_model.h"
+
+namespace batch {
+
+struct OutputRequest {
+  OutputKind kind = OutputKind::Stations;
+  std::string path;  // "-" for standard output
+  OutputFormat format = OutputFormat::Csv;
+};
+
+struct Options {
+  std::vector<std::string> inputs;  // empty: standard input
+  InputFormat inputFormat = InputFormat::Auto;
+  run::ModelConstants constants;
+  std::vector<OutputRequest> outputs;  // empty only when just --report is asked for
+  std::string reportPath;              // empty: no printed report
+  bool withCalendars = false;          // calendars in the printed report
+  std::string date;                    // report date; today as MM/DD/YY by default
+  int threads = 0;                     // 0: one per available core
+  bool quiet = false;
+  bool strict = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  bool ok = false;
+  Options options;
+  std::string error;  // a usage error, for exit status 2
+};
+
+// Parses the arguments after the program name. Options take their value as
+// the next argument or after "=" ("--whc 150", "--whc=150"); "--" ends the
+// options and "-" names standard input.
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// Today's date as MM/DD/YY, the report date when --date is not given.
+std::string TodayAsReportDate();
+
+// The --help text.
+std::string HelpText();
+
+}  // namespace batch

@@ -1,0 +1,131 @@
+#include "batch/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace batch {
+namespace {
+
+TEST(ParseOptions, RefusesEveryBadValueWithAMessage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {{"--whc", "0"}, "--whc: the water holding capacity must be above 0 mm"},
+      {{"--whc=-5"}, "--whc: the water holding capacity must be above 0 mm"},
+      {{"--whc", "200mm"}, "--whc: '200mm' is not a number"},
+      {{"--fc", "0."}, "--fc: the soil temperature excess must be above 0"},
+      {{"--fc", "nan"}, "--fc: 'nan' is not a number"},
+      {{"--fcd", "0"}, "--fcd: the amplitude factor must be above 0 and at most 1"},
+      {{"--fcd", "1.01"}, "--fcd: the amplitude factor must be above 0 and at most 1"},
+      {{"--fcd"}, "--fcd needs a value"},
+      {{"--threads", "0"}, "--threads: '0' is not a whole number from 1 to 1024"},
+      {{"--threads", "2.5"}, "--threads: '2.5' is not a whole number from 1 to 1024"},
+      {{"--input-format", "dbf"}, "--input-format: 'dbf' is neither classic nor csv"},
+      {{"--format", "json"}, "--format: 'json' is neither csv nor jsonl"},
+      {{"--years", "out.txt"},
+       "cannot tell the format of out.txt (use a .csv or .jsonl name, or --format csv|jsonl)"},
+      {{"--years", "a.csv", "--stations", "a.csv"}, "a.csv is named for two outputs"},
+      {{"--years", "a.csv", "--report", "a.csv"}, "a.csv is named for two outputs"},
+      {{"--years", "-", "--stations", "-"}, "only one output can go to standard output (-)"},
+      {{"--years", "a.csv", "--years", "b.csv"}, "--years is given twice"},
+      {{"--quiet=yes"}, "--quiet takes no value"},
+      {{"--verbose"}, "unknown option --verbose"},
+      {{"-x"}, "unknown option -x"},
+  };
+  for (const Case& c : kCases) {
+    const ParsedOptions parsed = ParseOptions(c.arguments);
+    EXPECT_FALSE(parsed.ok) << c.error;
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+TEST(ParseOptions, DefaultsToStationRowsOnStandardOutput) {
+  const ParsedOptions parsed = ParseOptions({});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  const Options& o = parsed.options;
+  EXPECT_TRUE(o.inputs.empty());
+  EXPECT_EQ(o.inputFormat, InputFormat::Auto);
+  EXPECT_EQ(o.constants.wtc, 200.0f);
+  EXPECT_EQ(o.constants.fc, 2.5f);
+  EXPECT_EQ(o.constants.fcd, 0.66f);
+  ASSERT_EQ(o.outputs.size(), 1u);
+  EXPECT_EQ(o.outputs[0].kind, OutputKind::Stations);
+  EXPECT_EQ(o.outputs[0].path, "-");
+  EXPECT_EQ(o.outputs[0].format, OutputFormat::Csv);
+  EXPECT_EQ(o.threads, 0);
+  ASSERT_EQ(o.date.size(), 8u);  // today as MM/DD/YY
+  EXPECT_EQ(o.date[2], '/');
+  EXPECT_EQ(o.date[5], '/');
+}
+
+TEST(ParseOptions, TakesValuesBothWaysAndFilesInOrder) {
+  const ParsedOptions parsed = ParseOptions({"a.dat",
+                                             "--whc=150",
+                                             "--fc",
+                                             "1.5",
+                                             "--fcd",
+                                             "1",
+                                             "-",
+                                             "--years",
+                                             "y.JSONL",
+                                             "--calendars",
+                                             "c.csv",
+                                             "--threads",
+                                             "3",
+                                             "--strict",
+                                             "--quiet",
+                                             "--date",
+                                             "12/31/99",
+                                             "--report=r.txt",
+                                             "--with-calendars",
+                                             "--input-format",
+                                             "csv",
+                                             "--",
+                                             "--odd-name.csv"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  const Options& o = parsed.options;
+  EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.dat", "-", "--odd-name.csv"}));
+  EXPECT_EQ(o.constants.wtc, 150.0f);
+  EXPECT_EQ(o.constants.fc, 1.5f);
+  EXPECT_EQ(o.constants.fcd, 1.0f);  // 1 is allowed
+  ASSERT_EQ(o.outputs.size(), 2u);   // no default output beside named ones
+  EXPECT_EQ(o.outputs[0].kind, OutputKind::Years);
+  EXPECT_EQ(o.outputs[0].format, OutputFormat::JsonLines);
+  EXPECT_EQ(o.outputs[1].kind, OutputKind::Calendars);
+  EXPECT_EQ(o.outputs[1].format, OutputFormat::Csv);
+  EXPECT_EQ(o.threads, 3);
+  EXPECT_TRUE(o.strict);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.date, "12/31/99");
+  EXPECT_EQ(o.reportPath, "r.txt");
+  EXPECT_TRUE(o.withCalendars);
+  EXPECT_EQ(o.inputFormat, InputFormat::Csv);
+}
+
+TEST(ParseOptions, FormatOptionOverridesTheExtension) {
+  const ParsedOptions parsed =
+      ParseOptions({"--format", "jsonl", "--stations", "s.csv", "--years", "y"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  for (const OutputRequest& r : parsed.options.outputs) {
+    EXPECT_EQ(r.format, OutputFormat::JsonLines) << r.path;
+  }
+  const ParsedOptions toStandardOutput = ParseOptions({"--format=jsonl"});
+  ASSERT_TRUE(toStandardOutput.ok);
+  EXPECT_EQ(toStandardOutput.options.outputs.at(0).format, OutputFormat::JsonLines);
+}
+
+TEST(HelpText, DocumentsEveryOption) {
+  const std::string help = HelpText();
+  for (const char* option : {"--input-format", "--whc", "--fc ", "--fcd", "--years", "--stations",
+                             "--calendars", "--report", "--with-calendars", "--date", "--format",
+                             "--threads", "--strict", "--quiet", "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace batch

@@ -1,0 +1,191 @@
+#include "batch/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace batch {
+namespace {
+
+class StringOutput : public OutputStream {
+ public:
+  bool Write(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
+  const std::string& error() const override { return error_; }
+  std::string text;
+
+ private:
+  std::string error_;
+};
+
+class FailingOutput : public OutputStream {
+ public:
+  explicit FailingOutput(int goodWrites) : left_(goodWrites) {}
+  bool Write(std::string_view) override { return left_-- > 0; }
+  const std::string& error() const override { return error_; }
+
+ private:
+  int left_;
+  std::string error_ = "cannot write out.csv: No space left on device";
+};
+
+const char kHeader[] =
+    "station,year,latitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,"
+    "p01,p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12\n";
+
+std::string Row(const std::string& station, int year) {
+  std::string row = station + "," + std::to_string(year) + ",40";
+  for (int m = 0; m < 12; ++m) row += "," + std::to_string(year % 30);
+  for (int m = 0; m < 12; ++m) row += ",50";
+  return row + "\n";
+}
+
+// A CSV input of `stations` stations of 1 to 5 years, with a bad row after
+// every seventh station, and the output the fake work must give for it.
+struct Generated {
+  std::string csv = kHeader;
+  std::string expected;
+  std::string messages;  // the bad-record messages for the file in.csv
+  std::uint64_t records = 0, bad = 0, years = 0;
+};
+
+Generated Generate(int stations) {
+  Generated g;
+  for (int s = 0; s < stations; ++s) {
+    const std::string name = "S" + std::to_string(s % 3 == 0 ? s : s * 7);
+    g.expected += name + ":";
+    for (int y = 0; y < 1 + s % 5; ++y) {
+      g.csv += Row(name, 1900 + s + y);
+      g.expected += " " + std::to_string(1900 + s + y);
+      ++g.records;
+      ++g.years;
+    }
+    g.expected += "\n";
+    if (s % 7 == 6) {
+      g.csv += name + ",bad year,40" + std::string(24, ',') + "\n";
+      g.messages += "in.csv:" + std::to_string(g.records + 2) + ": bad year 'bad year'\n";
+      ++g.records;
+      ++g.bad;
+    }
+  }
+  return g;
+}
+
+// Names the station and its years; the work takes longer for some stations
+// so that they finish out of order.
+std::vector<std::string> FakeWork(const Station& station) {
+  std::this_thread::sleep_for(std::chrono::microseconds(station.sequence % 4 == 0 ? 300 : 10));
+  std::string text = station.name + ":";
+  for (const run::StationYear& y : station.years) text += " " + std::to_string(y.year);
+  return {text + "\n", std::to_string(station.sequence) + "\n"};
+}
+
+struct PipelineRun {
+  PipelineResult result;
+  std::string first, second, messages;
+};
+
+PipelineRun RunOn(const std::map<std::string, std::string>& files, std::vector<std::string> names,
+                  PipelineSettings settings, OutputStream* replaceFirst = nullptr) {
+  const InputOpener opener = [&](const std::string& name, std::string& error) {
+    const auto found = files.find(name);
+    if (found == files.end()) {
+      error = "No such file or directory";
+      return std::unique_ptr<ByteInput>();
+    }
+    return std::make_unique<ByteInput>(found->second);
+  };
+  ClimateInput input(std::move(names), InputFormat::Auto, opener);
+  StringOutput first, second;
+  OutputStream* outputs[] = {replaceFirst != nullptr ? replaceFirst : &first, &second};
+  std::ostringstream messages;
+  Reporter reporter(messages, false);
+  PipelineRun run;
+  run.result = RunPipeline(input, FakeWork, outputs, settings, reporter);
+  run.first = first.text;
+  run.second = second.text;
+  run.messages = messages.str();
+  return run;
+}
+
+TEST(Pipeline, WritesStationsInInputOrderWhateverTheThreads) {
+  const Generated g = Generate(300);
+  const std::map<std::string, std::string> files = {{"in.csv", g.csv}};
+  std::string sequences;
+  for (int s = 0; s < 300; ++s) sequences += std::to_string(s) + "\n";
+  struct Case {
+    int threads;
+    std::size_t inFlight;
+  };
+  for (const Case c : {Case{1, 0}, Case{4, 0}, Case{8, 0}, Case{4, 2}, Case{16, 1}}) {
+    PipelineSettings settings;
+    settings.threads = c.threads;
+    settings.maxStationsInFlight = c.inFlight;
+    const PipelineRun run = RunOn(files, {"in.csv"}, settings);
+    EXPECT_EQ(run.result.status, PipelineStatus::Done) << c.threads;
+    EXPECT_EQ(run.first, g.expected) << c.threads << " threads, " << c.inFlight << " in flight";
+    EXPECT_EQ(run.second, sequences) << c.threads;
+    EXPECT_EQ(run.result.recordsRead, g.records);
+    EXPECT_EQ(run.result.recordsSkipped, g.bad);
+    EXPECT_EQ(run.result.yearsSimulated, g.years);
+    EXPECT_EQ(run.result.stations, 300u);
+    const std::size_t limit = c.inFlight > 0 ? c.inFlight : 4 * static_cast<std::size_t>(c.threads);
+    EXPECT_LE(run.result.peakStationsInFlight, limit) << c.threads;
+    EXPECT_GE(run.result.peakStationsInFlight, 1u);
+  }
+}
+
+TEST(Pipeline, GroupsOnlyConsecutiveRecordsAcrossFiles) {
+  const std::map<std::string, std::string> files = {
+      {"a.csv", kHeader + Row("A", 1) + Row("A", 2) + Row("B", 3)},
+      {"b.csv", kHeader + Row("B", 4) + Row("A", 5)},
+  };
+  PipelineSettings settings;
+  settings.threads = 3;
+  const PipelineRun run = RunOn(files, {"a.csv", "b.csv"}, settings);
+  EXPECT_EQ(run.first, "A: 1 2\nB: 3 4\nA: 5\n");
+  EXPECT_EQ(run.result.stations, 3u);
+}
+
+TEST(Pipeline, ReportsBadRecordsInInputOrder) {
+  const Generated g = Generate(30);
+  const PipelineRun run = RunOn({{"in.csv", g.csv}}, {"in.csv"}, PipelineSettings{4, 0, false});
+  EXPECT_EQ(run.messages, g.messages);
+  EXPECT_EQ(run.result.recordsSkipped, 4u);
+}
+
+TEST(Pipeline, StrictStopsAtTheFirstBadRecord) {
+  const Generated g = Generate(100);
+  const PipelineRun run = RunOn({{"in.csv", g.csv}}, {"in.csv"}, PipelineSettings{4, 0, true});
+  EXPECT_EQ(run.result.status, PipelineStatus::BadRecord);
+  EXPECT_EQ(run.result.exitStatus, 2);
+  EXPECT_EQ(run.messages, g.messages.substr(0, g.messages.find('\n') + 1));
+  EXPECT_EQ(run.result.recordsSkipped, 1u);
+}
+
+TEST(Pipeline, StopsOnAFailedWriteOrAFailedInput) {
+  const Generated g = Generate(300);
+  FailingOutput failing(5);
+  const PipelineRun write =
+      RunOn({{"in.csv", g.csv}}, {"in.csv"}, PipelineSettings{4, 3, false}, &failing);
+  EXPECT_EQ(write.result.status, PipelineStatus::OutputFailed);
+  EXPECT_EQ(write.result.exitStatus, 1);
+  EXPECT_EQ(write.result.message, "cannot write out.csv: No space left on device");
+  EXPECT_LT(write.result.recordsRead, g.records);  // reading stopped early
+
+  const PipelineRun read =
+      RunOn({{"in.csv", g.csv}}, {"in.csv", "missing.csv"}, PipelineSettings{4, 0, false});
+  EXPECT_EQ(read.result.status, PipelineStatus::InputFailed);
+  EXPECT_EQ(read.result.exitStatus, 1);
+  EXPECT_EQ(read.result.message, "cannot open missing.csv: No such file or directory");
+}
+
+}  // namespace
+}  // namespace batch

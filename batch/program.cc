@@ -1,0 +1,120 @@
+#include "batch/program.h"
+
+#include <sched.h>
+
+#include <memory>
+#include <thread>
+
+#include "batch/input.h"
+#include "batch/options.h"
+#include "batch/output_file.h"
+#include "batch/pipeline.h"
+#include "batch/writers.h"
+
+#ifndef SMR_VERSION
+#define SMR_VERSION "unknown"
+#endif
+
+namespace batch {
+
+int AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+int RunBatchProgram(const std::vector<std::string>& arguments,
+                    const BatchEnvironment& environment) {
+  std::ostream& err = environment.err;
+  const ParsedOptions parsed = ParseOptions(arguments);
+  if (!parsed.ok) {
+    err << "smr-batch: " << parsed.error << "\nTry 'smr-batch --help' for more information.\n";
+    return 2;
+  }
+  const Options& options = parsed.options;
+  if (options.help) {
+    environment.out << HelpText() << std::flush;
+    return 0;
+  }
+  if (options.version) {
+    environment.out << "smr-batch " << SMR_VERSION << "\n" << std::flush;
+    return 0;
+  }
+  // The printed reports are the next step of this front end; until then the
+  // option is refused rather than silently ignored.
+  if (!options.reportPath.empty()) {
+    err << "smr-batch: --report is not available in this version\n";
+    return 2;
+  }
+
+  std::vector<std::unique_ptr<OutputFile>> files;
+  std::vector<OutputStream*> streams;
+  for (const OutputRequest& request : options.outputs) {
+    files.push_back(std::make_unique<OutputFile>(request.path));
+    OutputFile& file = *files.back();
+    if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format))) {
+      err << "smr-batch: " << file.error() << "\n";
+      return 1;
+    }
+    streams.push_back(&file);
+  }
+
+  const run::ModelConstants constants = options.constants;
+  const std::vector<OutputRequest>& requests = options.outputs;
+  const StationModel& model = environment.model;
+  const StationWork work = [&](const Station& station) {
+    const run::StationResult result = model(station.years, constants);
+    std::vector<std::string> chunks(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      AppendStationRows(requests[i].kind, requests[i].format, station.name, result, chunks[i]);
+    }
+    return chunks;
+  };
+
+  PipelineSettings settings;
+  settings.threads = options.threads > 0 ? options.threads : AvailableCores();
+  settings.strict = options.strict;
+  Reporter reporter(err, environment.errIsTerminal && !options.quiet);
+  ClimateInput input(options.inputs, options.inputFormat);
+  const PipelineResult result = RunPipeline(input, work, streams, settings, reporter);
+  reporter.Stop();
+
+  switch (result.status) {
+    case PipelineStatus::Done:
+      break;
+    case PipelineStatus::BadRecord:
+      err << "smr-batch: stopped at the first bad record (--strict); no output written\n";
+      return result.exitStatus;
+    case PipelineStatus::InputFailed:
+    case PipelineStatus::OutputFailed:
+      err << "smr-batch: " << result.message << "\n";
+      return result.exitStatus;
+  }
+  // Every file is closed before any is renamed, so that a failed close
+  // leaves none of them replaced.
+  for (const std::unique_ptr<OutputFile>& file : files) {
+    if (!file->Finish()) {
+      err << "smr-batch: " << file->error() << "\n";
+      return 1;
+    }
+  }
+  for (const std::unique_ptr<OutputFile>& file : files) {
+    if (!file->Commit()) {
+      err << "smr-batch: " << file->error() << "\n";
+      return 1;
+    }
+  }
+  if (!options.quiet) {
+    err << "smr-batch: " << result.recordsRead << " records read, " << result.stations
+        << " stations, " << result.yearsSimulated << " years simulated, " << result.recordsSkipped
+        << " records skipped\n";
+  }
+  return 0;
+}
+
+}  // namespace batch

@@ -1,0 +1,31 @@
+// The smr-batch run as a whole: the command line, the outputs, the pipeline
+// and the exit status. main() only supplies the streams and the model.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "run/station_model.h"
+
+namespace batch {
+
+using StationModel = std::function<run::StationResult(const std::vector<run::StationYear>&,
+                                                      const run::ModelConstants&)>;
+
+struct BatchEnvironment {
+  std::ostream& out;  // --help and --version (the rows go to the file descriptor)
+  std::ostream& err;  // messages, progress and the summary
+  bool errIsTerminal = false;
+  StationModel model;
+};
+
+// Returns the exit status: 0 success, 1 a file that cannot be opened, read or
+// written, 2 a usage error or, with --strict, a bad record.
+int RunBatchProgram(const std::vector<std::string>& arguments, const BatchEnvironment& environment);
+
+// The number of cores this process may run on (at least 1).
+int AvailableCores();
+
+}  // namespace batch

@@ -1,0 +1,225 @@
+// End to end: the built smr-batch on small fixtures in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/smr_process.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::TempDir;
+
+std::string Fixture(const std::string& name) {
+  return testing_support::ReadFile(testing_support::SourceFile("batch/testdata/" + name));
+}
+
+// A temporary folder holding the named fixtures.
+struct Folder : TempDir {
+  explicit Folder(std::initializer_list<const char*> fixtures) {
+    for (const char* name : fixtures) Write(name, Fixture(name));
+  }
+  ProcessResult Run(const std::vector<std::string>& arguments,
+                    const std::string& input = "") const {
+    return testing_support::RunProgram(testing_support::BuiltProgram("batch/smr-batch"), arguments,
+                                       path(), input);
+  }
+  std::size_t Files() const {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(path())) ++count;
+    return count;
+  }
+};
+
+std::size_t Lines(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) count += c == '\n' ? 1 : 0;
+  return count;
+}
+
+TEST(SmrBatch, HelpAndVersion) {
+  const Folder dir({});
+  const ProcessResult help = dir.Run({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.output.rfind("Usage: smr-batch [OPTIONS] [FILE...]\n", 0), 0u);
+  const ProcessResult version = dir.Run({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.output.rfind("smr-batch ", 0), 0u);
+  EXPECT_GT(version.output.size(), std::string("smr-batch \n").size());
+}
+
+TEST(SmrBatch, UsageErrorsExitWithTwo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {{"--fcd", "0"}, "smr-batch: --fcd: the amplitude factor must be above 0 and at most 1\n"},
+      {{"--whc", "x"}, "smr-batch: --whc: 'x' is not a number\n"},
+      {{"--frobnicate"}, "smr-batch: unknown option --frobnicate\n"},
+      {{"--report", "r.txt", "two_stations.dat"},
+       "smr-batch: --report is not available in this version\n"},
+  };
+  const Folder dir({"two_stations.dat"});
+  for (const Case& c : kCases) {
+    const ProcessResult run = dir.Run(c.arguments);
+    EXPECT_EQ(run.exitStatus, 2) << c.message;
+    EXPECT_EQ(run.errors.rfind(c.message, 0), 0u) << run.errors;
+    EXPECT_EQ(run.output, "") << c.message;
+  }
+  EXPECT_EQ(dir.Files(), 1u);
+}
+
+TEST(SmrBatch, ReportsAndSkipsBadRecords) {
+  const Folder dir({"two_stations.dat"});
+  const ProcessResult run = dir.Run({"two_stations.dat"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors,
+            "two_stations.dat:2: columns 36-40 (precipitation of January) do not hold a number: "
+            "' 4x.0'\n"
+            "smr-batch: 4 records read, 2 stations, 3 years simulated, 1 records skipped\n");
+  // The station rows on standard output: a header and one row per station.
+  ASSERT_EQ(Lines(run.output), 3u) << run.output;
+  EXPECT_EQ(run.output.rfind("station,code,latitude,longitude,first_year,last_year,years,", 0), 0u);
+  EXPECT_NE(run.output.find("\nALPHA,PLF1,40.5,-88.25,71,73,2,"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nBETA,BT2,-33.5,-70.6667,74,74,1,"), std::string::npos) << run.output;
+
+  const ProcessResult quiet = dir.Run({"--quiet", "-"}, Fixture("two_stations.dat"));
+  EXPECT_EQ(quiet.exitStatus, 0);
+  EXPECT_EQ(quiet.output, run.output);  // standard input reads the same
+  EXPECT_EQ(quiet.errors,
+            "<stdin>:2: columns 36-40 (precipitation of January) do not hold a number: ' 4x.0'\n");
+}
+
+TEST(SmrBatch, FailedRunsLeaveOutputFilesAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* lastMessage;
+  };
+  const Case kCases[] = {
+      {"strict",
+       {"--strict", "two_stations.dat"},
+       2,
+       "smr-batch: stopped at the first bad record (--strict); no output written\n"},
+      {"missing input",
+       {"two_stations.csv", "nope.dat"},
+       1,
+       "smr-batch: cannot open nope.dat: No such file or directory\n"},
+      {"missing columns",
+       {"missing_columns.csv"},
+       2,
+       "smr-batch: missing_columns.csv:1: missing required columns: p01, p02, p03, p04, p05, p06, "
+       "p07, p08, p09, p10, p11, p12\n"},
+  };
+  for (const Case& c : kCases) {
+    const Folder dir({"two_stations.dat", "two_stations.csv", "missing_columns.csv"});
+    dir.Write("years.csv", "an older result\n");
+    std::vector<std::string> arguments = {"--years", "years.csv", "--stations", "stations.jsonl"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult run = dir.Run(arguments);
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.errors;
+    const std::size_t last = run.errors.rfind('\n', run.errors.size() - 2);
+    EXPECT_EQ(run.errors.substr(last == std::string::npos ? 0 : last + 1), c.lastMessage) << c.name;
+    EXPECT_EQ(dir.Read("years.csv"), "an older result\n") << c.name;
+    EXPECT_FALSE(dir.Exists("stations.jsonl")) << c.name;
+    EXPECT_EQ(dir.Files(), 4u) << c.name;  // no temporary file left behind
+  }
+}
+
+TEST(SmrBatch, UnwritableOutputIsFatal) {
+  const Folder dir({"two_stations.dat"});
+  const ProcessResult run = dir.Run({"--years", "no/such/folder/years.csv", "two_stations.dat"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors,
+            "smr-batch: cannot create no/such/folder/years.csv: No such file or directory\n");
+}
+
+TEST(SmrBatch, CsvAndClassicInputsGiveTheSameRows) {
+  const Folder dir({"two_stations.dat", "two_stations.csv"});
+  for (const char* input : {"two_stations.dat", "two_stations.csv"}) {
+    const std::string suffix = std::string(input).substr(13);  // "dat" or "csv"
+    const ProcessResult run = dir.Run({"--quiet", "--years", "years-" + suffix + ".csv",
+                                       "--stations", "stations-" + suffix + ".jsonl", "--calendars",
+                                       "calendars-" + suffix + ".csv", input});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  }
+  for (const char* output : {"years-", "stations-", "calendars-"}) {
+    const std::string extension = std::string(output) == "stations-" ? ".jsonl" : ".csv";
+    const std::string fromClassic = dir.Read(output + std::string("dat") + extension);
+    EXPECT_EQ(dir.Read(output + std::string("csv") + extension), fromClassic) << output;
+    EXPECT_EQ(Lines(fromClassic), std::string(output) == "stations-" ? 2u : 4u) << output;
+  }
+}
+
+// An input of many stations of 1 to 7 years, northern and southern.
+std::string GeneratedInput(int stations, std::size_t& records) {
+  std::string text;
+  records = 0;
+  for (int s = 0; s < stations; ++s) {
+    for (int y = 0; y < 1 + s % 7; ++y) {
+      std::vector<float> precipitation(12), temperature(12);
+      for (int m = 0; m < 12; ++m) {
+        precipitation[static_cast<std::size_t>(m)] =
+            static_cast<float>((s * 37 + y * 11 + m * 13) % 150);
+        temperature[static_cast<std::size_t>(m)] =
+            static_cast<float>((s * 7 + m * (s % 2 == 0 ? 3 : -3) + y) % 40) - 10.0f;
+      }
+      text += testing_support::ClimateRecord("STATION " + std::to_string(s), 10 + s % 70, s % 60,
+                                             s % 3 == 0 ? 'S' : 'N', precipitation, temperature,
+                                             y + 50) +
+              "\n";
+      ++records;
+    }
+  }
+  return text;
+}
+
+TEST(SmrBatch, SimulatesAStationOfAnyLengthWhole) {
+  TempDir dir;
+  std::string input;
+  for (int y = 0; y < 45; ++y) {
+    input += testing_support::ClimateRecord("LONG", 40, 0, 'N',
+                                            std::vector<float>(12, 30.0f + static_cast<float>(y)),
+                                            std::vector<float>(12, 12.0f), y) +
+             "\n";
+  }
+  const ProcessResult run = testing_support::RunProgram(
+      testing_support::BuiltProgram("batch/smr-batch"),
+      {"--quiet", "--years", "years.csv", "--stations", "-", "-"}, dir.path(), input);
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_NE(run.output.find("\nLONG,TST1,40,0,0,44,45,"), std::string::npos) << run.output;
+  const std::string years = dir.Read("years.csv");
+  EXPECT_EQ(Lines(years), 46u);
+  EXPECT_NE(years.find("\nLONG,TST1,44,45,40,0,N,"), std::string::npos);  // year 44 at position 45
+}
+
+TEST(SmrBatch, OutputIsTheSameForAnyNumberOfThreads) {
+  TempDir dir;
+  std::size_t records = 0;
+  dir.Write("many.dat", GeneratedInput(200, records));
+  const std::string n = std::to_string(records);
+  std::vector<std::string> results[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string threads = i == 0 ? "1" : "4";
+    const ProcessResult run = testing_support::RunProgram(
+        testing_support::BuiltProgram("batch/smr-batch"),
+        {"--threads", threads, "--years", "years" + threads + ".jsonl", "--stations",
+         "stations" + threads + ".csv", "--calendars", "calendars" + threads + ".csv", "many.dat"},
+        dir.path(), "");
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.errors, "smr-batch: " + n + " records read, 200 stations, " + n +
+                              " years simulated, 0 records skipped\n");
+    results[i] = {dir.Read("years" + threads + ".jsonl"), dir.Read("stations" + threads + ".csv"),
+                  dir.Read("calendars" + threads + ".csv")};
+  }
+  EXPECT_EQ(Lines(results[0][0]), records);
+  EXPECT_EQ(Lines(results[0][1]), 201u);
+  EXPECT_EQ(Lines(results[0][2]), records + 1);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_TRUE(results[0][k] == results[1][k]) << "output " << k;
+}
+
+}  // namespace

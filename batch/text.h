@@ -1,0 +1,28 @@
+// Small text helpers shared by the input readers and the option parser:
+// trimming, ASCII case folding and strict number parsing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace batch {
+
+// Without leading and trailing blanks and tabs.
+std::string_view Trim(std::string_view text);
+// Without trailing blanks only (fixed-width names keep their leading blanks).
+std::string_view TrimRight(std::string_view text);
+std::string ToLowerAscii(std::string_view text);
+
+// A decimal number with an optional sign, digits, point and exponent
+// ("12", "-3.5", "+1e3", ".5"), rounded correctly to the nearest float or
+// double. Blanks around the number are allowed. False for an empty text,
+// trailing characters, NaN, infinities, hexadecimal, and values that
+// overflow or underflow the type.
+[[nodiscard]] bool ParseReal(std::string_view text, float& value);
+[[nodiscard]] bool ParseReal(std::string_view text, double& value);
+
+// A decimal integer with an optional sign, blanks around it allowed.
+[[nodiscard]] bool ParseInteger(std::string_view text, std::int64_t& value);
+
+}  // namespace batch

@@ -1,0 +1,384 @@
+#include "batch/writers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "batch/text.h"
+
+namespace batch {
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of `text`, 0 when the
+// first byte does not start one (overlong forms, surrogates and code points
+// past U+10FFFF are invalid).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string_view Unpadded(std::string_view text) { return Trim(text); }
+
+double SignedAngle(std::int32_t degrees, std::int32_t minutes, bool negative) {
+  const double angle = static_cast<double>(degrees) + static_cast<double>(minutes) / 60.0;
+  return negative ? -angle : angle;
+}
+
+double Latitude(const run::StationYear& r) {
+  return SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
+}
+double Longitude(const run::StationYear& r) {
+  return SignedAngle(r.longitudeDegrees, r.longitudeMinutes,
+                     r.longitudeLetter == 'W' || r.longitudeLetter == 'w');
+}
+
+// Column names with a number ("pet_01" ... "pet_12"), made once: rows are
+// written by the million and the names are needed for every JSON value.
+std::vector<std::string> Numbered(std::string_view prefix, std::size_t count, int digits) {
+  std::vector<std::string> names;
+  for (std::size_t number = 1; number <= count; ++number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*zu", digits, number);
+    names.push_back(std::string(prefix) + text);
+  }
+  return names;
+}
+
+const std::vector<std::string>& PetNames() {
+  static const std::vector<std::string> kNames = Numbered("pet_", 12, 2);
+  return kNames;
+}
+const std::vector<std::string>& ConditionNames() {
+  static const std::vector<std::string> kNames = Numbered("condition_", 14, 2);
+  return kNames;
+}
+const std::vector<std::string>& FrequencyNames() {
+  static const std::vector<std::string> kNames = Numbered("frequency_", 14, 2);
+  return kNames;
+}
+const std::vector<std::string>& FrequentNames() {
+  static const std::vector<std::string> kNames = Numbered("frequent_", 14, 2);
+  return kNames;
+}
+
+void AppendInteger(std::string& out, std::int64_t value) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+void YearRow(RowWriter& row, std::string_view stationName, const run::YearResult& y,
+             std::size_t position) {
+  const run::StationYear& r = y.record;
+  const reports::YearSummary& s = y.summary;
+  row.Text("station", stationName);
+  row.Text("code", Unpadded(r.stationCode));
+  row.Integer("year", r.year);
+  row.Integer("position", static_cast<std::int64_t>(position));
+  row.Decimal("latitude", Latitude(r), 4);
+  row.Decimal("longitude", Longitude(r), 4);
+  row.Text("hemisphere", std::string_view(&r.hemisphere, 1));
+  for (std::size_t m = 0; m < 12; ++m) row.Real(PetNames()[m], y.pet[m]);
+  row.Real("mean_annual_soil_temperature", y.meanAnnualSoilTemperature);
+  row.Real("summer_soil_temperature", y.summerSoilTemperature);
+  row.Real("winter_soil_temperature", y.winterSoilTemperature);
+  row.Real("summer_winter_difference", y.summerWinterDifference);
+  row.Text("temperature_regime", Unpadded(y.temperatureRegimeName));
+  row.Boolean("temperature_regime_iso", Unpadded(y.isoPrefix) == "ISO");
+  row.Integer("days_dry", s.daysDry);
+  row.Integer("days_partly_dry", s.daysPartlyDry);
+  row.Integer("days_moist", s.daysMoist);
+  row.Integer("warm_days_dry", s.warmDaysDry);
+  row.Integer("warm_days_partly_dry", s.warmDaysPartlyDry);
+  row.Integer("warm_days_moist", s.warmDaysMoist);
+  row.Integer("longest_moist_run_year", s.longestMoistRunYear);
+  row.Integer("longest_moist_run_above_8", s.longestMoistRunAbove8);
+  row.Integer("longest_dry_run_after_summer_solstice", s.longestDryRunAfterSummerSolstice);
+  row.Integer("longest_moist_run_after_winter_solstice", s.longestMoistRunAfterWinterSolstice);
+  row.Integer("summer_half_not_dry_run", s.summerHalfNotDryRun);
+  row.Integer("winter_half_not_dry_run", s.winterHalfNotDryRun);
+  row.Integer("summer_half_moist_run", s.summerHalfMoistRun);
+  row.Integer("winter_half_moist_run", s.winterHalfMoistRun);
+  static constexpr const char* kSummer[] = {"summer_half_days_dry", "summer_half_days_partly_dry",
+                                            "summer_half_days_moist"};
+  static constexpr const char* kWinter[] = {"winter_half_days_dry", "winter_half_days_partly_dry",
+                                            "winter_half_days_moist"};
+  for (std::size_t k = 0; k < 3; ++k) row.Integer(kSummer[k], s.summerHalfStateDays[k]);
+  for (std::size_t k = 0; k < 3; ++k) row.Integer(kWinter[k], s.winterHalfStateDays[k]);
+  row.Integer("days_above_5", s.daysAbove5);
+  row.Integer("days_above_8", s.daysAbove8);
+  row.Boolean("all_months_wet", y.allMonthsWet);
+  row.Text("moisture_regime", Unpadded(y.moistureRegimeName));
+  for (std::size_t c = 0; c < 14; ++c) row.Boolean(ConditionNames()[c], y.conditions[c]);
+  row.Finish();
+}
+
+void StationRow(RowWriter& row, std::string_view stationName, const run::StationResult& result) {
+  static const run::YearResult kNoYear;
+  const run::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
+  const run::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
+  row.Text("station", stationName);
+  row.Text("code", Unpadded(first.record.stationCode));
+  row.Decimal("latitude", Latitude(first.record), 4);
+  row.Decimal("longitude", Longitude(first.record), 4);
+  row.Integer("first_year", first.record.year);
+  row.Integer("last_year", last.record.year);
+  row.Integer("years", static_cast<std::int64_t>(result.years.size()));
+  // The frequencies are counted only over two years or more; a one-year
+  // station keeps its year's regime and has none.
+  const bool counted = result.years.size() >= 2;
+  for (std::size_t c = 0; c < 14; ++c) {
+    const std::string& name = FrequencyNames()[c];
+    if (counted) {
+      row.Real(name, result.conditionFrequencies[c]);
+    } else {
+      row.Null(name);
+    }
+  }
+  for (std::size_t c = 0; c < 14; ++c) {
+    const std::string& name = FrequentNames()[c];
+    if (counted) {
+      row.Boolean(name, result.frequentConditions[c]);
+    } else {
+      row.Null(name);
+    }
+  }
+  row.Text("moisture_regime", Unpadded(result.stationRegime));
+  row.Finish();
+}
+
+void CalendarRow(RowWriter& row, std::string_view stationName, const run::YearResult& y,
+                 std::size_t position) {
+  row.Text("station", stationName);
+  row.Text("code", Unpadded(y.record.stationCode));
+  row.Integer("year", y.record.year);
+  row.Integer("position", static_cast<std::int64_t>(position));
+  row.Text("moisture_regime", Unpadded(y.moistureRegimeName));
+  row.Codes("days", "day_", y.calendar.code);
+  row.Finish();
+}
+
+void Rows(RowWriter& row, OutputKind kind, std::string_view stationName,
+          const run::StationResult& result) {
+  switch (kind) {
+    case OutputKind::Years:
+      for (std::size_t i = 0; i < result.years.size(); ++i) {
+        YearRow(row, stationName, result.years[i], i + 1);
+      }
+      return;
+    case OutputKind::Stations:
+      StationRow(row, stationName, result);
+      return;
+    case OutputKind::Calendars:
+      for (std::size_t i = 0; i < result.years.size(); ++i) {
+        CalendarRow(row, stationName, result.years[i], i + 1);
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (const char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out.push_back('"');
+  while (!text.empty()) {
+    const unsigned char c = static_cast<unsigned char>(text[0]);
+    if (c < 0x80) {
+      if (c == '"' || c == '\\') {
+        out.push_back('\\');
+        out.push_back(static_cast<char>(c));
+      } else if (c < 0x20) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+        out.append(escape);
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text);
+    if (length == 0) {
+      out.append("\xEF\xBF\xBD");  // U+FFFD for one stray byte
+      text.remove_prefix(1);
+    } else {
+      out.append(text.substr(0, length));
+      text.remove_prefix(length);
+    }
+  }
+  out.push_back('"');
+}
+
+void AppendShortestFloat(std::string& out, float value) {
+  if (value == 0.0f) value = 0.0f;  // no "-0"
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+RowWriter::RowWriter(OutputFormat format, bool header, std::string& out)
+    : format_(format), header_(header), out_(out) {}
+
+void RowWriter::Key(std::string_view name) {
+  switch (format_) {
+    case OutputFormat::Csv:
+      if (!first_) out_.push_back(',');
+      if (header_) AppendCsvField(out_, name);
+      break;
+    case OutputFormat::JsonLines:
+      if (header_) break;
+      out_.push_back(first_ ? '{' : ',');
+      AppendJsonString(out_, name);
+      out_.push_back(':');
+      break;
+  }
+  first_ = false;
+}
+
+void RowWriter::Text(std::string_view name, std::string_view value) {
+  Key(name);
+  if (header_) return;
+  if (format_ == OutputFormat::Csv) {
+    AppendCsvField(out_, value);
+  } else {
+    AppendJsonString(out_, value);
+  }
+}
+
+void RowWriter::Integer(std::string_view name, std::int64_t value) {
+  Key(name);
+  if (!header_) AppendInteger(out_, value);
+}
+
+void RowWriter::Real(std::string_view name, float value) {
+  Key(name);
+  if (header_) return;
+  if (std::isfinite(value)) {
+    AppendShortestFloat(out_, value);
+  } else if (format_ == OutputFormat::JsonLines) {
+    out_.append("null");
+  }
+}
+
+void RowWriter::Decimal(std::string_view name, double value, int decimals) {
+  Key(name);
+  if (header_) return;
+  char text[400];  // room for any double in fixed notation
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  std::string_view shown(text, static_cast<std::size_t>(result.ptr - text));
+  if (shown.find('.') != std::string_view::npos) {
+    while (shown.back() == '0') shown.remove_suffix(1);
+    if (shown.back() == '.') shown.remove_suffix(1);
+  }
+  if (shown == "-0") shown = "0";
+  out_.append(shown);
+}
+
+void RowWriter::Boolean(std::string_view name, bool value) {
+  Key(name);
+  if (!header_) out_.append(value ? "true" : "false");
+}
+
+void RowWriter::Null(std::string_view name) {
+  Key(name);
+  if (!header_ && format_ == OutputFormat::JsonLines) out_.append("null");
+}
+
+void RowWriter::Codes(std::string_view jsonName, std::string_view csvPrefix,
+                      std::span<const std::int16_t> codes) {
+  if (format_ == OutputFormat::Csv) {
+    if (header_) {
+      const std::vector<std::string> names = Numbered(csvPrefix, codes.size(), 3);
+      for (const std::string& name : names) Key(name);
+      return;
+    }
+    for (const std::int16_t code : codes) {
+      if (!first_) out_.push_back(',');
+      first_ = false;
+      AppendInteger(out_, code);
+    }
+    return;
+  }
+  Key(jsonName);
+  if (header_) return;
+  out_.push_back('[');
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) out_.push_back(',');
+    AppendInteger(out_, codes[i]);
+  }
+  out_.push_back(']');
+}
+
+void RowWriter::Finish() {
+  if (format_ == OutputFormat::JsonLines) {
+    if (header_) return;
+    out_.push_back('}');
+  }
+  out_.push_back('\n');
+  first_ = true;
+}
+
+std::string HeaderLine(OutputKind kind, OutputFormat format) {
+  std::string out;
+  if (format == OutputFormat::JsonLines) return out;
+  RowWriter row(format, true, out);
+  // One year is enough to name every column.
+  run::StationResult oneYear;
+  oneYear.years.resize(1);
+  switch (kind) {
+    case OutputKind::Years:
+      YearRow(row, {}, oneYear.years[0], 1);
+      break;
+    case OutputKind::Stations:
+      StationRow(row, {}, oneYear);
+      break;
+    case OutputKind::Calendars:
+      CalendarRow(row, {}, oneYear.years[0], 1);
+      break;
+  }
+  return out;
+}
+
+void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
+                       const run::StationResult& result, std::string& out) {
+  RowWriter row(format, false, out);
+  Rows(row, kind, stationName, result);
+}
+
+}  // namespace batch

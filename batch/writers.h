@@ -1,0 +1,66 @@
+// The tabular outputs of a batch run, as CSV (RFC 4180 quoting, LF line
+// ends, a header row) or JSON Lines (one object per line, always valid
+// UTF-8): one row per station-year, one per station, one calendar per
+// station-year. Column names and value forms are listed in batch/README.md.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "run/station_model.h"
+
+namespace batch {
+
+enum class OutputFormat : std::uint8_t { Csv, JsonLines };
+enum class OutputKind : std::uint8_t { Years, Stations, Calendars };
+
+// Appends one CSV field, quoted when it holds a comma, quote, CR or LF
+// (quotes doubled).
+void AppendCsvField(std::string& out, std::string_view text);
+// Appends a JSON string literal: quote and backslash escaped, control
+// characters as \u00XX, bytes that are not valid UTF-8 replaced by U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
+// Appends the shortest decimal form that reads back as the same float
+// ("8.42", "-1.5", "0"); negative zero is written as 0.
+void AppendShortestFloat(std::string& out, float value);
+
+// Lays out one row value by value. The same calls in header mode write the
+// CSV header (and nothing for JSON Lines), so the header and the rows cannot
+// disagree.
+class RowWriter {
+ public:
+  RowWriter(OutputFormat format, bool header, std::string& out);
+  void Text(std::string_view name, std::string_view value);
+  void Integer(std::string_view name, std::int64_t value);
+  // Non-finite values are empty in CSV and null in JSON.
+  void Real(std::string_view name, float value);
+  // At most `decimals` decimals, trailing zeros dropped.
+  void Decimal(std::string_view name, double value, int decimals);
+  void Boolean(std::string_view name, bool value);
+  // No value: empty in CSV, null in JSON.
+  void Null(std::string_view name);
+  // JSON: one array `jsonName`; CSV: one column per code, named
+  // csvPrefix followed by the position from 001.
+  void Codes(std::string_view jsonName, std::string_view csvPrefix,
+             std::span<const std::int16_t> codes);
+  void Finish();
+
+ private:
+  void Key(std::string_view name);
+  OutputFormat format_;
+  bool header_;
+  std::string& out_;
+  bool first_ = true;
+};
+
+// The CSV header line of an output; empty for JSON Lines.
+std::string HeaderLine(OutputKind kind, OutputFormat format);
+
+// Appends the rows of one simulated station: `stationName` as the input
+// gave it.
+void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
+                       const run::StationResult& result, std::string& out);
+
+}  // namespace batch

@@ -1,0 +1,299 @@
+#include "batch/writers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "batch/csv_input.h"
+
+namespace batch {
+namespace {
+
+TEST(AppendCsvField, QuotesOnlyWhenNeeded) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case kCases[] = {
+      {"PLAINFIELD", "PLAINFIELD"},
+      {"", ""},
+      {"with space", "with space"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+  };
+  for (const Case& c : kCases) {
+    std::string out;
+    AppendCsvField(out, c.text);
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+}
+
+TEST(AppendCsvField, ReadsBackThroughTheCsvReader) {
+  const std::vector<std::string> fields = {"a,b", "\"", "x\r\ny", "", " lead", "\"\"q"};
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    AppendCsvField(line, fields[i]);
+  }
+  ByteInput input(line + "\n");
+  CsvReader reader(input);
+  CsvRow row;
+  std::string reason;
+  ASSERT_EQ(reader.Next(row, reason), CsvRead::Row) << reason;
+  EXPECT_EQ(row.fields, fields);
+}
+
+TEST(AppendJsonString, EscapesAndAlwaysGivesValidUtf8) {
+  struct Case {
+    const char* name;
+    std::string text, expected;
+  };
+  const Case kCases[] = {
+      {"plain", "MESIC", "\"MESIC\""},
+      {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"controls", std::string("t\tn\nz\0e\x1f", 8), "\"t\\u0009n\\u000az\\u0000e\\u001f\""},
+      {"valid two and three byte", "S\xC3\xA3o \xE2\x82\xAC", "\"S\xC3\xA3o \xE2\x82\xAC\""},
+      {"valid four byte", "\xF0\x9F\x8C\xA7", "\"\xF0\x9F\x8C\xA7\""},
+      {"latin-1 byte", "Bogot\xE1", "\"Bogot\xEF\xBF\xBD\""},
+      {"overlong slash", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"cut sequence", "\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"lone continuation", "a\x80z", "\"a\xEF\xBF\xBDz\""},
+  };
+  for (const Case& c : kCases) {
+    std::string out;
+    AppendJsonString(out, c.text);
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
+}
+
+TEST(AppendShortestFloat, WritesTheShortestTextThatReadsBack) {
+  struct Case {
+    float value;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {8.42f, "8.42"},
+      {0.1f, "0.1"},
+      {-1.5f, "-1.5"},
+      {0.0f, "0"},
+      {-0.0f, "0"},
+      {200.0f, "200"},
+      {1.0f / 3.0f, "0.33333334"},
+      {1e-7f, "1e-07"},
+  };
+  for (const Case& c : kCases) {
+    std::string out;
+    AppendShortestFloat(out, c.value);
+    EXPECT_EQ(out, c.expected) << c.value;
+  }
+  std::mt19937 random(12345);
+  std::uniform_real_distribution<float> values(-500.0f, 500.0f);
+  for (int i = 0; i < 10000; ++i) {
+    const float value = values(random);
+    std::string out;
+    AppendShortestFloat(out, value);
+    EXPECT_EQ(std::strtof(out.c_str(), nullptr), value) << out;
+  }
+}
+
+run::StationResult SampleStation() {
+  run::StationResult station;
+  station.years.resize(2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    run::YearResult& y = station.years[i];
+    y.record.stationCode = "PL, ";
+    y.record.year = static_cast<std::int16_t>(71 + i);
+    y.record.latitudeDegrees = 33;
+    y.record.latitudeMinutes = 20;
+    y.record.hemisphere = 'S';
+    y.record.longitudeDegrees = 88;
+    y.record.longitudeMinutes = 15;
+    y.record.longitudeLetter = 'W';
+    y.pet[0] = 12.25f;
+    y.meanAnnualSoilTemperature = 8.42f;
+    y.isoPrefix = " ISO";
+    y.temperatureRegimeName = "MESIC   ";
+    y.moistureRegimeName = "  UDIC  ";
+    y.summary.daysDry = 17;
+    y.summary.winterHalfStateDays = {4, 5, 6};
+    y.summary.daysAbove8 = 200;
+    y.allMonthsWet = i == 1;
+    y.conditions[13] = true;
+    y.calendar.code.fill(2);
+    y.calendar.code[359] = 3;
+  }
+  station.conditionFrequencies[0] = 50.0f;
+  station.frequentConditions[0] = true;
+  station.stationRegime = "USTIC   ";
+  return station;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
+    lines.push_back(text.substr(start, lf - start));
+    start = lf + 1;
+  }
+  EXPECT_EQ(start, text.size()) << "output does not end with a line end";
+  return lines;
+}
+
+std::vector<std::string> CsvFields(const std::string& line) {
+  ByteInput input(line + "\n");
+  CsvReader reader(input);
+  CsvRow row;
+  std::string reason;
+  EXPECT_EQ(reader.Next(row, reason), CsvRead::Row) << reason;
+  return row.fields;
+}
+
+// The value of one CSV column of a row, by its header name.
+std::string Column(const std::string& header, const std::string& row, const std::string& name) {
+  const std::vector<std::string> names = CsvFields(header), values = CsvFields(row);
+  EXPECT_EQ(names.size(), values.size()) << row;
+  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+    if (names[i] == name) return values[i];
+  }
+  ADD_FAILURE() << "no column " << name;
+  return {};
+}
+
+TEST(StationRows, YearRowsCarryTheResultsUnpadded) {
+  const run::StationResult station = SampleStation();
+  std::string csv;
+  AppendStationRows(OutputKind::Years, OutputFormat::Csv, "Plain field", station, csv);
+  const std::string header = SplitLines(HeaderLine(OutputKind::Years, OutputFormat::Csv)).at(0);
+  const std::vector<std::string> rows = SplitLines(csv);
+  ASSERT_EQ(rows.size(), 2u);
+  struct Case {
+    const char* column;
+    std::string first, second;
+  };
+  const Case kCases[] = {
+      {"station", "Plain field", "Plain field"},
+      {"code", "PL,", "PL,"},  // quoted in the row, unpadded
+      {"year", "71", "72"},
+      {"position", "1", "2"},
+      {"latitude", "-33.3333", "-33.3333"},
+      {"longitude", "-88.25", "-88.25"},
+      {"hemisphere", "S", "S"},
+      {"pet_01", "12.25", "12.25"},
+      {"pet_12", "0", "0"},
+      {"mean_annual_soil_temperature", "8.42", "8.42"},
+      {"temperature_regime", "MESIC", "MESIC"},
+      {"temperature_regime_iso", "true", "true"},
+      {"days_dry", "17", "17"},
+      {"winter_half_days_moist", "6", "6"},
+      {"days_above_8", "200", "200"},
+      {"all_months_wet", "false", "true"},
+      {"moisture_regime", "UDIC", "UDIC"},
+      {"condition_01", "false", "false"},
+      {"condition_14", "true", "true"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Column(header, rows[0], c.column), c.first) << c.column;
+    EXPECT_EQ(Column(header, rows[1], c.column), c.second) << c.column;
+  }
+}
+
+TEST(StationRows, JsonObjectsHaveTheCsvColumnsAsKeys) {
+  const run::StationResult station = SampleStation();
+  for (const OutputKind kind : {OutputKind::Years, OutputKind::Stations}) {
+    std::string json;
+    AppendStationRows(kind, OutputFormat::JsonLines, "A \"B\"", station, json);
+    EXPECT_EQ(HeaderLine(kind, OutputFormat::JsonLines), "");
+    std::string header = HeaderLine(kind, OutputFormat::Csv);
+    header.pop_back();
+    // Every key in the header's order, each once.
+    std::string keys;
+    const std::string firstLine = SplitLines(json).at(0);
+    for (std::size_t q = firstLine.find("\":"); q != std::string::npos;
+         q = firstLine.find("\":", q + 1)) {
+      const std::size_t open = firstLine.rfind('"', q - 1);
+      keys += (keys.empty() ? "" : ",") + firstLine.substr(open + 1, q - open - 1);
+    }
+    EXPECT_EQ(keys, header);
+    EXPECT_EQ(firstLine.rfind("{\"station\":\"A \\\"B\\\"\",", 0), 0u) << firstLine;
+  }
+}
+
+TEST(StationRows, StationRowSummarisesTheYears) {
+  const run::StationResult station = SampleStation();
+  std::string json;
+  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", station, json);
+  EXPECT_EQ(
+      json,
+      "{\"station\":\"P\",\"code\":\"PL,\",\"latitude\":-33.3333,\"longitude\":-88.25,"
+      "\"first_year\":71,\"last_year\":72,\"years\":2,"
+      "\"frequency_01\":50,\"frequency_02\":0,\"frequency_03\":0,\"frequency_04\":0,"
+      "\"frequency_05\":0,\"frequency_06\":0,\"frequency_07\":0,\"frequency_08\":0,"
+      "\"frequency_09\":0,\"frequency_10\":0,\"frequency_11\":0,\"frequency_12\":0,"
+      "\"frequency_13\":0,\"frequency_14\":0,"
+      "\"frequent_01\":true,\"frequent_02\":false,\"frequent_03\":false,\"frequent_04\":false,"
+      "\"frequent_05\":false,\"frequent_06\":false,\"frequent_07\":false,\"frequent_08\":false,"
+      "\"frequent_09\":false,\"frequent_10\":false,\"frequent_11\":false,\"frequent_12\":false,"
+      "\"frequent_13\":false,\"frequent_14\":false,\"moisture_regime\":\"USTIC\"}\n");
+}
+
+TEST(StationRows, OneYearStationHasNoFrequencies) {
+  run::StationResult station = SampleStation();
+  station.years.resize(1);
+  station.stationRegime = " ARIDIC ";  // the year's own regime text
+  std::string csv, json;
+  AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", station, csv);
+  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", station, json);
+  EXPECT_EQ(csv, "P,\"PL,\",-33.3333,-88.25,71,71,1" + std::string(28, ',') + ",ARIDIC\n");
+  std::string nulls;
+  for (const char* kind : {"frequency_", "frequent_"}) {
+    for (int c = 1; c <= 14; ++c) {
+      nulls += std::string(",\"") + kind + (c < 10 ? "0" : "") + std::to_string(c) + "\":null";
+    }
+  }
+  EXPECT_EQ(json,
+            "{\"station\":\"P\",\"code\":\"PL,\",\"latitude\":-33.3333,\"longitude\":-88.25,"
+            "\"first_year\":71,\"last_year\":71,\"years\":1" +
+                nulls + ",\"moisture_regime\":\"ARIDIC\"}\n");
+}
+
+TEST(StationRows, CalendarsHoldEveryDay) {
+  const run::StationResult station = SampleStation();
+  std::string csv, json;
+  AppendStationRows(OutputKind::Calendars, OutputFormat::Csv, "P", station, csv);
+  AppendStationRows(OutputKind::Calendars, OutputFormat::JsonLines, "P", station, json);
+  const std::string header = HeaderLine(OutputKind::Calendars, OutputFormat::Csv);
+  EXPECT_EQ(header.rfind("station,code,year,position,moisture_regime,day_001,day_002,", 0), 0u);
+  EXPECT_NE(header.find(",day_359,day_360\n"), std::string::npos);
+  const std::vector<std::string> rows = SplitLines(csv);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Column(header.substr(0, header.size() - 1), rows[1], "day_360"), "3");
+  EXPECT_EQ(Column(header.substr(0, header.size() - 1), rows[1], "day_001"), "2");
+  std::string days;
+  for (int d = 0; d < 359; ++d) days += "2,";
+  EXPECT_EQ(SplitLines(json).at(0),
+            "{\"station\":\"P\",\"code\":\"PL,\",\"year\":71,\"position\":1,"
+            "\"moisture_regime\":\"UDIC\",\"days\":[" +
+                days + "3]}");
+}
+
+TEST(RowWriter, NonFiniteRealsAreEmptyOrNull) {
+  std::string csv, json;
+  RowWriter c(OutputFormat::Csv, false, csv), j(OutputFormat::JsonLines, false, json);
+  for (RowWriter* row : {&c, &j}) {
+    row->Real("a", std::numeric_limits<float>::quiet_NaN());
+    row->Real("b", 1.5f);
+    row->Finish();
+  }
+  EXPECT_EQ(csv, ",1.5\n");
+  EXPECT_EQ(json, "{\"a\":null,\"b\":1.5}\n");
+}
+
+}  // namespace
+}  // namespace batch
