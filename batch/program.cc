@@ -9,6 +9,7 @@
 #include "batch/options.h"
 #include "batch/output_file.h"
 #include "batch/pipeline.h"
+#include "batch/report.h"
 #include "batch/writers.h"
 
 #ifndef SMR_VERSION
@@ -45,13 +46,6 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     environment.out << "smr-batch " << SMR_VERSION << "\n" << std::flush;
     return 0;
   }
-  // The printed reports are the next step of this front end; until then the
-  // option is refused rather than silently ignored.
-  if (!options.reportPath.empty()) {
-    err << "smr-batch: --report is not available in this version\n";
-    return 2;
-  }
-
   std::vector<std::unique_ptr<OutputFile>> files;
   std::vector<OutputStream*> streams;
   for (const OutputRequest& request : options.outputs) {
@@ -63,15 +57,33 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     }
     streams.push_back(&file);
   }
+  const bool withReport = !options.reportPath.empty();
+  if (withReport) {
+    files.push_back(std::make_unique<OutputFile>(options.reportPath));
+    if (!files.back()->Open()) {
+      err << "smr-batch: " << files.back()->error() << "\n";
+      return 1;
+    }
+    streams.push_back(files.back().get());
+  }
+  const ReportSettings report{options.date, options.constants.fc, options.constants.fcd,
+                              options.withCalendars};
 
   const run::ModelConstants constants = options.constants;
   const std::vector<OutputRequest>& requests = options.outputs;
   const StationModel& model = environment.model;
   const StationWork work = [&](const Station& station) {
     const run::StationResult result = model(station.years, constants);
-    std::vector<std::string> chunks(requests.size());
+    std::vector<std::string> chunks(requests.size() + (withReport ? 1 : 0));
     for (std::size_t i = 0; i < requests.size(); ++i) {
       AppendStationRows(requests[i].kind, requests[i].format, station.name, result, chunks[i]);
+    }
+    if (withReport) {
+      std::string error;
+      if (!AppendStationReport(result, report, chunks.back(), error)) {
+        // Shown in the report itself, where the station's pages would stand.
+        chunks.back() += "\f\n*** " + error + "\n";
+      }
     }
     return chunks;
   };

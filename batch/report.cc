@@ -1,0 +1,93 @@
+#include "batch/report.h"
+
+#include "classify/conditions.h"
+#include "records/unit.h"
+#include "reports/calendars_report.h"
+#include "reports/summary_table.h"
+#include "run/scratch_records.h"
+
+namespace batch {
+namespace {
+
+class StringSink : public records::ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  bool Put(std::string_view bytes) override {
+    out_.append(bytes);
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string& out_;
+};
+
+}  // namespace
+
+std::string PrinterBytesToText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  const std::string_view newPage = "\r\n\f\b \r";
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes.substr(i, newPage.size()) == newPage) {
+      text += "\n\f";
+      i += newPage.size();
+    } else if (bytes.substr(i, 2) == "\r\n") {
+      text += '\n';
+      i += 2;
+    } else if (bytes[i] == '\r') {
+      text += '\n';
+      ++i;
+    } else {
+      text += bytes[i++];
+    }
+  }
+  // Line ends come before their line on a printer; in text they follow it.
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return text;
+}
+
+bool AppendStationReport(const run::StationResult& station, const ReportSettings& settings,
+                         std::string& out, std::string& error) {
+  if (station.years.empty()) return true;
+  // The reports read the year's records back, exactly as in the classic run.
+  records::MemoryFile summaryFile(7, "STORE.SCR");
+  records::MemoryFile calendarFile(9, "DIRAM.SCR");
+  classify::ConditionHistory history;
+  for (const run::YearResult& year : station.years) {
+    records::Status status = run::WriteYearSummary(summaryFile, year.summary);
+    if (status.ok()) status = run::WriteCalendarRecord(calendarFile, year.calendar);
+    if (!status.ok()) {
+      error = status.Describe();
+      return false;
+    }
+    history.rows.push_back({year.record.year, year.conditions});
+  }
+  summaryFile.Rewind();
+  calendarFile.Rewind();
+
+  std::string bytes, consoleBytes;
+  StringSink printerSink(bytes), consoleSink(consoleBytes);
+  records::Device printer(6, "report", printerSink);
+  records::Device console(0, "console", consoleSink);
+  const std::string& name = station.years.front().record.stationName;
+  const auto years = static_cast<std::int32_t>(station.years.size());
+  std::string regime(8, ' ');
+  const reports::StationReportInput input{years, history, settings.date, settings.fc, settings.fcd,
+                                          name};
+  records::Status status = reports::PrintStationSummary(summaryFile, printer, console, input, regime);
+  if (status.ok() && settings.withCalendars) {
+    status = reports::PrintMoistureCalendars(calendarFile, printer, name, settings.date, years, regime);
+  }
+  if (status.ok()) status = printer.Close();
+  if (!status.ok()) {
+    error = "station " + name + ": " + status.Describe();
+    return false;
+  }
+  out += PrinterBytesToText(bytes);
+  return true;
+}
+
+}  // namespace batch
