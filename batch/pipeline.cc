@@ -62,6 +62,14 @@ void Reporter::Stop() {
 
 namespace {
 
+// Consecutive stations handed to a worker together, so that one-year
+// stations do not cost a thread handoff each.
+struct Batch {
+  std::uint64_t sequence = 0;
+  std::vector<Station> stations;
+  std::size_t years = 0;
+};
+
 // The state shared by the reader (the calling thread), the workers and the
 // writer. Every field is guarded by `mutex`.
 struct Flow {
@@ -69,8 +77,12 @@ struct Flow {
   std::condition_variable work;   // a station is queued, or the input ended
   std::condition_variable done;   // a station's chunks are ready
   std::condition_variable space;  // a station was written
-  std::deque<Station> queue;
-  std::map<std::uint64_t, std::vector<std::string>> finished;
+  std::deque<Batch> queue;
+  struct Finished {
+    std::vector<std::string> chunks;
+    std::size_t stations = 0;
+  };
+  std::map<std::uint64_t, Finished> finished;
   std::size_t inFlight = 0;
   std::size_t peakInFlight = 0;
   std::uint64_t submitted = 0;
@@ -81,20 +93,26 @@ struct Flow {
 
 void Worker(Flow& flow, const StationWork& work) {
   while (true) {
-    Station station;
+    Batch batch;
     {
       std::unique_lock<std::mutex> lock(flow.mutex);
       flow.work.wait(lock, [&] { return flow.abort || !flow.queue.empty() || flow.inputDone; });
       if (flow.abort || flow.queue.empty()) return;
-      station = std::move(flow.queue.front());
+      batch = std::move(flow.queue.front());
       flow.queue.pop_front();
     }
-    std::vector<std::string> chunks = work(station);
-    const std::uint64_t sequence = station.sequence;
-    station = Station{};  // the years are no longer needed
+    Flow::Finished finished;
+    finished.stations = batch.stations.size();
+    for (const Station& station : batch.stations) {
+      std::vector<std::string> chunks = work(station);
+      if (finished.chunks.size() < chunks.size()) finished.chunks.resize(chunks.size());
+      for (std::size_t i = 0; i < chunks.size(); ++i) finished.chunks[i] += chunks[i];
+    }
+    const std::uint64_t sequence = batch.sequence;
+    batch = Batch{};  // the years are no longer needed
     {
       const std::lock_guard<std::mutex> lock(flow.mutex);
-      flow.finished.emplace(sequence, std::move(chunks));
+      flow.finished.emplace(sequence, std::move(finished));
     }
     flow.done.notify_all();
   }
@@ -103,6 +121,7 @@ void Worker(Flow& flow, const StationWork& work) {
 void Writer(Flow& flow, std::span<OutputStream* const> outputs, Reporter& reporter) {
   for (std::uint64_t next = 0;; ++next) {
     std::vector<std::string> chunks;
+    std::size_t stations = 0;
     {
       std::unique_lock<std::mutex> lock(flow.mutex);
       flow.done.wait(lock, [&] {
@@ -112,7 +131,8 @@ void Writer(Flow& flow, std::span<OutputStream* const> outputs, Reporter& report
       if (flow.abort) return;
       const auto found = flow.finished.find(next);
       if (found == flow.finished.end()) return;  // every station is written
-      chunks = std::move(found->second);
+      chunks = std::move(found->second.chunks);
+      stations = found->second.stations;
       flow.finished.erase(found);
     }
     for (std::size_t i = 0; i < chunks.size() && i < outputs.size(); ++i) {
@@ -131,24 +151,39 @@ void Writer(Flow& flow, std::span<OutputStream* const> outputs, Reporter& report
       --flow.inFlight;
     }
     flow.space.notify_one();
-    reporter.CountStationDone();
+    for (std::size_t i = 0; i < stations; ++i) reporter.CountStationDone();
   }
 }
 
-// Queues a station, waiting while too many are in flight. False when the
-// run is being abandoned.
-bool Submit(Flow& flow, Station&& station, std::size_t limit) {
+// Queues a batch, waiting while too many are in flight. False when the run
+// is being abandoned.
+bool Submit(Flow& flow, Batch&& batch, std::size_t limit) {
   {
     std::unique_lock<std::mutex> lock(flow.mutex);
     flow.space.wait(lock, [&] { return flow.abort || flow.inFlight < limit; });
     if (flow.abort) return false;
-    station.sequence = flow.submitted++;
+    batch.sequence = flow.submitted++;
     ++flow.inFlight;
     flow.peakInFlight = std::max(flow.peakInFlight, flow.inFlight);
-    flow.queue.push_back(std::move(station));
+    flow.queue.push_back(std::move(batch));
   }
   flow.work.notify_one();
   return true;
+}
+
+// Adds a finished station to the batch being filled; hands the batch over
+// once it holds enough years. False when the run is being abandoned.
+bool Add(Flow& flow, Batch& batch, Station&& station, std::uint64_t& stationCount,
+         const PipelineSettings& settings, std::size_t limit, bool last) {
+  if (!station.years.empty()) {
+    station.sequence = stationCount++;
+    batch.years += station.years.size();
+    batch.stations.push_back(std::move(station));
+  }
+  if (batch.stations.empty() || (batch.years < settings.batchYears && !last)) return true;
+  const bool queued = Submit(flow, std::move(batch), limit);
+  batch = Batch{};
+  return queued;
 }
 
 }  // namespace
@@ -166,6 +201,8 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   std::thread writer(Writer, std::ref(flow), outputs, std::ref(reporter));
 
   PipelineResult result;
+  Batch batch;
+  std::uint64_t stationCount = 0;
   Station station;
   std::string stationKey;
   InputRecord record;
@@ -178,7 +215,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
         reporter.CountRecord();
         if (!station.years.empty() && record.stationKey != stationKey) {
           ++result.stations;
-          if (!Submit(flow, std::move(station), limit)) reading = false;
+          if (!Add(flow, batch, std::move(station), stationCount, settings, limit, false)) reading = false;
           station = Station{};
         }
         if (station.years.empty()) {
@@ -200,10 +237,8 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
         }
         break;
       case InputEventKind::End:
-        if (!station.years.empty()) {
-          ++result.stations;
-          Submit(flow, std::move(station), limit);
-        }
+        if (!station.years.empty()) ++result.stations;
+        Add(flow, batch, std::move(station), stationCount, settings, limit, true);
         reading = false;
         break;
       case InputEventKind::Fatal:

@@ -69,8 +69,13 @@ class Reporter {
 
 struct PipelineSettings {
   int threads = 1;                      // worker threads, at least 1
-  std::size_t maxStationsInFlight = 0;  // 0: four per thread
+  // Batches of consecutive stations (about 256 years each, or one longer
+  // station) read but not yet written; 0: four per thread.
+  std::size_t maxStationsInFlight = 0;
   bool strict = false;                  // the first bad record is fatal
+  // Consecutive stations are handed to a worker together until they hold
+  // this many years, so that short stations do not cost a handoff each.
+  std::size_t batchYears = 256;
 };
 
 enum class PipelineStatus : std::uint8_t {
@@ -88,7 +93,7 @@ struct PipelineResult {
   std::uint64_t recordsSkipped = 0;
   std::uint64_t stations = 0;
   std::uint64_t yearsSimulated = 0;
-  std::size_t peakStationsInFlight = 0;
+  std::size_t peakStationsInFlight = 0;  // in batches, as above
 };
 
 // Reads `input` to its end, works on each station and writes its chunks to

@@ -123,11 +123,14 @@ TEST(Pipeline, WritesStationsInInputOrderWhateverTheThreads) {
   struct Case {
     int threads;
     std::size_t inFlight;
+    std::size_t batchYears;
   };
-  for (const Case c : {Case{1, 0}, Case{4, 0}, Case{8, 0}, Case{4, 2}, Case{16, 1}}) {
+  for (const Case c : {Case{1, 0, 256}, Case{4, 0, 1}, Case{8, 0, 7}, Case{4, 2, 256},
+                       Case{16, 1, 3}}) {
     PipelineSettings settings;
     settings.threads = c.threads;
     settings.maxStationsInFlight = c.inFlight;
+    settings.batchYears = c.batchYears;
     const PipelineRun run = RunOn(files, {"in.csv"}, settings);
     EXPECT_EQ(run.result.status, PipelineStatus::Done) << c.threads;
     EXPECT_EQ(run.first, g.expected) << c.threads << " threads, " << c.inFlight << " in flight";
@@ -173,8 +176,9 @@ TEST(Pipeline, StrictStopsAtTheFirstBadRecord) {
 TEST(Pipeline, StopsOnAFailedWriteOrAFailedInput) {
   const Generated g = Generate(300);
   FailingOutput failing(5);
-  const PipelineRun write =
-      RunOn({{"in.csv", g.csv}}, {"in.csv"}, PipelineSettings{4, 3, false}, &failing);
+  PipelineSettings oneStationAtATime{4, 3, false};
+  oneStationAtATime.batchYears = 1;
+  const PipelineRun write = RunOn({{"in.csv", g.csv}}, {"in.csv"}, oneStationAtATime, &failing);
   EXPECT_EQ(write.result.status, PipelineStatus::OutputFailed);
   EXPECT_EQ(write.result.exitStatus, 1);
   EXPECT_EQ(write.result.message, "cannot write out.csv: No space left on device");

@@ -59,8 +59,8 @@ TEST(SmrBatch, UsageErrorsExitWithTwo) {
       {{"--fcd", "0"}, "smr-batch: --fcd: the amplitude factor must be above 0 and at most 1\n"},
       {{"--whc", "x"}, "smr-batch: --whc: 'x' is not a number\n"},
       {{"--frobnicate"}, "smr-batch: unknown option --frobnicate\n"},
-      {{"--report", "r.txt", "two_stations.dat"},
-       "smr-batch: --report is not available in this version\n"},
+      {{"--report", "r.csv", "--stations", "r.csv", "two_stations.dat"},
+       "smr-batch: r.csv is named for two outputs\n"},
   };
   const Folder dir({"two_stations.dat"});
   for (const Case& c : kCases) {
