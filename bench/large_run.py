@@ -48,14 +48,19 @@ def generate(path, station_years, years_per_station, seed):
 
 
 def timed(command):
-    start = time.monotonic()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    errors = child.stderr.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    elapsed = time.monotonic() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(command)}\n{errors.decode(errors='replace')}")
-    return elapsed, usage.ru_maxrss  # KiB, of this child alone
+    """Wall time and peak resident memory (KiB) of one run.
+
+    GNU time measures the program itself: the rusage of a child forked from
+    this interpreter would count the interpreter's memory from before the exec.
+    """
+    with tempfile.NamedTemporaryFile("r") as report:
+        start = time.monotonic()
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        elapsed = time.monotonic() - start
+        if result.returncode != 0:
+            sys.exit(f"failed: {' '.join(command)}\n{result.stderr.decode(errors='replace')}")
+        return elapsed, int(report.read().split()[-1])
 
 
 def main():

@@ -3,9 +3,9 @@
 # Called by `make demo` and `make check`; safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev time)
 if [ "${SMR_SETUP_EXTRA:-1}" = 1 ]; then
-  packages+=(clang libclang-rt-14-dev libxml2-utils)
+  packages+=(clang libclang-rt-14-dev libxml2-utils chromium)
 fi
 
 missing=()
