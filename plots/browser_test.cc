@@ -1,0 +1,158 @@
+// Opens the HTML page in headless Chromium, as a reader would: the script
+// must run, sort the table and leave one row per station, and the page must
+// render to a picture.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plots/html_report.h"
+#include "plots/svg_calendar.h"
+#include "plots/test_fixtures.h"
+#include "tests/smr_process.h"
+
+namespace plots {
+namespace {
+
+constexpr const char* kChromium = "/usr/bin/chromium";
+constexpr auto kBrowserTimeLimit = std::chrono::seconds(90);
+
+struct BrowserRun {
+  bool finished = false;  // false: killed at the time limit
+  int exitStatus = -1;
+  std::string output;
+};
+
+// Runs Chromium headless on `url` in its own process group, standard output
+// to a file; the whole group is killed if it outlives the time limit.
+BrowserRun RunChromium(const testing_support::TempDir& dir, const std::vector<std::string>& extra,
+                       const std::string& url) {
+  std::vector<std::string> arguments = {kChromium,
+                                        "--headless",
+                                        "--disable-gpu",
+                                        "--disable-quic",
+                                        "--no-first-run",
+                                        "--disable-background-networking",
+                                        "--disable-component-update",
+                                        "--disable-sync",
+                                        "--user-data-dir=" + dir.File("profile")};
+  if (::geteuid() == 0) arguments.push_back("--no-sandbox");  // the sandbox refuses root
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  arguments.push_back(url);
+  const std::string out = dir.File("browser.out"), err = dir.File("browser.err");
+  const pid_t pid = ::fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    const int fdIn = ::open("/dev/null", O_RDONLY);
+    const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fdIn < 0 || fdOut < 0 || fdErr < 0) ::_exit(127);
+    ::dup2(fdIn, 0);
+    ::dup2(fdOut, 1);
+    ::dup2(fdErr, 2);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(kChromium, argv.data());
+    ::_exit(127);
+  }
+  ::setpgid(pid, pid);
+  BrowserRun run;
+  const auto deadline = std::chrono::steady_clock::now() + kBrowserTimeLimit;
+  int status = 0;
+  while (true) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      run.finished = true;
+      run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(-pid, SIGKILL);  // helpers the browser may have left in its group
+  run.output = testing_support::ReadFile(out);
+  return run;
+}
+
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+TEST(HtmlPageInBrowser, RunsItsScriptAndRenders) {
+  ASSERT_EQ(::access(kChromium, X_OK), 0)
+      << kChromium << " is missing: install the Debian package chromium "
+      << "(apt-get install -y chromium; scripts/setup.sh installs it)";
+  testing_support::TempDir dir;
+  struct Case {
+    const char* name;
+    int latitude;
+    char hemisphere;
+  };
+  const Case kStations[] = {
+      {"<script>x&'\"", 10, 'S'},  // names hold at most 16 characters
+      {"NORTH", 50, 'N'},
+      {"MIDDLE & CO", 30, 'N'},
+  };
+  HtmlReport report;
+  std::string page = report.Begin(run::ModelConstants{});
+  for (const Case& c : kStations) {
+    run::StationResult station = ExampleStation(c.name, 3, 1971, c.hemisphere);
+    for (run::YearResult& year : station.years) year.record.latitudeDegrees = c.latitude;
+    page += report.AddStation(station, StationSvg(station));
+  }
+  page += report.End();
+  dir.Write("report.html", page);
+  const std::string url = "file://" + dir.File("report.html");
+
+  const BrowserRun dom = RunChromium(dir, {"--dump-dom"}, url + "#sort=-latitude");
+  ASSERT_TRUE(dom.finished) << "chromium did not finish in time";
+  ASSERT_EQ(dom.exitStatus, 0) << testing_support::ReadFile(dir.File("browser.err"));
+  EXPECT_NE(dom.output.find("data-sortable=\"ready\""), std::string::npos) << "script did not run";
+  EXPECT_NE(dom.output.find("data-rows=\"3\""), std::string::npos);
+  // Sorted by latitude, north first; the hostile name is text, not a script.
+  std::vector<std::string> order;
+  const std::regex firstCell("<tr class=\"station\"><td>([^<]*)</td>");
+  for (auto it = std::sregex_iterator(dom.output.begin(), dom.output.end(), firstCell);
+       it != std::sregex_iterator(); ++it)
+    order.push_back((*it)[1].str());
+  const std::vector<std::string> expected = {"NORTH", "MIDDLE &amp; CO", "&lt;script&gt;x&amp;'\""};
+  EXPECT_EQ(order, expected);
+  std::size_t scripts = 0;
+  for (std::size_t at = dom.output.find("<script"); at != std::string::npos;
+       at = dom.output.find("<script", at + 1))
+    ++scripts;
+  EXPECT_EQ(scripts, 1u);
+  EXPECT_NE(dom.output.find("<svg "), std::string::npos) << "pictures parsed as SVG";
+
+  const std::string shot = dir.File("page.png");
+  const BrowserRun screenshot =
+      RunChromium(dir, {"--screenshot=" + shot, "--window-size=1200,900"}, url);
+  ASSERT_TRUE(screenshot.finished) << "chromium did not finish in time";
+  ASSERT_EQ(screenshot.exitStatus, 0) << testing_support::ReadFile(dir.File("browser.err"));
+  const std::string png = testing_support::ReadFile(shot);
+  ASSERT_GT(png.size(), 24u) << "no screenshot";
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(BigEndian(png, 16), 1200u);
+  EXPECT_EQ(BigEndian(png, 20), 900u);
+  EXPECT_GT(png.size(), 10000u) << "a blank page compresses to almost nothing";
+}
+
+}  // namespace
+}  // namespace plots

@@ -1,0 +1,27 @@
+// File names for the pictures of one run, made from station names. A name
+// from an input file must never reach outside the picture folder, never be
+// hidden or empty, and two stations whose names look alike must not
+// overwrite each other's picture.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace plots {
+
+class FileNamer {
+ public:
+  // "STEM.svg": the stem holds only A-Z a-z 0-9 . _ -, every run of other
+  // bytes (blanks, slashes, control and non-ASCII bytes) becomes one "_",
+  // leading and trailing "." "_" "-" are dropped (so never "." or "..", never
+  // hidden, never read as an option), at most 64 bytes; "station" when
+  // nothing is left. A stem already given by this namer, compared without
+  // case (for case-insensitive file systems), gets "-2", "-3", ... added.
+  std::string NameFor(std::string_view stationName);
+
+ private:
+  std::unordered_set<std::string> taken_;  // lower-case file names given so far
+};
+
+}  // namespace plots

@@ -1,0 +1,95 @@
+#include "plots/file_names.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/smr_process.h"
+
+namespace plots {
+namespace {
+
+TEST(FileNamer, MakesSafeNames) {
+  struct Case {
+    std::string station;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"PLAINFIELD      ", "PLAINFIELD.svg"},
+      {"COASTAL HILLS   ", "COASTAL_HILLS.svg"},
+      {"../../etc/passwd", "etc_passwd.svg"},
+      {"a/b", "a_b.svg"},
+      {"a\\b", "a_b.svg"},
+      {"", "station.svg"},
+      {".", "station.svg"},
+      {"..", "station.svg"},
+      {"/", "station.svg"},
+      {"\x01\x02\x1B[31m", "31m.svg"},
+      {"tab\tand\nline", "tab_and_line.svg"},
+      {".hidden", "hidden.svg"},
+      {"-rf", "rf.svg"},
+      {"name.", "name.svg"},
+      {"Z\xC3\xBCrich", "Z_rich.svg"},  // both bytes of the letter: one "_"
+      {"a . b", "a_._b.svg"},
+      {std::string(80, 'x'), std::string(64, 'x') + ".svg"},
+      {std::string(63, 'x') + "/y", std::string(63, 'x') + ".svg"},  // cut, then trimmed
+  };
+  for (const Case& c : kCases) {
+    FileNamer namer;
+    EXPECT_EQ(namer.NameFor(c.station), c.expected) << c.station;
+  }
+}
+
+TEST(FileNamer, KeepsEveryPictureOfARun) {
+  FileNamer namer;
+  const std::vector<std::string> stations = {"A B", "A/B", "a b", "A_B", "A_B-2",
+                                             "X",   "X",   "",    "..",  "station"};
+  const std::vector<std::string> expected = {
+      "A_B.svg", "A_B-2.svg", "a_b-3.svg",   "A_B-4.svg",     "A_B-2-2.svg",
+      "X.svg",   "X-2.svg",   "station.svg", "station-2.svg", "station-3.svg"};
+  ASSERT_EQ(stations.size(), expected.size());
+  for (std::size_t i = 0; i < stations.size(); ++i)
+    EXPECT_EQ(namer.NameFor(stations[i]), expected[i]) << stations[i];
+}
+
+TEST(FileNamer, NamesStayInsideTheFolder) {
+  const std::vector<std::string> hostile = {"../../etc/passwd",
+                                            "..",
+                                            ".",
+                                            "",
+                                            "/",
+                                            "a/../../b",
+                                            "~/x",
+                                            "\x01",
+                                            "CON",
+                                            "con",
+                                            "A\r\nB",
+                                            std::string("nul\0byte", 8),
+                                            "...",
+                                            "-",
+                                            "x/.",
+                                            std::string(300, '/')};
+  testing_support::TempDir dir;
+  const std::filesystem::path folder = std::filesystem::canonical(dir.path());
+  FileNamer namer;
+  std::set<std::string> names;
+  for (const std::string& station : hostile) {
+    const std::string name = namer.NameFor(station);
+    names.insert(name);
+    const std::filesystem::path path = folder / name;
+    ASSERT_FALSE(std::filesystem::exists(path)) << name << " was given twice";
+    std::ofstream(path) << station;
+    EXPECT_EQ(std::filesystem::canonical(path).parent_path(), folder) << name;
+  }
+  EXPECT_EQ(names.size(), hostile.size());
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, hostile.size());
+}
+
+}  // namespace
+}  // namespace plots

@@ -1,0 +1,277 @@
+#include "plots/svg_calendar.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "plots/escape.h"
+#include "plots/station_text.h"
+
+namespace plots {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthNames = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr std::array<std::string_view, 3> kStateNames = {"completely dry", "partly dry",
+                                                         "completely moist"};
+constexpr std::string_view kNoStateColour = "#ffffff";
+constexpr std::string_view kPrecipitationColour = "#9ecae1";
+constexpr std::string_view kPetColour = "#8c510a";
+constexpr std::string_view kFont = "DejaVu Sans, Verdana, Arial, sans-serif";
+
+// Geometry in pixels. Months are separated by a gap that shows the white
+// background, visible on every state colour.
+constexpr int kDayWidth = 2;
+constexpr int kMonthGap = 2;
+constexpr int kMonthWidth = 30 * kDayWidth;
+constexpr int kGridLeft = 210;
+constexpr int kGridWidth = 12 * kMonthWidth + 11 * kMonthGap;
+constexpr int kWidth = kGridLeft + kGridWidth + 16;
+constexpr int kRowHeight = 12;
+constexpr int kRowPitch = 14;
+constexpr int kChartHeight = 140;
+static_assert(kGridWidth == 742 && kWidth == 968);
+
+int MonthLeft(int month) { return kGridLeft + month * (kMonthWidth + kMonthGap); }  // month 0..11
+int DayLeft(int day) { return MonthLeft((day - 1) / 30) + ((day - 1) % 30) * kDayWidth; }
+
+std::string Number(double value) {
+  std::string text = Decimal(value, 1);
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  return text;
+}
+
+void Text(std::string& out, double x, double y, std::string_view anchor, int size,
+          std::string_view escaped, std::string_view extra = {}) {
+  out += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" font-size=\"" +
+         std::to_string(size) + "\"";
+  if (anchor != "start") out += " text-anchor=\"" + std::string(anchor) + "\"";
+  if (!extra.empty()) out += " " + std::string(extra);
+  out += ">" + std::string(escaped) + "</text>\n";
+}
+
+void Rect(std::string& out, double x, double y, double width, double height, std::string_view fill,
+          std::string_view extra = {}) {
+  out += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(width) +
+         "\" height=\"" + Number(height) + "\" fill=\"" + std::string(fill) + "\"";
+  if (!extra.empty()) out += " " + std::string(extra);
+  out += "/>\n";
+}
+
+bool KnownState(std::int16_t code) { return code >= 1 && code <= 3; }
+
+// A rounded-up axis maximum with its tick step: 1, 2 or 5 times a power of
+// ten, about five ticks.
+void AxisScale(double maximum, double& top, double& step) {
+  if (!(maximum > 0.0) || !std::isfinite(maximum)) maximum = 10.0;
+  const double raw = maximum / 5.0;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double normal = raw / magnitude;
+  step = (normal <= 1.0 ? 1.0 : normal <= 2.0 ? 2.0 : normal <= 5.0 ? 5.0 : 10.0) * magnitude;
+  top = std::ceil(maximum / step - 1e-9) * step;
+}
+
+// The document's <title> goes to `title` (it must come first), the visible
+// heading to `out`.
+void Title(std::string& title, std::string& out, const run::StationResult& station) {
+  const std::string name = StationNameText(station);
+  std::string facts;
+  if (!station.years.empty()) facts = LatitudeText(station.years.front().record) + " · ";
+  facts += YearsText(station);
+  const std::string regime = RegimeText(station.stationRegime);
+  facts += " · station moisture regime " + (regime.empty() ? std::string("none") : regime);
+  title = "<title>" + EscapeMarkup(name + " — " + facts) + "</title>\n";
+  Text(out, 12, 24, "start", 17, EscapeMarkup(name), "font-weight=\"bold\"");
+  Text(out, 12, 44, "start", 12, EscapeMarkup(facts));
+}
+
+void Legend(std::string& out, double y, bool unknownCodes) {
+  double x = kGridLeft;
+  for (std::size_t s = 0; s < kStateNames.size(); ++s) {
+    Rect(out, x, y - 10, 12, 12, StateColour(static_cast<std::int16_t>(s + 1)),
+         "stroke=\"#555\" stroke-width=\"0.5\"");
+    Text(out, x + 17, y, "start", 11, kStateNames[s]);
+    x += 140;
+  }
+  if (unknownCodes) {
+    Rect(out, x, y - 10, 12, 12, kNoStateColour, "stroke=\"#555\" stroke-width=\"0.5\"");
+    Text(out, x + 17, y, "start", 11, "no state");
+  }
+}
+
+void MonthLabels(std::string& out, double y) {
+  for (int m = 0; m < 12; ++m)
+    Text(out, MonthLeft(m) + kMonthWidth / 2.0, y, "middle", 10,
+         kMonthNames[static_cast<std::size_t>(m)]);
+}
+
+void YearRow(std::string& out, const run::YearResult& year, double y) {
+  const auto& code = year.calendar.code;
+  std::array<int, 4> days{};  // [0]: codes outside 1..3
+  for (const std::int16_t c : code) ++days[KnownState(c) ? static_cast<std::size_t>(c) : 0];
+  const std::string label = std::to_string(year.record.year);
+  std::string tip = label + ": " + std::to_string(days[1]) + " days completely dry, " +
+                    std::to_string(days[2]) + " partly dry, " + std::to_string(days[3]) +
+                    " completely moist";
+  if (days[0] > 0) tip += ", " + std::to_string(days[0]) + " without a state";
+  out += "<g data-year=\"" + label + "\">\n<title>" + EscapeMarkup(tip) + "</title>\n";
+  const double baseline = y + kRowHeight - 2;
+  Text(out, 12, baseline, "start", 11, EscapeMarkup(label));
+  Text(out, 56, baseline, "start", 11, EscapeMarkup(RegimeText(year.moistureRegimeName)));
+  Text(out, 122, baseline, "start", 11, EscapeMarkup(TemperatureRegimeText(year)));
+  int day = 1;
+  while (day <= 360) {
+    const std::int16_t c = code[static_cast<std::size_t>(day - 1)];
+    int end = day;  // last day of the run, within the month
+    while (end < 360 && end % 30 != 0 && code[static_cast<std::size_t>(end)] == c) ++end;
+    const int length = end - day + 1;
+    Rect(out, DayLeft(day), y, length * kDayWidth, kRowHeight, StateColour(c),
+         "data-day=\"" + std::to_string(day) + "\" data-days=\"" + std::to_string(length) + "\"");
+    day = end + 1;
+  }
+  out += "</g>\n";
+}
+
+struct MonthlyMeans {
+  std::array<double, 12> precipitation{};
+  std::array<double, 12> pet{};
+  double annual = 0.0, summer = 0.0, winter = 0.0;
+};
+
+MonthlyMeans Means(const run::StationResult& station) {
+  MonthlyMeans means;
+  const double n = static_cast<double>(station.years.size());
+  for (const run::YearResult& year : station.years) {
+    for (std::size_t m = 0; m < 12; ++m) {
+      means.precipitation[m] += year.record.precipitation[m] / n;
+      means.pet[m] += year.pet[m] / n;
+    }
+    means.annual += year.meanAnnualSoilTemperature / n;
+    means.summer += year.summerSoilTemperature / n;
+    means.winter += year.winterSoilTemperature / n;
+  }
+  return means;
+}
+
+// Returns the y below the chart and its texts.
+double MonthlyChart(std::string& out, const run::StationResult& station, double top) {
+  const MonthlyMeans means = Means(station);
+  double maximum = 0.0;
+  for (std::size_t m = 0; m < 12; ++m)
+    for (const double v : {means.precipitation[m], means.pet[m]})
+      if (std::isfinite(v)) maximum = std::max(maximum, v);
+  double axisTop = 0.0, step = 0.0;
+  AxisScale(maximum, axisTop, step);
+
+  const std::size_t n = station.years.size();
+  Text(out, 12, top, "start", 12,
+       "Monthly means over " + std::to_string(n) + (n == 1 ? " year" : " years") + ", mm",
+       "font-weight=\"bold\"");
+  const double legendX = kGridLeft + 300;
+  Rect(out, legendX, top - 10, 12, 12, kPrecipitationColour,
+       "stroke=\"#555\" stroke-width=\"0.5\"");
+  Text(out, legendX + 17, top, "start", 11, "precipitation");
+  out += "<line x1=\"" + Number(legendX + 130) + "\" y1=\"" + Number(top - 4) + "\" x2=\"" +
+         Number(legendX + 154) + "\" y2=\"" + Number(top - 4) + "\" stroke=\"" +
+         std::string(kPetColour) + "\" stroke-width=\"2\"/>\n";
+  out += "<circle cx=\"" + Number(legendX + 142) + "\" cy=\"" + Number(top - 4) +
+         "\" r=\"3\" fill=\"" + std::string(kPetColour) + "\"/>\n";
+  Text(out, legendX + 160, top, "start", 11, "potential evapotranspiration");
+
+  const double plotTop = top + 16, plotBottom = plotTop + kChartHeight;
+  const auto yOf = [&](double v) { return plotBottom - v / axisTop * kChartHeight; };
+  for (double tick = 0.0; tick <= axisTop + step / 2; tick += step) {
+    out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(yOf(tick)) + "\" x2=\"" +
+           Number(kGridLeft + kGridWidth) + "\" y2=\"" + Number(yOf(tick)) +
+           "\" stroke=\"#ccc\" stroke-width=\"0.5\"/>\n";
+    Text(out, kGridLeft - 6, yOf(tick) + 4, "end", 10, Number(tick));
+  }
+  std::string points;
+  for (int m = 0; m < 12; ++m) {
+    const std::size_t i = static_cast<std::size_t>(m);
+    const double p = means.precipitation[i];
+    const std::string month(kMonthNames[i]);
+    if (std::isfinite(p)) {
+      const double h = std::max(0.0, p) / axisTop * kChartHeight;
+      out += "<rect x=\"" + Number(MonthLeft(m) + 12) + "\" y=\"" + Number(plotBottom - h) +
+             "\" width=\"36\" height=\"" + Number(h) + "\" fill=\"" +
+             std::string(kPrecipitationColour) + "\"><title>" + month + ": precipitation " +
+             Decimal(p, 1) + " mm</title></rect>\n";
+    }
+    const double e = means.pet[i];
+    if (std::isfinite(e)) {
+      const double cx = MonthLeft(m) + kMonthWidth / 2.0;
+      points += (points.empty() ? "" : " ") + Number(cx) + "," + Number(yOf(e));
+      out += "<circle cx=\"" + Number(cx) + "\" cy=\"" + Number(yOf(e)) + "\" r=\"3\" fill=\"" +
+             std::string(kPetColour) + "\"><title>" + month + ": potential evapotranspiration " +
+             Decimal(e, 1) + " mm</title></circle>\n";
+    }
+  }
+  if (!points.empty())
+    out += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + std::string(kPetColour) +
+           "\" stroke-width=\"2\"/>\n";
+  out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(plotBottom) + "\" x2=\"" +
+         Number(kGridLeft + kGridWidth) + "\" y2=\"" + Number(plotBottom) +
+         "\" stroke=\"#333\" stroke-width=\"1\"/>\n";
+  MonthLabels(out, plotBottom + 14);
+
+  const double textY = plotBottom + 40;
+  Text(out, 12, textY, "start", 12,
+       "Mean soil temperature over the years, °C: annual " + Decimal(means.annual, 1) +
+           " · summer " + Decimal(means.summer, 1) + " · winter " + Decimal(means.winter, 1),
+       "data-role=\"soil-temperatures\"");
+  return textY + 16;
+}
+
+}  // namespace
+
+std::string_view StateColour(std::int16_t code) {
+  switch (code) {
+    case 1:
+      return "#f2d48c";
+    case 2:
+      return "#4a9a8c";
+    case 3:
+      return "#08306b";
+    default:
+      return kNoStateColour;
+  }
+}
+
+std::string StationSvg(const run::StationResult& station) {
+  std::string title, body;
+  Title(title, body, station);
+  double y = 70;
+  if (station.years.empty()) {
+    y += 10;
+  } else {
+    bool unknownCodes = false;
+    for (const run::YearResult& year : station.years)
+      for (const std::int16_t c : year.calendar.code) unknownCodes = unknownCodes || !KnownState(c);
+    Legend(body, y, unknownCodes);
+    y += 24;
+    Text(body, 12, y, "start", 10, "YEAR", "font-weight=\"bold\"");
+    Text(body, 56, y, "start", 10, "MOISTURE", "font-weight=\"bold\"");
+    Text(body, 122, y, "start", 10, "TEMPERATURE", "font-weight=\"bold\"");
+    MonthLabels(body, y);
+    y += 6;
+    for (const run::YearResult& year : station.years) {
+      YearRow(body, year, y);
+      y += kRowPitch;
+    }
+    y = MonthlyChart(body, station, y + 30);
+  }
+  const std::string height = Number(std::ceil(y));
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
+         "\" height=\"" + height + "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + height +
+         "\" font-family=\"" + std::string(kFont) + "\" fill=\"#222\">\n";
+  out += title;
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  out += body;
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace plots

@@ -1,0 +1,19 @@
+// Stations made by hand, for the tests and the example picture: they do not
+// need the model to run.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "run/station_model.h"
+
+namespace plots {
+
+// A dry-summer station: monthly rain and evaporative demand of a
+// Mediterranean climate varied from year to year, and daily MCS states from
+// a simple bucket of 200 mm, so that the calendar looks like a real one.
+// Years `firstYear`, `firstYear` + 1, ...; deterministic.
+run::StationResult ExampleStation(std::string_view name, int years, std::int16_t firstYear,
+                                  char hemisphere = 'N');
+
+}  // namespace plots
