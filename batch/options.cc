@@ -86,7 +86,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     const bool takesValue = name == "--whc" || name == "--fc" || name == "--fcd" ||
                             name == "--threads" || name == "--input-format" || name == "--format" ||
                             name == "--years" || name == "--stations" || name == "--calendars" ||
-                            name == "--report" || name == "--date";
+                            name == "--report" || name == "--date" || name == "--plots" ||
+                            name == "--html";
     if (!takesValue) return Failure("unknown option " + name);
     if (!takeValue()) return Failure(name + " needs a value");
 
@@ -145,10 +146,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       o.reportPath = value;
     } else if (name == "--date") {
       o.date = value;
+    } else if (name == "--plots") {
+      if (value.empty()) return Failure(name + " needs a folder name");
+      o.plotsFolder = value;
+    } else if (name == "--html") {
+      if (value.empty() || value == "-") return Failure(name + " needs a file name");
+      o.htmlPath = value;
     }
   }
 
-  if (named.empty() && o.reportPath.empty()) named.push_back({OutputKind::Stations, "-"});
+  if (named.empty() && o.reportPath.empty() && o.plotsFolder.empty() && o.htmlPath.empty()) {
+    named.push_back({OutputKind::Stations, "-"});
+  }
   int toStandardOutput = o.reportPath == "-" ? 1 : 0;
   for (const Named& n : named) {
     OutputRequest request{n.kind, n.path, OutputFormat::Csv};
@@ -167,12 +176,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       if (other.path == n.path && n.path != "-")
         return Failure(n.path + " is named for two outputs");
     }
-    if (n.path == o.reportPath) {
+    if (n.path == o.reportPath || n.path == o.htmlPath) {
       if (n.path != "-") return Failure(n.path + " is named for two outputs");
     }
     o.outputs.push_back(request);
   }
   if (toStandardOutput > 1) return Failure("only one output can go to standard output (-)");
+  if (!o.htmlPath.empty() && o.htmlPath == o.reportPath) {
+    return Failure(o.htmlPath + " is named for two outputs");
+  }
   if (o.date.empty()) o.date = TodayAsReportDate();
   ParsedOptions parsed;
   parsed.ok = true;
@@ -215,6 +227,12 @@ Outputs (each optional, any combination; FILE - is standard output):
   --report FILE     the printed reports of the classic program, as text
   --with-calendars  include the moisture calendars in the report
   --date TEXT       the date printed in the report (default: today, MM/DD/YY)
+  --plots DIR       one SVG picture per station in DIR (created when missing):
+                    the daily moisture calendar of every year, the monthly
+                    precipitation and evapotranspiration, the soil temperatures
+  --html FILE       one self-contained HTML page: the constants, a sortable
+                    table of all stations, the pictures of the first 200
+                    stations inline (later ones linked when --plots is given)
   --format csv|jsonl
                     the format of every output; by default each file's format
                     follows its extension (.csv or .jsonl)

@@ -8,7 +8,9 @@
 #include "batch/input.h"
 #include "batch/options.h"
 #include "batch/output_file.h"
+#include "batch/pictures.h"
 #include "batch/pipeline.h"
+#include "plots/svg_calendar.h"
 #include "batch/report.h"
 #include "batch/writers.h"
 
@@ -66,6 +68,24 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     }
     streams.push_back(files.back().get());
   }
+  std::unique_ptr<PictureFolder> pictures;
+  if (!options.plotsFolder.empty()) {
+    pictures = std::make_unique<PictureFolder>(options.plotsFolder);
+    if (!pictures->Open()) {
+      err << "smr-batch: " << pictures->error() << "\n";
+      return 1;
+    }
+    streams.push_back(pictures.get());
+  }
+  std::unique_ptr<HtmlPage> page;
+  if (!options.htmlPath.empty()) {
+    page = std::make_unique<HtmlPage>(options.htmlPath, pictures.get());
+    if (!page->Open(options.constants)) {
+      err << "smr-batch: " << page->error() << "\n";
+      return 1;
+    }
+    streams.push_back(page.get());
+  }
   const ReportSettings report{options.date, options.constants.fc, options.constants.fcd,
                               options.withCalendars};
 
@@ -74,17 +94,24 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   const StationModel& model = environment.model;
   const StationWork work = [&](const Station& station) {
     const run::StationResult result = model(station.years, constants);
-    std::vector<std::string> chunks(requests.size() + (withReport ? 1 : 0));
+    std::vector<std::string> chunks(requests.size() + (withReport ? 1 : 0) + (pictures ? 1 : 0) +
+                                    (page ? 1 : 0));
     for (std::size_t i = 0; i < requests.size(); ++i) {
       AppendStationRows(requests[i].kind, requests[i].format, station.name, result, chunks[i]);
     }
+    std::size_t next = requests.size();
     if (withReport) {
       std::string error;
-      if (!AppendStationReport(result, report, chunks.back(), error)) {
+      if (!AppendStationReport(result, report, chunks[next], error)) {
         // Shown in the report itself, where the station's pages would stand.
-        chunks.back() += "\f\n*** " + error + "\n";
+        chunks[next] += "\f\n*** " + error + "\n";
       }
+      ++next;
     }
+    const bool drawn = pictures || (page && station.sequence < kEmbeddedPictures);
+    const std::string svg = drawn ? plots::StationSvg(result) : std::string();
+    if (pictures) AppendPictureFrame(result, svg, chunks[next++]);
+    if (page) AppendPageFrame(result, station.sequence, pictures != nullptr, svg, chunks[next++]);
     return chunks;
   };
 
@@ -115,11 +142,19 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       return 1;
     }
   }
+  if (page && !page->Finish()) {
+    err << "smr-batch: " << page->error() << "\n";
+    return 1;
+  }
   for (const std::unique_ptr<OutputFile>& file : files) {
     if (!file->Commit()) {
       err << "smr-batch: " << file->error() << "\n";
       return 1;
     }
+  }
+  if (page && !page->file().Commit()) {
+    err << "smr-batch: " << page->error() << "\n";
+    return 1;
   }
   if (!options.quiet) {
     err << "smr-batch: " << result.recordsRead << " records read, " << result.stations

@@ -177,8 +177,15 @@ bool HtmlReport::EmbedsNextPicture() const { return embedded_ < options_.maxEmbe
 std::string HtmlReport::AddStation(const run::StationResult& station, std::string_view svg,
                                    std::string_view svgHref) {
   ++stations_;
+  const bool embed = EmbedsNextPicture();
+  if (embed) ++embedded_;
+  return StationRows(station, stations_, embed, svg, svgHref);
+}
+
+std::string HtmlReport::StationRows(const run::StationResult& station, std::size_t index,
+                                    bool embed, std::string_view svg, std::string_view svgHref) {
   const std::string name = StationNameText(station);
-  std::string out = "<tbody id=\"s" + std::to_string(stations_) + "\"><tr class=\"station\">";
+  std::string out = "<tbody id=\"s" + std::to_string(index) + "\"><tr class=\"station\">";
   if (svgHref.empty()) {
     Cell(out, name);
   } else {
@@ -209,8 +216,7 @@ std::string HtmlReport::AddStation(const run::StationResult& station, std::strin
     }
   }
   out += "</tr>\n";
-  if (EmbedsNextPicture()) {
-    ++embedded_;
+  if (embed) {
     const std::string drawn = svg.empty() ? StationSvg(station) : std::string();
     out += "<tr class=\"picture\"><td colspan=\"" + std::to_string(kColumns) +
            "\"><details><summary>calendar of " + EscapeMarkup(name) +
@@ -222,9 +228,11 @@ std::string HtmlReport::AddStation(const run::StationResult& station, std::strin
   return out;
 }
 
-std::string HtmlReport::End() {
-  std::string out = "</table>\n<p id=\"counts\">" + std::to_string(stations_) +
-                    (stations_ == 1 ? " station" : " stations") + ", " + std::to_string(embedded_) +
+std::string HtmlReport::End() { return End(stations_, embedded_); }
+
+std::string HtmlReport::End(std::size_t stations, std::size_t embedded) {
+  std::string out = "</table>\n<p id=\"counts\">" + std::to_string(stations) +
+                    (stations == 1 ? " station" : " stations") + ", " + std::to_string(embedded) +
                     " with the picture in this page.</p>\n";
   out += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   return out;

@@ -46,7 +46,17 @@ class HtmlReport {
   // data-sortable="ready" and data-rows (the number of stations it found).
   [[nodiscard]] std::string End();
 
+  // The same pieces without the running counts, for callers that make the
+  // rows of many stations at once: station `index` (from 1) of the page,
+  // with its picture when `embed`; and the end for the final counts.
+  [[nodiscard]] static std::string StationRows(const run::StationResult& station,
+                                               std::size_t index, bool embed,
+                                               std::string_view svg = {},
+                                               std::string_view svgHref = {});
+  [[nodiscard]] static std::string End(std::size_t stations, std::size_t embedded);
+
   std::size_t stationCount() const { return stations_; }
+  const HtmlOptions& options() const { return options_; }
 
  private:
   HtmlOptions options_;
