@@ -15,21 +15,6 @@ constexpr std::array<const char*, 12> kMonths = {"January",   "February", "March
                                                  "May",       "June",     "July",     "August",
                                                  "September", "October",  "November", "December"};
 
-class OneLine : public records::LineSource {
- public:
-  explicit OneLine(std::string_view line) : line_(line) {}
-  bool NextLine(std::string& line) override {
-    if (used_) return false;
-    used_ = true;
-    line.assign(line_);
-    return true;
-  }
-
- private:
-  std::string_view line_;
-  bool used_ = false;
-};
-
 // The columns of one field (first column from 1), clipped to the line.
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t width) {
   if (line.size() < first) return {};
@@ -52,7 +37,7 @@ bool ReadField(std::string_view text, const char* edit, T& value) {
   value = T{};
   if (text.empty()) return true;
   const records::EditList list(edit);
-  OneLine source(text);
+  records::SingleLine source(text);
   const records::InItem items[] = {records::InItem(value)};
   return records::ParseRecords(list, source, items) == records::ReadOutcome::Ok;
 }

@@ -86,6 +86,22 @@ class LineSource {
   virtual bool NextLine(std::string& line) = 0;
 };
 
+// A source of exactly one line, for reading a record that is already in hand.
+class SingleLine : public LineSource {
+ public:
+  explicit SingleLine(std::string_view line) : line_(line) {}
+  bool NextLine(std::string& line) override {
+    if (used_) return false;
+    used_ = true;
+    line.assign(line_);
+    return true;
+  }
+
+ private:
+  std::string_view line_;
+  bool used_ = false;
+};
+
 // Reads `items` from lines of `source` by `list`. Error: a field its
 // descriptor cannot read; End: no line for the first record (a '/' that
 // meets the end reads blanks). Items before a failed field may have been set.

@@ -55,27 +55,12 @@ struct RecordItems {
   }
 };
 
-class OneLine : public records::LineSource {
- public:
-  explicit OneLine(std::string_view line) : line_(line) {}
-  bool NextLine(std::string& line) override {
-    if (used_) return false;
-    used_ = true;
-    line.assign(line_);
-    return true;
-  }
-
- private:
-  std::string_view line_;
-  bool used_ = false;
-};
-
 bool IsMetric(char unitsLetter) { return unitsLetter == 'M' || unitsLetter == 'm'; }
 
 }  // namespace
 
 ReadKind ParseStationYear(std::string_view line, StationYear& record) {
-  OneLine source(line);
+  records::SingleLine source(line);
   StationYear fresh;
   RecordItems items(fresh);
   if (records::ParseRecords(Layout(), source, items.items) != records::ReadOutcome::Ok) {
