@@ -118,7 +118,7 @@ STARS120 = "*" * 120
 STARS78 = "*" * 78
 
 
-def summary_heading(station):
+def summary_heading(station, fc=FC, fcd=FCD):
     return [
         record("1"),
         record(" ", Line(104).blanks(1, 15)
@@ -126,9 +126,9 @@ def summary_heading(station):
                .put(66, 104, " TOLVANIK DORSKEL SYSTEM OF COMPUTATION").text()),
         record(" ", Line(76).blanks(1, 40).put(41, 76, "SMR SOIL MOISTURE REGIME SIMULATOR  ").text()),
         record(" ", Line(99).blanks(1, 19).put(20, 49, "(CORRECTION FOR TEMPERATURE IS")
-               .put(50, 53, real_field(FC, 4, 1))
+               .put(50, 53, real_field(fc, 4, 1))
                .put(54, 93, "; SEASONAL AMPLITUDE MODIFIED BY FACTOR ")
-               .put(94, 98, real_field(FCD, 5, 2)).put(99, 99, ")").text()),
+               .put(94, 98, real_field(fcd, 5, 2)).put(99, 99, ")").text()),
         EMPTY, EMPTY,
         record(" ", Line(75).blanks(1, 50).put(51, 59, "STATION: ").put(60, 75, station).text()),
         EMPTY,
@@ -179,11 +179,11 @@ def year_row(label, y):
     return line.blanks(110, 110).put(111, 118, y["mregime"]).put(119, 120, " *").text()
 
 
-def summary_footer():
+def summary_footer(run_date=RUN_DATE):
     return [
         record(" ", STARS120),
         record(" ", Line(120).put(1, 41, "COMPUTED BY VESTRAL PROGRAM KELVOR3      ").blanks(42, 107)
-               .put(108, 112, "DATE ").put(113, 120, RUN_DATE).text()),
+               .put(108, 112, "DATE ").put(113, 120, run_date).text()),
     ]
 
 
@@ -254,7 +254,7 @@ def station_regime(freq):
     return result
 
 
-def condition_table(years, history):
+def condition_table(years, history, run_date=RUN_DATE):
     n = len(years)
     counts = [sum(1 for _, conds in history if conds[c] == "T") for c in range(14)]
     # The same thresholds as whole-number tests: half of the years, or three fifths.
@@ -304,22 +304,29 @@ def condition_table(years, history):
                        .put(77, 78, " *").text()))
     rows.append(record(" ", STARS78))
     rows.append(record(" ", Line(78).put(1, 35, "COMPUTED BY VESTRAL PROGRAM KELVOR3").blanks(36, 59)
-                       .put(60, 70, "DATE       ").put(71, 78, RUN_DATE).text()))
+                       .put(60, 70, "DATE       ").put(71, 78, run_date).text()))
     return rows, regime
 
 
-def station_summary(name, years, history):
-    out = summary_heading(STATION)
+def summary_records(station, years, history, run_date=RUN_DATE, fc=FC, fcd=FCD):
+    """The summary table and, for two or more years, the condition table of
+    one station; also the regime handed on to the calendars."""
+    out = summary_heading(station, fc, fcd)
     for (label, _), y in zip(history, years):
         out.append(record(" ", year_row(label, y)))
     regime = years[-1]["mregime"]
     if len(years) >= 2:
         out.append(record(" ", STARS120))
         out += stats_rows(years)
-    out += summary_footer()
+    out += summary_footer(run_date)
     if len(years) >= 2:
-        table, regime = condition_table(years, history)
+        table, regime = condition_table(years, history, run_date)
         out += table
+    return out, regime
+
+
+def station_summary(name, years, history):
+    out, regime = summary_records(STATION, years, history)
     write(name + ".scr", "".join(summary_line(y) + "\n" for y in years))
     write(name + ".history", "".join("%d %s\n" % (label, conds) for label, conds in history))
     write(name + ".lpt", device_bytes(out))
@@ -398,18 +405,18 @@ def single_block(a):
     return rows
 
 
-def calendars(name, cals, regime):
+def calendar_records(station, cals, regime, run_date=RUN_DATE):
     """Pages of six years: pairs (1, 2), (3, 4), (5, 6); an odd last year alone."""
     n = len(cals)
     out = []
     pages = [cals[i:i + 6] for i in range(0, n, 6)]
     for number, page in enumerate(pages, start=1):
-        out += page_header(number, STATION)
+        out += page_header(number, station)
         for k in range(0, len(page) - 1, 2):
             out += pair_block(page[k], page[k + 1])
         if number < len(pages):
             out.append(record("0", Line(70).put(1, 32, "COMPUTED BY PROGRAM RQ 18,FEB 00").blanks(33, 58)
-                              .put(59, 62, "DATE").put(63, 70, RUN_DATE).text()))
+                              .put(59, 62, "DATE").put(63, 70, run_date).text()))
         elif len(page) % 2 == 1:
             out += single_block(page[-1])
     out += [
@@ -421,8 +428,13 @@ def calendars(name, cals, regime):
                .put(64, 71, regime).text()),
         EMPTY,
         record(" ", Line(74).put(1, 35, "COMPUTED BY PROGRAM KELVOR3, FEB 00").blanks(36, 61)
-               .put(62, 66, "DATE:").put(67, 74, RUN_DATE).text()),
+               .put(62, 66, "DATE:").put(67, 74, run_date).text()),
     ]
+    return out
+
+
+def calendars(name, cals, regime):
+    out = calendar_records(STATION, cals, regime)
     write(name + ".scr", "".join(calendar_line(c["year"], c["codes"], c["regime"]) + "\n" for c in cals))
     write(name + ".lpt", device_bytes(out))
     write(name + ".regime", regime + "\n")
@@ -499,7 +511,7 @@ EXPLANATIONS = [
 ]
 
 
-def explanations():
+def explanation_records():
     out = [
         record("1"),
         record(" ", Line(56).blanks(1, 15).put(16, 56, "EXPLANATIONS OF FREQUENCY COLUMNS NUMBERS").text()),
@@ -514,7 +526,11 @@ def explanations():
         out += [record(" ", " " * 5 + text) for text in lines]
     assert max(len(t) for _, t in out) == 65
     assert max(len(t) for lines in EXPLANATIONS for t in lines) + 5 == 62
-    write("explanations.lpt", device_bytes(out))
+    return out
+
+
+def explanations():
+    write("explanations.lpt", device_bytes(explanation_records()))
 
 
 def main():
