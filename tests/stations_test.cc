@@ -135,6 +135,7 @@ TEST(Stations, InputWithoutReadableRecordsEndsNormally) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_NE(result.output.find("Stop - Program terminated."), std::string::npos);
     EXPECT_EQ(dir.Read("STORE.SCR"), "");
+    EXPECT_EQ(dir.Read("LPT1"), "\r\n");  // no station report, only the printer's last line end
   }
 }
 
