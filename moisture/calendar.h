@@ -42,4 +42,24 @@ std::array<std::int32_t, 3> CountStates(const MoistureCalendar& calendar, std::i
 std::int32_t LongestRun(const MoistureCalendar& calendar, std::int32_t start, std::int32_t length,
                         McsState state, bool sameAsState);
 
+// The calendar's codes as runs of equal days, built once per year so that the
+// window queries below step from run to run instead of from day to day. Run 0
+// begins on day 1; no run crosses the year end, so the runs on days 360 and 1
+// may hold the same code.
+struct CalendarRuns {
+  std::int32_t count = 0;
+  std::array<std::int16_t, kDaysPerYear> code{};       // code of run r
+  std::array<std::int16_t, kDaysPerYear + 1> first{};  // first day of run r; first[count] is 361
+};
+
+// Describes all 360 codes of `calendar`, whatever they hold.
+void BuildCalendarRuns(const MoistureCalendar& calendar, CalendarRuns& runs);
+
+// The same results as the calendar forms above, for the calendar the runs
+// were built from.
+std::array<std::int32_t, 3> CountStates(const CalendarRuns& runs, std::int32_t start,
+                                        std::int32_t length);
+std::int32_t LongestRun(const CalendarRuns& runs, std::int32_t start, std::int32_t length,
+                        McsState state, bool sameAsState);
+
 }  // namespace moisture

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace moisture {
 namespace {
@@ -100,6 +103,163 @@ TEST(LongestRun, MeasuresRunsWithinTheWindow) {
     EXPECT_EQ(LongestRun(c.calendar, c.start, c.length, static_cast<McsState>(c.state), c.same),
               c.expected)
         << c.label;
+}
+
+// The rule as it reads, day by day: a window day that matches and whose next
+// day matches too lengthens the open run; a matching day followed by one that
+// does not closes it (counting that day), unless no run is open. A run still
+// open when the window ends counts its days so far. Days past 360 wrap.
+std::int32_t ReferenceLongestRun(const MoistureCalendar& calendar, std::int32_t start,
+                                 std::int32_t length, std::int16_t state, bool same) {
+  const auto matches = [&](std::int32_t d) {
+    return (calendar.code[static_cast<std::size_t>((d - 1) % 360)] == state) == same;
+  };
+  std::int32_t result = 0;
+  std::int32_t run = 0;
+  bool open = false;
+  for (std::int32_t d = start; d < start + length; ++d) {
+    if (!matches(d)) continue;
+    if (matches(d + 1)) {
+      ++run;
+      open = true;
+    } else if (open) {
+      result = std::max(result, run + 1);
+      run = 0;
+      open = false;
+    }
+  }
+  if (open) result = std::max(result, run);
+  return result;
+}
+
+std::array<std::int32_t, 3> ReferenceCountStates(const MoistureCalendar& calendar,
+                                                 std::int32_t start, std::int32_t length) {
+  std::array<std::int32_t, 3> counts{};
+  for (std::int32_t d = start; d < start + length; ++d) {
+    const std::int16_t code = calendar.code[static_cast<std::size_t>((d - 1) % 360)];
+    if (code >= 1 && code <= 3) ++counts[static_cast<std::size_t>(code - 1)];
+  }
+  return counts;
+}
+
+struct Sample {
+  std::string label;
+  MoistureCalendar calendar;
+};
+
+// Calendars of runs of random lengths (short, medium and long runs), with the
+// all-equal and alternating ones and some with days never written (code 0).
+std::vector<Sample> SampleCalendars() {
+  std::vector<Sample> samples;
+  for (std::int16_t c = 1; c <= 3; ++c)
+    samples.push_back({"all " + std::to_string(c), Calendar(c)});
+  samples.push_back({"alternating 1 2", Alternating()});
+  MoistureCalendar cycle = Calendar(1);
+  for (std::size_t i = 0; i < 360; ++i) cycle.code[i] = static_cast<std::int16_t>(1 + i % 3);
+  samples.push_back({"cycle 1 2 3", cycle});
+  MoistureCalendar pairs = Calendar(3);
+  for (std::size_t i = 0; i < 360; ++i) pairs.code[i] = i % 4 < 2 ? 3 : 1;
+  samples.push_back({"pairs 3 3 1 1", pairs});
+  samples.push_back({"all 3 but day 360", Calendar(3, {360})});
+  samples.push_back({"all 3 but day 1", Calendar(3, {1})});
+  samples.push_back({"dry on days 1 and 360", Calendar(2, {1, 360})});
+  MoistureCalendar odd = Calendar(2, {40, 41, 42, 200}, 9);
+  for (std::size_t i = 299; i < 310; ++i) odd.code[i] = -1;
+  samples.push_back({"codes other than 1 to 3", odd});
+
+  std::mt19937 rng(7u);
+  const std::int32_t kLongest[] = {3, 30, 200};
+  for (int n = 0; n < 12; ++n) {
+    const std::int32_t longest = kLongest[n % 3];
+    const std::int16_t lowest = n % 4 == 3 ? 0 : 1;
+    MoistureCalendar calendar = Calendar(1);
+    for (std::int32_t d = 0; d < 360;) {
+      const auto code =
+          static_cast<std::int16_t>(std::uniform_int_distribution<int>(lowest, 3)(rng));
+      const std::int32_t run = std::uniform_int_distribution<std::int32_t>(1, longest)(rng);
+      for (std::int32_t k = 0; k < run && d < 360; ++k, ++d)
+        calendar.code[static_cast<std::size_t>(d)] = code;
+    }
+    samples.push_back(
+        {"random " + std::to_string(n) + ", runs up to " + std::to_string(longest), calendar});
+  }
+  return samples;
+}
+
+// The window lengths the year counts use, and random ones up to day 720.
+std::vector<std::int32_t> WindowLengths(std::int32_t start, std::mt19937& rng) {
+  const std::int32_t random = std::uniform_int_distribution<std::int32_t>(1, 721 - start)(rng);
+  return {0, 1, 2, 120, 180, 361, 720, random};
+}
+
+TEST(CalendarRuns, DescribeEveryDay) {
+  for (const Sample& s : SampleCalendars()) {
+    CalendarRuns runs;
+    BuildCalendarRuns(s.calendar, runs);
+    ASSERT_GE(runs.count, 1) << s.label;
+    EXPECT_EQ(runs.first[0], 1) << s.label;
+    EXPECT_EQ(runs.first[static_cast<std::size_t>(runs.count)], 361) << s.label;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(runs.count); ++r) {
+      ASSERT_LT(runs.first[r], runs.first[r + 1]) << s.label << ", run " << r;
+      if (r > 0) {
+        EXPECT_NE(runs.code[r], runs.code[r - 1]) << s.label << ", run " << r;
+      }
+      for (std::int32_t d = runs.first[r]; d < runs.first[r + 1]; ++d)
+        ASSERT_EQ(runs.code[r], s.calendar.code[static_cast<std::size_t>(d - 1)])
+            << s.label << ", day " << d;
+    }
+  }
+}
+
+TEST(LongestRun, RunsAgreeWithTheDayByDayRule) {
+  std::mt19937 rng(11u);
+  for (const Sample& s : SampleCalendars()) {
+    CalendarRuns runs;
+    BuildCalendarRuns(s.calendar, runs);
+    int failures = 0;
+    for (std::int32_t start = 1; start <= 360 && failures < 5; ++start) {
+      for (const std::int32_t length : WindowLengths(start, rng)) {
+        for (std::int16_t state = 1; state <= 3; ++state) {
+          for (const bool same : {true, false}) {
+            const std::int32_t expected =
+                ReferenceLongestRun(s.calendar, start, length, state, same);
+            const auto mcs = static_cast<McsState>(state);
+            const std::int32_t fromRuns = LongestRun(runs, start, length, mcs, same);
+            // The calendar form builds its own runs; a sample of windows suffices.
+            const std::int32_t fromCalendar =
+                start % 17 == 1 ? LongestRun(s.calendar, start, length, mcs, same) : expected;
+            if (fromRuns == expected && fromCalendar == expected) continue;
+            ++failures;
+            ADD_FAILURE() << s.label << ": window " << start << "+" << length << ", state " << state
+                          << (same ? " same" : " differs") << ": expected " << expected << ", runs "
+                          << fromRuns << ", calendar " << fromCalendar;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CountStates, RunsAgreeWithTheDayByDayCount) {
+  std::mt19937 rng(13u);
+  for (const Sample& s : SampleCalendars()) {
+    CalendarRuns runs;
+    BuildCalendarRuns(s.calendar, runs);
+    int failures = 0;
+    for (std::int32_t start = 1; start <= 360 && failures < 5; ++start) {
+      for (const std::int32_t length : WindowLengths(start, rng)) {
+        const auto expected = ReferenceCountStates(s.calendar, start, length);
+        const auto fromRuns = CountStates(runs, start, length);
+        const auto fromCalendar =
+            start % 17 == 1 ? CountStates(s.calendar, start, length) : expected;
+        if (fromRuns == expected && fromCalendar == expected) continue;
+        ++failures;
+        ADD_FAILURE() << s.label << ": window " << start << "+" << length << ": expected "
+                      << expected[0] << "," << expected[1] << "," << expected[2] << ", runs "
+                      << fromRuns[0] << "," << fromRuns[1] << "," << fromRuns[2];
+      }
+    }
+  }
 }
 
 }  // namespace

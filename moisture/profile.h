@@ -47,9 +47,35 @@ void AddWater(MoistureProfile& profile, float amount, SlotObserver* observer = n
 // kept as it is and counts as dry.
 void RemoveByDemand(MoistureProfile& profile, float demand, SlotObserver* observer = nullptr);
 
+// What the operations below need not look at again, carried by the water
+// balance through the many operations of a year so that full slots are not
+// passed one by one on the way in, nor dry ones on the way out. A clear bit
+// is a promise: notFull bit s - 1 clear means slot s holds its capacity or
+// more; wet bit i clear means the slot at removal position i (1.00 mm per mm
+// first) holds 0.0 or less. Set bits promise nothing, so the default is right
+// for any profile; it stays right while the slots and the capacity change
+// only through the two calls below.
+struct SlotMasks {
+  std::uint64_t notFull = ~std::uint64_t{0};
+  std::uint64_t wet = ~std::uint64_t{0};
+};
+
+// AddWater and RemoveByDemand, with the same results, skipping the slots that
+// `masks` knows to be full or dry and keeping `masks` up to date.
+void AddWater(MoistureProfile& profile, float amount, SlotMasks& masks, SlotObserver* observer);
+void RemoveByDemand(MoistureProfile& profile, float demand, SlotMasks& masks,
+                    SlotObserver* observer);
+
 // A slot holding 0.0 or less is dry: all three MCS slots dry is
-// CompletelyDry, some PartlyDry, none CompletelyMoist.
-McsState EvaluateMcsState(const MoistureProfile& profile);
+// CompletelyDry, some PartlyDry, none CompletelyMoist. Inline and without
+// branches: the water balance asks after every slot it changes.
+inline McsState EvaluateMcsState(const MoistureProfile& profile) {
+  const int dry =
+      int{profile.slot[8] <= 0.0f} + int{profile.slot[16] <= 0.0f} + int{profile.slot[24] <= 0.0f};
+  constexpr McsState kByDrySlots[] = {McsState::CompletelyMoist, McsState::PartlyDry,
+                                      McsState::PartlyDry, McsState::CompletelyDry};
+  return kByDrySlots[dry];
+}
 
 // Sum of the 64 slots in slot order, accumulated in single precision.
 float TotalWater(const MoistureProfile& profile);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -228,6 +233,85 @@ TEST(EvaluateMcsState, SlotEmptiedByDemandIsDry) {
   EXPECT_GT(Slot(profile, 17), 0.0f);
   EXPECT_LT(Slot(profile, 17), kCapacity);
   EXPECT_EQ(EvaluateMcsState(profile), McsState::PartlyDry);
+}
+
+// Slot numbers in removal order by the layout rule: diagonal (8 - column) +
+// (row - 1) first, then ascending row.
+std::vector<int> RemovalOrder() {
+  std::vector<int> order;
+  for (int diagonal = 0; diagonal <= 14; ++diagonal)
+    for (int row = 1; row <= 8; ++row) {
+      const int column = 8 - (diagonal - (row - 1));
+      if (column >= 1 && column <= 8) order.push_back((row - 1) * 8 + column);
+    }
+  return order;
+}
+
+// Every bit the masks have cleared must still hold: full slots, dry positions.
+std::string BrokenPromise(const MoistureProfile& profile, const SlotMasks& masks) {
+  const std::vector<int> order = RemovalOrder();
+  for (std::size_t i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if ((masks.notFull & bit) == 0 && !(profile.slot[i] >= profile.slotCapacity))
+      return "slot " + std::to_string(i + 1) + " marked full";
+    const float atPosition = profile.slot[static_cast<std::size_t>(order[i] - 1)];
+    if ((masks.wet & bit) == 0 && !(atPosition <= 0.0f))
+      return "position " + std::to_string(i) + " marked dry";
+  }
+  return "";
+}
+
+// Notes the bit pattern of every amount the operations report.
+class Lefts final : public SlotObserver {
+ public:
+  void SlotChanged(float left) override { seen.push_back(std::bit_cast<std::uint32_t>(left)); }
+  std::vector<std::uint32_t> seen;
+};
+
+// Masks carried through a long mix of operations must give bit for bit the
+// slots and reports of operations that start afresh each time.
+TEST(SlotMasks, CarriedMasksChangeNoResult) {
+  std::mt19937 rng(5u);
+  const auto uniform = [&rng](float hi) {
+    return std::uniform_real_distribution<float>(0.0f, hi)(rng);
+  };
+  const float kCapacities[] = {3.125f, 1.5625f, 0.7f, 6.25f};
+  for (int trial = 0; trial < 120; ++trial) {
+    MoistureProfile carried;
+    SetSlotCapacity(carried, 64.0f * kCapacities[trial % 4]);
+    const float capacity = carried.slotCapacity;
+    // Empty, full, a hair below zero as rounding leaves it, a hair above full.
+    const float kStarts[] = {0.0f, capacity, -2.2e-8f, std::nextafter(capacity, 2.0f * capacity)};
+    for (float& slot : carried.slot) {
+      const int pick = std::uniform_int_distribution<int>(0, 5)(rng);
+      slot = pick < 4 ? kStarts[pick] : uniform(capacity);
+    }
+    MoistureProfile fresh = carried;
+    SlotMasks masks;
+    for (int step = 0; step < 150; ++step) {
+      const bool add = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+      const float kScales[] = {0.0f, 0.5f * capacity, 4.0f * capacity, 80.0f * capacity};
+      float amount = uniform(kScales[std::uniform_int_distribution<int>(0, 3)(rng)]);
+      if (step % 37 == 0) amount = -amount;
+      Lefts carriedLefts, freshLefts;
+      if (add) {
+        AddWater(carried, amount, masks, &carriedLefts);
+        AddWater(fresh, amount, &freshLefts);
+      } else {
+        RemoveByDemand(carried, amount, masks, &carriedLefts);
+        RemoveByDemand(fresh, amount, &freshLefts);
+      }
+      const std::string where = "trial " + std::to_string(trial) + ", step " +
+                                std::to_string(step) + (add ? ", add " : ", remove ") +
+                                std::to_string(amount);
+      ASSERT_EQ(carriedLefts.seen, freshLefts.seen) << where;
+      for (std::size_t i = 0; i < 64; ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(carried.slot[i]),
+                  std::bit_cast<std::uint32_t>(fresh.slot[i]))
+            << where << ", slot " << i + 1;
+      ASSERT_EQ(BrokenPromise(carried, masks), "") << where;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "moisture/slot_walk.h"
+
 namespace moisture {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr std::int32_t kMaxWarmUpPasses = 10;
 std::size_t Index(std::int32_t month) { return static_cast<std::size_t>(month - 1); }
 
 // Places each state change seen during one half-month in its calendar days.
-class ChangeRecorder final : public SlotObserver {
+class ChangeRecorder {
  public:
   ChangeRecorder(const MoistureProfile& profile, float total, McsState& currentState,
                  MoistureCalendar& calendar)
@@ -23,7 +25,7 @@ class ChangeRecorder final : public SlotObserver {
         calendar_(calendar),
         previous_(currentState) {}
 
-  void SlotChanged(float left) override {
+  void SlotChanged(float left) {
     const McsState newState = EvaluateMcsState(profile_);
     if (newState == previous_) return;
     // The operation ends with this slot; the change is not recorded.
@@ -54,24 +56,30 @@ float HalfMonthNet(float precipitation, float pet) {
   return (half - pet) / 2.0f;
 }
 
+namespace {
+
+// The steps of a year, sharing one SlotMasks from step to step.
+
 void QuietHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
-                    const MonthlyValues& pet, std::int32_t month) {
+                    const MonthlyValues& pet, std::int32_t month, SlotMasks& masks) {
   const float net = HalfMonthNet(precipitation[Index(month)], pet[Index(month)]);
+  slot_walk::Unobserved nobody;
   if (net > 0.0f) {
-    AddWater(profile, net);
+    slot_walk::Fill(profile, net, masks, nobody);
   } else {
-    RemoveByDemand(profile, 0.0f - net);
+    slot_walk::Drain(profile, 0.0f - net, masks, nobody);
   }
 }
 
-void MidMonthRain(MoistureProfile& profile, const MonthlyValues& precipitation,
-                  std::int32_t month) {
-  AddWater(profile, precipitation[Index(month)] / 2.0f);
+void MidMonthRain(MoistureProfile& profile, const MonthlyValues& precipitation, std::int32_t month,
+                  SlotMasks& masks) {
+  slot_walk::Unobserved nobody;
+  slot_walk::Fill(profile, precipitation[Index(month)] / 2.0f, masks, nobody);
 }
 
 void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
                        const MonthlyValues& pet, std::int32_t month, McsState& currentState,
-                       MoistureCalendar& calendar) {
+                       MoistureCalendar& calendar, SlotMasks& masks) {
   const float net = HalfMonthNet(precipitation[Index(month)], pet[Index(month)]);
   if (net == 0.0f) {
     AppendDays(calendar, currentState, kHalfMonthDays);
@@ -80,23 +88,45 @@ void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitat
   const float total = std::fabs(net);
   ChangeRecorder recorder(profile, total, currentState, calendar);
   if (net > 0.0f) {
-    AddWater(profile, total, &recorder);
+    slot_walk::Fill(profile, total, masks, recorder);
   } else {
-    RemoveByDemand(profile, total, &recorder);
+    slot_walk::Drain(profile, total, masks, recorder);
   }
   AppendDays(calendar, currentState, kHalfMonthDays - recorder.usedDays());
 }
 
+}  // namespace
+
+void QuietHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
+                    const MonthlyValues& pet, std::int32_t month) {
+  SlotMasks masks;
+  QuietHalfMonth(profile, precipitation, pet, month, masks);
+}
+
+void MidMonthRain(MoistureProfile& profile, const MonthlyValues& precipitation,
+                  std::int32_t month) {
+  SlotMasks masks;
+  MidMonthRain(profile, precipitation, month, masks);
+}
+
+void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
+                       const MonthlyValues& pet, std::int32_t month, McsState& currentState,
+                       MoistureCalendar& calendar) {
+  SlotMasks masks;
+  RecordedHalfMonth(profile, precipitation, pet, month, currentState, calendar, masks);
+}
+
 std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precipitation,
                            const MonthlyValues& pet, McsState& currentState) {
+  SlotMasks masks;
   float previousTotal = 0.0f;
   std::int32_t passes = 0;
   while (passes < kMaxWarmUpPasses) {
     ++passes;
     for (std::int32_t m = 1; m <= 12; ++m) {
-      QuietHalfMonth(profile, precipitation, pet, m);
-      MidMonthRain(profile, precipitation, m);
-      QuietHalfMonth(profile, precipitation, pet, m);
+      QuietHalfMonth(profile, precipitation, pet, m, masks);
+      MidMonthRain(profile, precipitation, m, masks);
+      QuietHalfMonth(profile, precipitation, pet, m, masks);
     }
     const float total = TotalWater(profile);
     const float tolerance = previousTotal / 100.0f;
@@ -109,11 +139,12 @@ std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precip
 
 void SimulateYear(MoistureProfile& profile, const MonthlyValues& precipitation,
                   const MonthlyValues& pet, McsState& currentState, MoistureCalendar& calendar) {
+  SlotMasks masks;
   for (std::int32_t m = 1; m <= 12; ++m) {
-    RecordedHalfMonth(profile, precipitation, pet, m, currentState, calendar);
-    MidMonthRain(profile, precipitation, m);
+    RecordedHalfMonth(profile, precipitation, pet, m, currentState, calendar, masks);
+    MidMonthRain(profile, precipitation, m, masks);
     currentState = EvaluateMcsState(profile);  // the heavy rain acts at once
-    RecordedHalfMonth(profile, precipitation, pet, m, currentState, calendar);
+    RecordedHalfMonth(profile, precipitation, pet, m, currentState, calendar, masks);
   }
 }
 

@@ -45,7 +45,7 @@ Periods FindPeriods(Months& temperature, float threshold, float lifted) {
   return periods;
 }
 
-void CountWarmDays(const MoistureCalendar& calendar, Months& temperature,
+void CountWarmDays(const MoistureCalendar& calendar, const CalendarRuns& runs, Months& temperature,
                    float winterSoilTemperature, YearMoistureCounts& counts) {
   bool allYear = AllAtLeast(temperature, 5.0f);
   if (!allYear) {
@@ -55,7 +55,7 @@ void CountWarmDays(const MoistureCalendar& calendar, Months& temperature,
     } else {
       for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
         const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
-        const auto days = CountStates(calendar, periods.startDays[i], length);
+        const auto days = CountStates(runs, periods.startDays[i], length);
         counts.warmDaysDry += days[0];
         counts.warmDaysPartlyDry += days[1];
         counts.warmDaysMoist += days[2];
@@ -72,7 +72,7 @@ void CountWarmDays(const MoistureCalendar& calendar, Months& temperature,
 }
 
 // Returns whether the soil is warmer than 8 °C all year.
-bool CountAbove8(const MoistureCalendar& calendar, Months& temperature, float winterSoilTemperature,
+bool CountAbove8(const CalendarRuns& runs, Months& temperature, float winterSoilTemperature,
                  YearMoistureCounts& counts) {
   bool allYear = AllAtLeast(temperature, 8.0f);
   if (!allYear) {
@@ -83,7 +83,7 @@ bool CountAbove8(const MoistureCalendar& calendar, Months& temperature, float wi
       for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
         const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
         const std::int32_t run =
-            LongestRun(calendar, periods.startDays[i], length, McsState::CompletelyDry, false);
+            LongestRun(runs, periods.startDays[i], length, McsState::CompletelyDry, false);
         if (run >= counts.longestMoistRunAbove8) {
           counts.longestMoistRunAbove8 = run;
           counts.daysAbove8 = length;
@@ -95,8 +95,8 @@ bool CountAbove8(const MoistureCalendar& calendar, Months& temperature, float wi
   return allYear;
 }
 
-void CountHalfYears(const MoistureCalendar& calendar, std::int32_t summer, std::int32_t winter,
-                    YearMoistureCounts& counts) {
+void CountHalfYears(const MoistureCalendar& calendar, const CalendarRuns& runs, std::int32_t summer,
+                    std::int32_t winter, YearMoistureCounts& counts) {
   constexpr std::int32_t kHalf = kDaysPerYear / 2;
   if (calendar.stateDays[2] == kDaysPerYear) {
     counts.summerHalfNotDryRun = counts.winterHalfNotDryRun = kHalf;
@@ -106,17 +106,13 @@ void CountHalfYears(const MoistureCalendar& calendar, std::int32_t summer, std::
   }
   if (calendar.stateDays[0] == kDaysPerYear) return;
   if (calendar.stateDays[0] > 0) {
-    counts.summerHalfNotDryRun =
-        LongestRun(calendar, summer, kHalf, McsState::CompletelyDry, false);
-    counts.winterHalfNotDryRun =
-        LongestRun(calendar, winter, kHalf, McsState::CompletelyDry, false);
+    counts.summerHalfNotDryRun = LongestRun(runs, summer, kHalf, McsState::CompletelyDry, false);
+    counts.winterHalfNotDryRun = LongestRun(runs, winter, kHalf, McsState::CompletelyDry, false);
   } else {
-    counts.summerHalfMoistRun =
-        LongestRun(calendar, summer, kHalf, McsState::CompletelyMoist, true);
-    counts.winterHalfMoistRun =
-        LongestRun(calendar, winter, kHalf, McsState::CompletelyMoist, true);
+    counts.summerHalfMoistRun = LongestRun(runs, summer, kHalf, McsState::CompletelyMoist, true);
+    counts.winterHalfMoistRun = LongestRun(runs, winter, kHalf, McsState::CompletelyMoist, true);
   }
-  counts.summerHalfStateDays = CountStates(calendar, summer, kHalf);
+  counts.summerHalfStateDays = CountStates(runs, summer, kHalf);
   for (std::size_t s = 0; s < 3; ++s)
     counts.winterHalfStateDays[s] = calendar.stateDays[s] - counts.summerHalfStateDays[s];
 }
@@ -130,20 +126,22 @@ void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& 
   const std::int32_t summer = southern ? 1 : 181;
   const std::int32_t winter = southern ? 181 : 1;
 
-  CountWarmDays(calendar, temperature, winterSoilTemperature, counts);
-  const bool above8AllYear = CountAbove8(calendar, temperature, winterSoilTemperature, counts);
+  CalendarRuns runs;
+  BuildCalendarRuns(calendar, runs);
+  CountWarmDays(calendar, runs, temperature, winterSoilTemperature, counts);
+  const bool above8AllYear = CountAbove8(runs, temperature, winterSoilTemperature, counts);
 
   // The calendar taken twice sees a run across the year end whole.
-  counts.longestMoistRunYear = std::min(
-      LongestRun(calendar, 1, 2 * kDaysPerYear, McsState::CompletelyDry, false), kDaysPerYear);
+  counts.longestMoistRunYear =
+      std::min(LongestRun(runs, 1, 2 * kDaysPerYear, McsState::CompletelyDry, false), kDaysPerYear);
   if (above8AllYear) counts.longestMoistRunAbove8 = counts.longestMoistRunYear;
 
   counts.longestDryRunAfterSummerSolstice =
-      LongestRun(calendar, summer, 120, McsState::CompletelyDry, true);
+      LongestRun(runs, summer, 120, McsState::CompletelyDry, true);
   counts.longestMoistRunAfterWinterSolstice =
-      LongestRun(calendar, winter, 120, McsState::CompletelyMoist, true);
+      LongestRun(runs, winter, 120, McsState::CompletelyMoist, true);
 
-  CountHalfYears(calendar, summer, winter, counts);
+  CountHalfYears(calendar, runs, summer, winter, counts);
 }
 
 }  // namespace moisture

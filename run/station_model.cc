@@ -19,8 +19,15 @@ struct StationSimulator::Station {
   classify::ConditionHistory history;
 };
 
+namespace {
+// Stations usually fit the classic tables of 30 years; the history then
+// never grows year by year.
+constexpr std::size_t kUsualStationYears = 30;
+}  // namespace
+
 StationSimulator::StationSimulator(const ModelConstants& constants)
     : constants_(constants), station_(std::make_unique<Station>()) {
+  station_->history.rows.reserve(kUsualStationYears);
   moisture::SetSlotCapacity(station_->profile, constants_.wtc);
   StartStation();
 }
@@ -121,7 +128,7 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
   y.recordValid = true;
 
   result.calendar.year = record.year;
-  for (std::size_t d = 0; d < 360; ++d) result.calendar.code[d] = s.calendar.code[d];
+  result.calendar.code = s.calendar.code;
   result.calendar.moistureRegimeName = moistureRegimeName;
 
   classify::ConditionInputs inputs;
