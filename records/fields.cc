@@ -1,6 +1,7 @@
 #include "records/fields.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +177,27 @@ bool ReadFixed(std::string_view field, std::int32_t decimals, bool blanksAsZeros
     if (whole.size() < d) whole.insert(0, d - whole.size(), '0');
     fraction = whole.substr(whole.size() - d);
     whole.resize(whole.size() - d);
+  }
+  // Up to 7 significant digits and 10 decimals, the digits and the power of
+  // ten are exact floats, and one IEEE division rounds correctly: the same
+  // value strtof gives, much sooner.
+  static constexpr std::array<float, 11> kPowersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  {
+    std::int64_t n = 0;
+    std::size_t significant = 0;
+    for (const std::string* part : {&whole, &fraction}) {
+      for (const char c : *part) {
+        if (significant > 0 || c != '0') ++significant;
+        n = n * 10 + (c - '0');
+        if (significant > 7) break;
+      }
+    }
+    if (significant <= 7 && fraction.size() < kPowersOfTen.size()) {
+      const float magnitude = static_cast<float>(n) / kPowersOfTen[fraction.size()];
+      value = negative ? -magnitude : magnitude;
+      return true;
+    }
   }
   // Decimal text to strtof: correctly rounded, unlike digit-by-digit arithmetic.
   std::string text = negative ? "-" : "";

@@ -409,3 +409,60 @@ TEST(FreeFormReals, ReadsCommaSeparatedNumbers) {
 
 }  // namespace
 }  // namespace records
+
+namespace records {
+namespace {
+
+class TextLine : public LineSource {
+ public:
+  explicit TextLine(std::string line) : line_(std::move(line)) {}
+  bool NextLine(std::string& line) override {
+    if (used_) return false;
+    used_ = true;
+    line = line_;
+    return true;
+  }
+
+ private:
+  std::string line_;
+  bool used_ = false;
+};
+
+// Short fields take a fast exact path; it must give strtof's correctly
+// rounded value for every field, with or without a point.
+TEST(FixedInput, FastPathAgreesWithCorrectRounding) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(next() % 9);
+    std::string field = (next() % 3 == 0) ? "-" : "";
+    std::string number;
+    for (int d = 0; d < digits; ++d) number += static_cast<char>('0' + next() % 10);
+    const int point = static_cast<int>(next() % static_cast<std::uint32_t>(digits + 2)) - 1;
+    const int decimals = static_cast<int>(next() % 4);
+    std::string expectedText;
+    if (point >= 0 && point <= digits) {
+      field += number.substr(0, static_cast<std::size_t>(point)) + "." +
+               number.substr(static_cast<std::size_t>(point));
+      expectedText = field;
+    } else {
+      field += number;  // no point: the last `decimals` digits are decimals
+      const std::string padded = std::string(static_cast<std::size_t>(decimals), '0') + number;
+      const std::size_t split = padded.size() - static_cast<std::size_t>(decimals);
+      expectedText = (field[0] == '-' ? "-" : "") + padded.substr(0, split) + "." +
+                     padded.substr(split) + "0";
+    }
+    const std::string list = "(F12." + std::to_string(decimals) + ")";
+    std::string line = std::string(12 - field.size(), ' ') + field;
+    TextLine source(line);
+    float value = 0.0f;
+    const InItem items[] = {InItem(value)};
+    ASSERT_EQ(ParseRecords(EditList(list), source, items), ReadOutcome::Ok) << line;
+    const float expected = std::strtof(expectedText.c_str(), nullptr);
+    ASSERT_EQ(value, expected) << "'" << line << "' " << list << " vs " << expectedText;
+    ASSERT_EQ(std::signbit(value), std::signbit(expected)) << line;
+  }
+}
+
+}  // namespace
+}  // namespace records
