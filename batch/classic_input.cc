@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "batch/classic_fast.h"
 #include "batch/text.h"
 #include "records/edit_list.h"
 #include "records/fields.h"
@@ -98,6 +99,11 @@ std::string DescribeBadLine(std::string_view line) {
 
 bool ClassicLineToStationYear(std::string_view line, run::StationYear& record,
                               std::string& reason) {
+  // The generic reader stays the judge of every line the fast one declines.
+  if (FastParseStationYear(line, record)) {
+    run::NormaliseStationYear(record);
+    return true;
+  }
   if (run::ParseStationYear(line, record) != run::ReadKind::Record) {
     reason = DescribeBadLine(line);
     return false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "batch/classic_fast.h"
 #include "run/station_model.h"
 #include "run/station_year.h"
 
@@ -67,6 +68,20 @@ void BM_ParseClimateRecord(benchmark::State& state) {
                           static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK(BM_ParseClimateRecord);
+
+// The same line through the batch reader's fixed-column fast path.
+void BM_FastParseClimateRecord(benchmark::State& state) {
+  const std::string line =
+      "PLAINFIELD      PLF14030N8815W210.0 40.0 35.0 45.0 55.0 70.0 80.0 75.0 65.0 50.0 45.0 "
+      "50.0 45.0 -5.0 -3.0  1.0  3.0  9.0 14.0 18.0 17.0 12.0  7.0  1.0 -3.0 71  0M ";
+  run::StationYear record;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(batch::FastParseStationYear(line, record));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(line.size()));
+}
+BENCHMARK(BM_FastParseClimateRecord);
 
 }  // namespace
 
