@@ -14,7 +14,8 @@
 namespace batch {
 namespace {
 
-// Splits the next frame off `chunk`; false when none is left or it is malformed.
+}  // namespace
+
 bool NextFrame(std::string_view& chunk, std::string_view& piece) {
   const auto end = chunk.find('\n');
   if (end == std::string_view::npos) return false;
@@ -28,6 +29,8 @@ bool NextFrame(std::string_view& chunk, std::string_view& piece) {
   chunk.remove_prefix(end + 1 + size);
   return true;
 }
+
+namespace {
 
 // A path as it may stand in a link: unreserved characters kept, the others
 // percent-encoded, so that no folder name can end the attribute.

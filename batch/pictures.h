@@ -16,6 +16,8 @@ namespace batch {
 // Several stations travel in one chunk: each station's piece is framed by
 // its length.
 void AppendFrame(std::string& chunk, std::string_view piece);
+// Splits the next frame off `chunk`; false when none is left or it is malformed.
+[[nodiscard]] bool NextFrame(std::string_view& chunk, std::string_view& piece);
 
 // The text in a page row that stands for the link to the station's picture
 // file, replaced by the page once the file has its name.

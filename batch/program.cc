@@ -60,13 +60,15 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     streams.push_back(&file);
   }
   const bool withReport = !options.reportPath.empty();
+  std::unique_ptr<ReportStream> reportStream;
   if (withReport) {
     files.push_back(std::make_unique<OutputFile>(options.reportPath));
     if (!files.back()->Open()) {
       err << "smr-batch: " << files.back()->error() << "\n";
       return 1;
     }
-    streams.push_back(files.back().get());
+    reportStream = std::make_unique<ReportStream>(*files.back());
+    streams.push_back(reportStream.get());
   }
   std::unique_ptr<PictureFolder> pictures;
   if (!options.plotsFolder.empty()) {
@@ -101,10 +103,11 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     }
     std::size_t next = requests.size();
     if (withReport) {
-      std::string error;
-      if (!AppendStationReport(result, report, chunks[next], error)) {
-        // Shown in the report itself, where the station's pages would stand.
-        chunks[next] += "\f\n*** " + error + "\n";
+      std::string pages, error;
+      if (AppendStationReport(result, report, pages, error)) {
+        ReportStream::AppendPages(chunks[next], pages);
+      } else {
+        ReportStream::AppendFailure(chunks[next], "cannot print the report: " + error);
       }
       ++next;
     }

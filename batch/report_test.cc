@@ -53,5 +53,20 @@ TEST(BatchReport, EqualsTheClassicReportOfTheSameRun) {
   EXPECT_EQ(digits, codes);
 }
 
+TEST(BatchReport, AValueTheRecordsCannotCarryFailsTheRun) {
+  TempDir dir;
+  const auto run =
+      RunProgram(BuiltProgram("batch/smr-batch"),
+                 {"--quiet", "--fc", "3e38", "--report", "report.txt", "--years", "years.csv",
+                  SourceFile("examples/climate.dat")},
+                 dir.path(), "");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.errors.find("smr-batch: cannot print the report: station PLAINFIELD"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(dir.Exists("report.txt"));
+  EXPECT_FALSE(dir.Exists("years.csv"));  // no output of a failed run is kept
+}
+
 }  // namespace
 }  // namespace batch
