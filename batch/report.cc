@@ -105,7 +105,7 @@ bool AppendStationReport(const run::StationResult& station, const ReportSettings
   }
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {
-    error = "station " + name + ": " + status.Describe();
+    error = "station " + name.substr(0, name.find_last_not_of(' ') + 1) + ": " + status.Describe();
     return false;
   }
   out += PrinterBytesToText(bytes);
