@@ -1,10 +1,10 @@
 #include "batch/pictures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <memory>
 
 #include "plots/file_names.h"
@@ -12,9 +12,7 @@
 #include "plots/svg_calendar.h"
 
 namespace batch {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool NextFrame(std::string_view& chunk, std::string_view& piece) {
   const auto end = chunk.find('\n');

@@ -53,7 +53,8 @@ class PictureFolder : public OutputStream {
 class HtmlPage : public OutputStream {
  public:
   // `pictures`: the folder whose file names the rows link to, or null.
-  HtmlPage(std::string path, PictureFolder* pictures) : file_(std::move(path)), pictures_(pictures) {}
+  HtmlPage(std::string path, PictureFolder* pictures)
+      : file_(std::move(path)), pictures_(pictures) {}
   [[nodiscard]] bool Open(const run::ModelConstants& constants);
   [[nodiscard]] bool Write(std::string_view chunk) override;
   [[nodiscard]] bool Finish();

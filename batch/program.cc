@@ -10,9 +10,9 @@
 #include "batch/output_file.h"
 #include "batch/pictures.h"
 #include "batch/pipeline.h"
-#include "plots/svg_calendar.h"
 #include "batch/report.h"
 #include "batch/writers.h"
+#include "plots/svg_calendar.h"
 
 #ifndef SMR_VERSION
 #define SMR_VERSION "unknown"

@@ -97,11 +97,13 @@ bool AppendStationReport(const run::StationResult& station, const ReportSettings
   const std::string& name = station.years.front().record.stationName;
   const auto years = static_cast<std::int32_t>(station.years.size());
   std::string regime(8, ' ');
-  const reports::StationReportInput input{years, history, settings.date, settings.fc, settings.fcd,
-                                          name};
-  records::Status status = reports::PrintStationSummary(summaryFile, printer, console, input, regime);
+  const reports::StationReportInput input{years,       history,      settings.date,
+                                          settings.fc, settings.fcd, name};
+  records::Status status =
+      reports::PrintStationSummary(summaryFile, printer, console, input, regime);
   if (status.ok() && settings.withCalendars) {
-    status = reports::PrintMoistureCalendars(calendarFile, printer, name, settings.date, years, regime);
+    status =
+        reports::PrintMoistureCalendars(calendarFile, printer, name, settings.date, years, regime);
   }
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {

@@ -44,9 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Write a mix of every item kind, then read the same kinds back from the input.
   const std::string text(rest.substr(0, 40));
-  const std::vector<records::OutItem> out = {
-      std::int32_t{-12345}, 3.25f, text, true, std::int16_t{7}, -0.04f, std::int64_t{1} << 40,
-      1e30f, std::string_view(), false};
+  const std::vector<records::OutItem> out = {std::int32_t{-12345},
+                                             3.25f,
+                                             text,
+                                             true,
+                                             std::int16_t{7},
+                                             -0.04f,
+                                             std::int64_t{1} << 40,
+                                             1e30f,
+                                             std::string_view(),
+                                             false};
   (void)records::FormatRecords(*list, out);
 
   std::string chars;
@@ -54,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t i32 = 0;
   float real = 0.0f;
   bool logical = false;
-  const std::vector<records::InItem> in = {records::InItem::Chars(chars, 12), i16, i32, real,
-                                           logical, i32, real, records::InItem::Chars(chars, 3)};
+  const std::vector<records::InItem> in = {
+      records::InItem::Chars(chars, 12), i16, i32, real, logical, i32, real,
+      records::InItem::Chars(chars, 3)};
   Lines lines(rest);
   (void)records::ParseRecords(*list, lines, in);
 

@@ -49,9 +49,8 @@ class HtmlReport {
   // The same pieces without the running counts, for callers that make the
   // rows of many stations at once: station `index` (from 1) of the page,
   // with its picture when `embed`; and the end for the final counts.
-  [[nodiscard]] static std::string StationRows(const run::StationResult& station,
-                                               std::size_t index, bool embed,
-                                               std::string_view svg = {},
+  [[nodiscard]] static std::string StationRows(const run::StationResult& station, std::size_t index,
+                                               bool embed, std::string_view svg = {},
                                                std::string_view svgHref = {});
   [[nodiscard]] static std::string End(std::size_t stations, std::size_t embedded);
 

@@ -73,7 +73,9 @@ class OutputUnit {
   [[nodiscard]] Status Write(const EditList& list, std::initializer_list<OutItem> items) {
     return Write(list, std::span<const OutItem>(items.begin(), items.size()));
   }
-  [[nodiscard]] Status Write(const EditList& list) { return Write(list, std::span<const OutItem>()); }
+  [[nodiscard]] Status Write(const EditList& list) {
+    return Write(list, std::span<const OutItem>());
+  }
 };
 
 // Byte sink of a device: a stream (the screen, a test buffer) or a file.
@@ -89,7 +91,8 @@ class ByteSink {
 // A device: the printer, and the output side of the console.
 class Device : public OutputUnit {
  public:
-  Device(std::int32_t unit, std::string name, ByteSink& sink) : unit_(unit), name_(std::move(name)), sink_(sink) {}
+  Device(std::int32_t unit, std::string name, ByteSink& sink)
+      : unit_(unit), name_(std::move(name)), sink_(sink) {}
   [[nodiscard]] Status Write(const EditList& list, std::span<const OutItem> items) override;
   using OutputUnit::Write;
   // Whether the last write left its line open with a backslash.
@@ -105,8 +108,8 @@ class Device : public OutputUnit {
   std::int32_t unit_;
   std::string name_;
   ByteSink& sink_;
-  bool lineOpen_ = false;   // the last write stopped at a backslash
-  bool afterRead_ = false;  // console only: the last operation was a read
+  bool lineOpen_ = false;     // the last write stopped at a backslash
+  bool afterRead_ = false;    // console only: the last operation was a read
   bool lineEndOwed_ = false;  // a finished record's line end has not been sent yet
   bool closed_ = false;
 };
@@ -187,7 +190,10 @@ class MemoryFile : public OutputUnit, public InputUnit {
   [[nodiscard]] ReadResult Read(const EditList& list, std::span<const InItem> items) override;
   using InputUnit::Read;
   [[nodiscard]] Status FatalRead(const ReadResult& result) const override;
-  void Rewind() { position_ = 0; reading_ = true; }
+  void Rewind() {
+    position_ = 0;
+    reading_ = true;
+  }
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:

@@ -128,12 +128,12 @@ class Driver {
     }
 
     static const EditList kConstants("(/,A,/,A,/,A,/,A,/,A,/,A,//,A,/,A)");
-    Say(kConstants, {"  The waterholding capacity (WTC) of the", "  profile is set at 200. mm; the soil",
-                     "  temperature in the model is 2.5 degrees (FC)",
-                     "  centigrades higher than the air temperature",
-                     "  and the seasonal amplitude reduced", "  by a factor 0.66 (FCD).",
-                     "  DO YOU WANT TO KEEP THESE CONSTANTS ?",
-                     "  TYPE Y OR N AND PRESS ENTER (use only capitals) :"});
+    Say(kConstants,
+        {"  The waterholding capacity (WTC) of the", "  profile is set at 200. mm; the soil",
+         "  temperature in the model is 2.5 degrees (FC)",
+         "  centigrades higher than the air temperature", "  and the seasonal amplitude reduced",
+         "  by a factor 0.66 (FCD).", "  DO YOU WANT TO KEEP THESE CONSTANTS ?",
+         "  TYPE Y OR N AND PRESS ENTER (use only capitals) :"});
     if (ReadAnswer(kAnswerBN) != 'Y') AskConstants();
 
     Say(kPrompt, {"  Enter the input data file name: "});
@@ -152,7 +152,8 @@ class Driver {
 
     printerSink_ = std::make_unique<records::FileSink>("LPT1");
     if (!printerSink_->Open()) {
-      throw Fatal{Status{records::Failure::Open, kPrinterUnit, "LPT1", printerSink_->Reason()}.Describe()};
+      throw Fatal{
+          Status{records::Failure::Open, kPrinterUnit, "LPT1", printerSink_->Reason()}.Describe()};
     }
     printer_ = std::make_unique<records::Device>(kPrinterUnit, "LPT1", *printerSink_);
     summary_ = std::make_unique<records::DiskFile>(kSummaryUnit, "STORE.SCR");
@@ -163,11 +164,12 @@ class Driver {
     static const EditList kCalendarQuestion("(/,/,A,/,A,//,A)");
     static const EditList kRepeat("(1X,A\\,//)");
     while (true) {
-      Say(kCalendarQuestion, {"   Do you want a printout of the moisture  ",
-                              "     calenders of each individual year?",
-                              "     ANSWER by entering Y or N: "});
+      Say(kCalendarQuestion,
+          {"   Do you want a printout of the moisture  ", "     calenders of each individual year?",
+           "     ANSWER by entering Y or N: "});
       std::string answer;
-      const records::ReadResult result = console_.Read(kAnswer, {records::InItem::Chars(answer, 1)});
+      const records::ReadResult result =
+          console_.Read(kAnswer, {records::InItem::Chars(answer, 1)});
       CheckConsoleRead(result);
       if (result.outcome == records::ReadOutcome::Ok) {
         settings_.calendarAnswer = answer[0];
@@ -195,8 +197,8 @@ class Driver {
         return;
       }
       Say(kError, {" ERROR IN INPUT; REPEAT BELOW, NO BLANKS",
-                   " ALLOWED; USE ONLY COMMAS TO SEPARATE INPUTS; ", " DO NOT FORGET DECIMAL POINTS;",
-                   " TRY AGAIN ON THIS LINE :"});
+                   " ALLOWED; USE ONLY COMMAS TO SEPARATE INPUTS; ",
+                   " DO NOT FORGET DECIMAL POINTS;", " TRY AGAIN ON THIS LINE :"});
     }
   }
 
@@ -284,12 +286,9 @@ class Driver {
       if (!endOfInput) sequence.SetYearCount(sequence.yearCount() - 1);
       const std::int32_t years = sequence.yearCount();
       std::string regimeName(8, ' ');
-      const reports::StationReportInput report{years,
-                                               sequence.conditionHistory(),
-                                               settings_.runDate,
-                                               settings_.FC,
-                                               settings_.FCD,
-                                               sequence.previousStationName()};
+      const reports::StationReportInput report{
+          years,         sequence.conditionHistory(),   settings_.runDate, settings_.FC,
+          settings_.FCD, sequence.previousStationName()};
       Check(reports::PrintStationSummary(*summary_, *printer_, console_, report, regimeName));
       if (calendars) {
         Check(reports::PrintMoistureCalendars(*calendar_, *printer_, sequence.previousStationName(),

@@ -60,7 +60,8 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
   result.summerSoilTemperature = soil.summerSoilTemperature;
   result.winterSoilTemperature = soil.winterSoilTemperature;
   result.summerWinterDifference = soil.summerWinterDifference;
-  const climate::TemperatureRegime regime = climate::NameTemperatureRegime(result.temperatureRegimeFlags);
+  const climate::TemperatureRegime regime =
+      climate::NameTemperatureRegime(result.temperatureRegimeFlags);
   result.isoPrefix = regime.isoPrefix;
   result.temperatureRegimeName = regime.temperatureRegimeName;
 

@@ -26,8 +26,8 @@ struct ModelConstants {
 
 // Everything one station-year produces.
 struct YearResult {
-  StationYear record;                // normalised (degrees C, mm)
-  std::array<float, 12> pet{};       // mm
+  StationYear record;           // normalised (degrees C, mm)
+  std::array<float, 12> pet{};  // mm
   float meanAnnualSoilTemperature = 0.0f;
   float summerSoilTemperature = 0.0f;
   float winterSoilTemperature = 0.0f;
@@ -43,7 +43,7 @@ struct YearResult {
 };
 
 struct StationResult {
-  std::vector<YearResult> years;       // in input order
+  std::vector<YearResult> years;                 // in input order
   std::array<float, 14> conditionFrequencies{};  // percent
   std::array<bool, 14> frequentConditions{};
   // The station regime ("USTIC   " style), or the single year's moisture
@@ -78,6 +78,7 @@ class StationSimulator {
 
 // Simulates the years of one station in order (records already normalised and
 // usable), from an empty profile with the first-year warm-up.
-StationResult SimulateStation(const std::vector<StationYear>& years, const ModelConstants& constants);
+StationResult SimulateStation(const std::vector<StationYear>& years,
+                              const ModelConstants& constants);
 
 }  // namespace run

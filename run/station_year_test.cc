@@ -114,9 +114,11 @@ TEST(StationYear, RecordsTheModelCannotUseAreBad) {
   };
   for (const Case& c : kCases) {
     std::string line = MetricLine();
-    line.replace(static_cast<std::size_t>(c.column), std::char_traits<char>::length(c.text), c.text);
+    line.replace(static_cast<std::size_t>(c.column), std::char_traits<char>::length(c.text),
+                 c.text);
     StationYear r;
-    EXPECT_EQ(ParseStationYear(line, r), c.usable ? ReadKind::Record : ReadKind::BadRecord) << c.why;
+    EXPECT_EQ(ParseStationYear(line, r), c.usable ? ReadKind::Record : ReadKind::BadRecord)
+        << c.why;
   }
   // 9999.9 degrees F is far beyond any climate once converted.
   std::string english = MetricLine('N', ' ');
@@ -128,10 +130,11 @@ TEST(StationYear, RecordsTheModelCannotUseAreBad) {
 class StationYearFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("smr-station-year-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .string();
+    path_ =
+        (std::filesystem::temp_directory_path() /
+         ("smr-station-year-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+            .string();
   }
   void TearDown() override { std::filesystem::remove(path_); }
   std::vector<ReadKind> ReadAll(const std::string& bytes) {

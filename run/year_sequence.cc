@@ -63,8 +63,8 @@ YearOutcome YearSequence::RunStationYear(const StationYear& record, SequenceUnit
       const auto end = record.stationName.find_last_not_of(' ');
       const std::string name = record.stationName.substr(0, end == std::string::npos ? 0 : end + 1);
       if (status.ok()) {
-        status = units.console.Write(kSurplus, {"STATION ", name,
-                                                " HAS MORE THAN 30 YEARS; LATER YEARS SKIPPED"});
+        status = units.console.Write(
+            kSurplus, {"STATION ", name, " HAS MORE THAN 30 YEARS; LATER YEARS SKIPPED"});
       }
       s.surplusReported = true;
     }

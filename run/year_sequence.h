@@ -45,7 +45,8 @@ class YearSequence {
   void StartStation(const std::string& name);
   void StartYear();
   // Steps 3 to 16 of one station-year. `status` receives a failed write.
-  YearOutcome RunStationYear(const StationYear& record, SequenceUnits& units, records::Status& status);
+  YearOutcome RunStationYear(const StationYear& record, SequenceUnits& units,
+                             records::Status& status);
 
   std::int32_t yearCount() const;
   void SetYearCount(std::int32_t count);

@@ -28,7 +28,8 @@ std::string Banner() {
 
 std::string DateAndConstantsQuestion() {
   return kNL + "  Enter the date as MM/DD/YY : " +  // the answer follows on this line
-         // first record empty, right after the read: nothing sent
+                                                    // first record empty, right after the read:
+                                                    // nothing sent
          kNL + " The waterholding capacity (WTC) of the" + kNL +
          " profile is set at 200. mm; the soil" + kNL +
          " temperature in the model is 2.5 degrees (FC)" + kNL +
@@ -88,8 +89,8 @@ TEST(Dialogue, ConstantsAreAskedAgainUntilValid) {
   // "y" is not yes; FC must be above 0 and WTC too; FCD = 1 is allowed.
   TempDir dir;
   dir.Write("in.dat", TwoYearsOfOneStation());
-  const auto result = RunSmr(
-      dir, "12/22/26\ny\n150.,0.,0.5\n0.,2.5,0.66\n150.,1.5,1.0\nin.dat\nout.dat\nN\nN\n");
+  const auto result =
+      RunSmr(dir, "12/22/26\ny\n150.,0.,0.5\n0.,2.5,0.66\n150.,1.5,1.0\nin.dat\nout.dat\nN\nN\n");
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   const std::string marks = "1 > 2 3 4 . 6 1 > 2 3 4 . 6 1 E  C>  C>";
   EXPECT_EQ(result.output, Banner() + DateAndConstantsQuestion() + Choices(true) +
@@ -115,8 +116,8 @@ TEST(Dialogue, EndOfInputAtAnyQuestionIsFatal) {
         << given << " answers";
   }
   // Questions that ask again must not loop on end of input either.
-  for (const char* input : {"12/22/26\nn\n", "12/22/26\nn\nbad\n", "12/22/26\nY\n\n",
-                                  "12/22/26\nY\n   \n\n"}) {
+  for (const char* input :
+       {"12/22/26\nn\n", "12/22/26\nn\nbad\n", "12/22/26\nY\n\n", "12/22/26\nY\n   \n\n"}) {
     TempDir dir;
     const auto result = RunSmr(dir, input);
     EXPECT_EQ(result.exitStatus, 1) << input;

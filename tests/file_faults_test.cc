@@ -28,7 +28,8 @@ std::string FatalLine(const std::string& console) {
   const auto at = console.rfind("FATAL ERROR - ");
   if (at == std::string::npos || console.size() < at + 2) return {};
   const std::string line = console.substr(at, console.size() - at - 2);
-  if (console.substr(console.size() - 2) != "\r\n" || line.find('\n') != std::string::npos) return {};
+  if (console.substr(console.size() - 2) != "\r\n" || line.find('\n') != std::string::npos)
+    return {};
   return line;
 }
 
@@ -76,7 +77,8 @@ TEST(FileFaults, FilesThatCannotBeCreated) {
   const Case kCases[] = {
       {nullptr, "12/22/26\nY\nin.dat\nnowhere/out.dat\nN\nN\n",
        "FATAL ERROR - cannot open unit 8, file 'nowhere/out.dat'"},
-      {"LPT1", "12/22/26\nY\nin.dat\nout.dat\nN\nN\n", "FATAL ERROR - cannot open unit 6, file 'LPT1'"},
+      {"LPT1", "12/22/26\nY\nin.dat\nout.dat\nN\nN\n",
+       "FATAL ERROR - cannot open unit 6, file 'LPT1'"},
       {"STORE.SCR", "12/22/26\nY\nin.dat\nout.dat\nN\nN\n",
        "FATAL ERROR - cannot open unit 7, file 'STORE.SCR'"},
       {"DIRAM.SCR", "12/22/26\nY\nin.dat\nout.dat\nN\nN\n",

@@ -32,7 +32,8 @@ struct Outcome {
   std::string store;
 };
 
-Outcome RunOn(const std::string& input, const std::string& answers = "12/22/26\nY\nin.dat\nout.dat\nY\nY\n") {
+Outcome RunOn(const std::string& input,
+              const std::string& answers = "12/22/26\nY\nin.dat\nout.dat\nY\nY\n") {
   TempDir dir;
   dir.Write("in.dat", input);
   const auto result = RunSmr(dir, answers);
