@@ -123,25 +123,6 @@ bool ReadReal(std::string_view field, float& value) {
   return true;
 }
 
-// run::UsableStationYear on the values as read, without copying the record
-// (whose name would be allocated): the English units converted as
-// run::NormaliseStationYear converts them, in single precision.
-bool Usable(char hemisphere, char unitsLetter, const std::array<float, 12>& precipitation,
-            const std::array<float, 12>& temperature) {
-  if (hemisphere != 'N' && hemisphere != 'n' && hemisphere != 'S' && hemisphere != 's') {
-    return false;
-  }
-  const bool metric = unitsLetter == 'M' || unitsLetter == 'm';
-  const float factor = 5.0f / 9.0f;
-  for (std::size_t m = 0; m < 12; ++m) {
-    const float p = metric ? precipitation[m] : precipitation[m] * 25.4f;
-    const float t = metric ? temperature[m] : (temperature[m] - 32.0f) * factor;
-    if (!(p >= 0.0f)) return false;
-    if (!(t >= -99.9f && t <= 99.9f)) return false;
-  }
-  return true;
-}
-
 // The A descriptor with the field as wide as the item: the columns present,
 // then blanks. assign() keeps the string's buffer.
 void ReadChars(std::string_view line, std::size_t at, std::size_t width, std::string& target) {
@@ -179,7 +160,7 @@ bool FastParseStationYear(std::string_view line, run::StationYear& record) {
   }
   const char hemisphere = Letter(line, kHemisphereAt);
   const char unitsLetter = Letter(line, kUnitsLetterAt);
-  if (!Usable(hemisphere, unitsLetter, precipitation, temperature)) return false;
+  if (!run::UsableClimate(hemisphere, unitsLetter, precipitation, temperature)) return false;
 
   ReadChars(line, kNameAt, kNameWidth, record.stationName);
   ReadChars(line, kCodeAt, kCodeWidth, record.stationCode);

@@ -1,5 +1,7 @@
 #include "batch/report.h"
 
+#include <sstream>
+
 #include "batch/pictures.h"
 #include "classify/conditions.h"
 #include "records/unit.h"
@@ -8,22 +10,6 @@
 #include "run/scratch_records.h"
 
 namespace batch {
-namespace {
-
-class StringSink : public records::ByteSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) {}
-  bool Put(std::string_view bytes) override {
-    out_.append(bytes);
-    return true;
-  }
-  bool Close() override { return true; }
-
- private:
-  std::string& out_;
-};
-
-}  // namespace
 
 void ReportStream::AppendPages(std::string& chunk, std::string_view pages) {
   AppendFrame(chunk, std::string("P").append(pages));
@@ -90,8 +76,8 @@ bool AppendStationReport(const run::StationResult& station, const ReportSettings
   summaryFile.Rewind();
   calendarFile.Rewind();
 
-  std::string bytes, consoleBytes;
-  StringSink printerSink(bytes), consoleSink(consoleBytes);
+  std::ostringstream bytes, consoleBytes;  // the console marks are not kept
+  records::StreamSink printerSink(bytes), consoleSink(consoleBytes);
   records::Device printer(6, "report", printerSink);
   records::Device console(0, "console", consoleSink);
   const std::string& name = station.years.front().record.stationName;
@@ -110,7 +96,7 @@ bool AppendStationReport(const run::StationResult& station, const ReportSettings
     error = "station " + name.substr(0, name.find_last_not_of(' ') + 1) + ": " + status.Describe();
     return false;
   }
-  out += PrinterBytesToText(bytes);
+  out += PrinterBytesToText(bytes.view());
   return true;
 }
 

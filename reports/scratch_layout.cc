@@ -1,63 +1,112 @@
 #include "reports/scratch_layout.h"
 
+#include <string>
 #include <vector>
 
 #include "records/edit_list.h"
 #include "records/fields.h"
 
 namespace reports {
+namespace {
 
-records::ReadResult ReadYearSummary(records::InputUnit& unit, YearSummary& s) {
+// The fields of the year summary record in record order, with the fixed
+// length of each text field (0 for a number): the one list that both the
+// writer's and the reader's items are made from.
+template <class Summary, class Field>
+void ForEachSummaryField(Summary& s, Field&& field) {
+  field(s.yearIndex, 0);
+  field(s.stationName, 16);
+  field(s.meanAnnualSoilTemperature, 0);
+  field(s.summerSoilTemperature, 0);
+  field(s.isoPrefix, 4);
+  field(s.temperatureRegimeName, 8);
+  field(s.daysDry, 0);
+  field(s.daysPartlyDry, 0);
+  field(s.daysMoist, 0);
+  field(s.warmDaysDry, 0);
+  field(s.warmDaysPartlyDry, 0);
+  field(s.warmDaysMoist, 0);
+  field(s.longestMoistRunYear, 0);
+  field(s.longestMoistRunAbove8, 0);
+  field(s.longestDryRunAfterSummerSolstice, 0);
+  field(s.longestMoistRunAfterWinterSolstice, 0);
+  field(s.moistureRegimeName, 8);
+  field(s.summerHalfNotDryRun, 0);
+  field(s.winterHalfNotDryRun, 0);
+  field(s.summerHalfMoistRun, 0);
+  field(s.winterHalfMoistRun, 0);
+  for (auto& days : s.summerHalfStateDays) field(days, 0);
+  for (auto& days : s.winterHalfStateDays) field(days, 0);
+  field(s.stationCode, 4);
+  field(s.winterSoilTemperature, 0);
+  field(s.latitudeDegrees, 0);
+  field(s.latitudeMinutes, 0);
+  field(s.longitudeDegrees, 0);
+  field(s.longitudeMinutes, 0);
+  field(s.daysAbove5, 0);
+  field(s.daysAbove8, 0);
+  field(s.recordValid, 0);
+}
+
+// The same for the calendar record: the year, 360 day states, the regime.
+template <class Calendar, class Field>
+void ForEachCalendarField(Calendar& r, Field&& field) {
+  field(r.year, 0);
+  for (auto& code : r.code) field(code, 0);
+  field(r.moistureRegimeName, 8);
+}
+
+struct AddOutItem {
+  std::vector<records::OutItem>& items;
+  template <class T>
+  void operator()(const T& field, std::size_t /*length*/) const {
+    items.emplace_back(field);
+  }
+};
+
+struct AddInItem {
+  std::vector<records::InItem>& items;
+  void operator()(std::string& field, std::size_t length) const {
+    items.push_back(records::InItem::Chars(field, length));
+  }
+  template <class T>
+  void operator()(T& field, std::size_t /*length*/) const {
+    items.emplace_back(field);
+  }
+};
+
+constexpr std::size_t kSummaryFields = 36;
+constexpr std::size_t kCalendarFields = 362;
+
+}  // namespace
+
+std::vector<records::OutItem> YearSummaryItems(const YearSummary& summary) {
+  std::vector<records::OutItem> items;
+  items.reserve(kSummaryFields);
+  ForEachSummaryField(summary, AddOutItem{items});
+  return items;
+}
+
+std::vector<records::OutItem> CalendarRecordItems(const CalendarRecord& record) {
+  std::vector<records::OutItem> items;
+  items.reserve(kCalendarFields);
+  ForEachCalendarField(record, AddOutItem{items});
+  return items;
+}
+
+records::ReadResult ReadYearSummary(records::InputUnit& unit, YearSummary& summary) {
   static const records::EditList kLayout(kYearSummaryLayout);
-  using records::InItem;
-  // clang-format off: grouped as the record's fields
-  const std::array<InItem, 36> items = {s.yearIndex,
-                                        InItem::Chars(s.stationName, 16),
-                                        s.meanAnnualSoilTemperature,
-                                        s.summerSoilTemperature,
-                                        InItem::Chars(s.isoPrefix, 4),
-                                        InItem::Chars(s.temperatureRegimeName, 8),
-                                        s.daysDry,
-                                        s.daysPartlyDry,
-                                        s.daysMoist,
-                                        s.warmDaysDry,
-                                        s.warmDaysPartlyDry,
-                                        s.warmDaysMoist,
-                                        s.longestMoistRunYear,
-                                        s.longestMoistRunAbove8,
-                                        s.longestDryRunAfterSummerSolstice,
-                                        s.longestMoistRunAfterWinterSolstice,
-                                        InItem::Chars(s.moistureRegimeName, 8),
-                                        s.summerHalfNotDryRun,
-                                        s.winterHalfNotDryRun,
-                                        s.summerHalfMoistRun,
-                                        s.winterHalfMoistRun,
-                                        s.summerHalfStateDays[0],
-                                        s.summerHalfStateDays[1],
-                                        s.summerHalfStateDays[2],
-                                        s.winterHalfStateDays[0],
-                                        s.winterHalfStateDays[1],
-                                        s.winterHalfStateDays[2],
-                                        InItem::Chars(s.stationCode, 4),
-                                        s.winterSoilTemperature,
-                                        s.latitudeDegrees,
-                                        s.latitudeMinutes,
-                                        s.longitudeDegrees,
-                                        s.longitudeMinutes,
-                                        s.daysAbove5,
-                                        s.daysAbove8,
-                                        s.recordValid};
-  // clang-format on
+  std::vector<records::InItem> items;
+  items.reserve(kSummaryFields);
+  ForEachSummaryField(summary, AddInItem{items});
   return unit.Read(kLayout, items);
 }
 
-records::ReadResult ReadCalendarRecord(records::InputUnit& unit, CalendarRecord& r) {
+records::ReadResult ReadCalendarRecord(records::InputUnit& unit, CalendarRecord& record) {
   static const records::EditList kLayout(kCalendarLayout);
   std::vector<records::InItem> items;
-  items.reserve(r.code.size() + 2);
-  items.emplace_back(r.year);
-  for (std::int16_t& code : r.code) items.emplace_back(code);
-  items.push_back(records::InItem::Chars(r.moistureRegimeName, 8));
+  items.reserve(kCalendarFields);
+  ForEachCalendarField(record, AddInItem{items});
   return unit.Read(kLayout, items);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/unit.h"
 
@@ -59,6 +60,11 @@ struct CalendarRecord {
   std::array<std::int16_t, 360> code{};
   std::string moistureRegimeName = std::string(8, ' ');
 };
+
+// The items of a write statement that lays a record out by its edit list,
+// in record order. They refer to the record's strings, which must outlive them.
+std::vector<records::OutItem> YearSummaryItems(const YearSummary& summary);
+std::vector<records::OutItem> CalendarRecordItems(const CalendarRecord& record);
 
 // Read the next record of each kind. Outcome Error for an unreadable record,
 // End when the file holds no further record.

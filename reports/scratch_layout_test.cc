@@ -55,42 +55,7 @@ YearSummary SampleSummary() {
 
 std::string FormatSummary(const YearSummary& s) {
   const records::EditList layout(kYearSummaryLayout);
-  const std::vector<records::OutItem> items = {s.yearIndex,
-                                               s.stationName,
-                                               s.meanAnnualSoilTemperature,
-                                               s.summerSoilTemperature,
-                                               s.isoPrefix,
-                                               s.temperatureRegimeName,
-                                               s.daysDry,
-                                               s.daysPartlyDry,
-                                               s.daysMoist,
-                                               s.warmDaysDry,
-                                               s.warmDaysPartlyDry,
-                                               s.warmDaysMoist,
-                                               s.longestMoistRunYear,
-                                               s.longestMoistRunAbove8,
-                                               s.longestDryRunAfterSummerSolstice,
-                                               s.longestMoistRunAfterWinterSolstice,
-                                               s.moistureRegimeName,
-                                               s.summerHalfNotDryRun,
-                                               s.winterHalfNotDryRun,
-                                               s.summerHalfMoistRun,
-                                               s.winterHalfMoistRun,
-                                               s.summerHalfStateDays[0],
-                                               s.summerHalfStateDays[1],
-                                               s.summerHalfStateDays[2],
-                                               s.winterHalfStateDays[0],
-                                               s.winterHalfStateDays[1],
-                                               s.winterHalfStateDays[2],
-                                               s.stationCode,
-                                               s.winterSoilTemperature,
-                                               s.latitudeDegrees,
-                                               s.latitudeMinutes,
-                                               s.longitudeDegrees,
-                                               s.longitudeMinutes,
-                                               s.daysAbove5,
-                                               s.daysAbove8,
-                                               s.recordValid};
+  const std::vector<records::OutItem> items = YearSummaryItems(s);
   const records::FormattedRecords formatted = records::FormatRecords(layout, items);
   EXPECT_EQ(formatted.records.size(), 1u);
   return formatted.records.at(0);
@@ -155,11 +120,8 @@ TEST(ReadCalendarRecord, ReadsBackWhatTheLayoutWrote) {
     written.code[d] = static_cast<std::int16_t>(1 + (d * d + d / 7) % 3);
   }
   written.moistureRegimeName = "XERIC   ";
-  std::vector<records::OutItem> items{written.year};
-  for (const std::int16_t code : written.code) items.emplace_back(code);
-  items.emplace_back(written.moistureRegimeName);
   const records::FormattedRecords formatted =
-      records::FormatRecords(records::EditList(kCalendarLayout), items);
+      records::FormatRecords(records::EditList(kCalendarLayout), CalendarRecordItems(written));
   ASSERT_EQ(formatted.records.size(), 1u);
   const std::string& line = formatted.records[0];
   ASSERT_EQ(line.size(), 372u);

@@ -69,6 +69,10 @@ struct RecordItems {
 
 bool IsMetric(char unitsLetter) { return unitsLetter == 'M' || unitsLetter == 'm'; }
 
+// The factor 5 / 9 is formed as a quotient of the two constants.
+float FahrenheitToCelsius(float degrees) { return (degrees - 32.0f) * (5.0f / 9.0f); }
+float InchesToMillimetres(float inches) { return inches * 25.4f; }
+
 }  // namespace
 
 ReadKind ParseStationYear(std::string_view line, StationYear& record) {
@@ -117,27 +121,33 @@ StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) 
 
 void NormaliseStationYear(StationYear& record) {
   if (!IsMetric(record.unitsLetter)) {
-    const float factor = 5.0f / 9.0f;
     for (int m = 0; m < 12; ++m) {
-      record.temperature[m] = (record.temperature[m] - 32.0f) * factor;
-      record.precipitation[m] = record.precipitation[m] * 25.4f;
+      record.temperature[m] = FahrenheitToCelsius(record.temperature[m]);
+      record.precipitation[m] = InchesToMillimetres(record.precipitation[m]);
     }
   }
   if (record.hemisphere == 'n') record.hemisphere = 'N';
   if (record.hemisphere == 's') record.hemisphere = 'S';
 }
 
-bool UsableStationYear(const StationYear& record) {
-  const char h = record.hemisphere;
-  if (h != 'N' && h != 'n' && h != 'S' && h != 's') return false;
-  StationYear normalised = record;
-  NormaliseStationYear(normalised);
+bool UsableClimate(char hemisphere, char unitsLetter, const std::array<float, 12>& precipitation,
+                   const std::array<float, 12>& temperature) {
+  if (hemisphere != 'N' && hemisphere != 'n' && hemisphere != 'S' && hemisphere != 's') {
+    return false;
+  }
+  const bool metric = IsMetric(unitsLetter);
   for (int m = 0; m < 12; ++m) {
-    if (!(normalised.precipitation[m] >= 0.0f)) return false;
-    const float t = normalised.temperature[m];
+    const float p = metric ? precipitation[m] : InchesToMillimetres(precipitation[m]);
+    const float t = metric ? temperature[m] : FahrenheitToCelsius(temperature[m]);
+    if (!(p >= 0.0f)) return false;
     if (!(t >= -99.9f && t <= 99.9f)) return false;
   }
   return true;
+}
+
+bool UsableStationYear(const StationYear& record) {
+  return UsableClimate(record.hemisphere, record.unitsLetter, record.precipitation,
+                       record.temperature);
 }
 
 }  // namespace run

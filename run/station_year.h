@@ -56,5 +56,8 @@ void NormaliseStationYear(StationYear& record);
 // every temperature within -99.9 to 99.9 degrees C once normalised (beyond
 // that the soil temperatures could not be carried by the year summary record).
 bool UsableStationYear(const StationYear& record);
+// The same test on the values as read, for readers that hold them apart.
+bool UsableClimate(char hemisphere, char unitsLetter, const std::array<float, 12>& precipitation,
+                   const std::array<float, 12>& temperature);
 
 }  // namespace run
