@@ -1,0 +1,15 @@
+#include "model/constants.h"
+
+namespace model {
+
+std::optional<BadConstant> CheckConstants(const ModelConstants& c) {
+  // Written as "not (valid)" so that a NaN fails.
+  if (!(c.wtc > 0.0f)) return BadConstant{Constant::Wtc, "the water holding capacity must be above 0 mm"};
+  if (!(c.fc > 0.0f)) return BadConstant{Constant::Fc, "the soil temperature excess must be above 0"};
+  if (!(c.fcd > 0.0f && c.fcd <= 1.0f)) {
+    return BadConstant{Constant::Fcd, "the amplitude factor must be above 0 and at most 1"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace model

@@ -1,0 +1,40 @@
+#include "model/constants.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace model {
+namespace {
+
+TEST(CheckConstants, NamesTheFirstConstantOutsideItsRange) {
+  const float nan = std::nanf("");
+  struct Case {
+    ModelConstants constants;
+    std::optional<Constant> bad;
+  };
+  const Case kCases[] = {
+      {{200.0f, 2.5f, 0.66f}, std::nullopt},
+      {{0.001f, 0.001f, 1.0f}, std::nullopt},  // FCD may be exactly 1
+      {{0.0f, 2.5f, 0.66f}, Constant::Wtc},
+      {{-1.0f, -1.0f, 2.0f}, Constant::Wtc},   // WTC is checked first
+      {{nan, 2.5f, 0.66f}, Constant::Wtc},
+      {{200.0f, 0.0f, 0.66f}, Constant::Fc},
+      {{200.0f, nan, 0.66f}, Constant::Fc},
+      {{200.0f, 2.5f, 0.0f}, Constant::Fcd},
+      {{200.0f, 2.5f, 1.0001f}, Constant::Fcd},
+      {{200.0f, 2.5f, nan}, Constant::Fcd},
+  };
+  for (const Case& c : kCases) {
+    const auto bad = CheckConstants(c.constants);
+    ASSERT_EQ(bad.has_value(), c.bad.has_value())
+        << c.constants.wtc << " " << c.constants.fc << " " << c.constants.fcd;
+    if (bad) {
+      EXPECT_EQ(bad->which, *c.bad);
+      EXPECT_FALSE(bad->reason.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace model
