@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batch/program.h"
-#include "run/station_model.h"
+#include "smr/model.h"
 
 int main(int argc, char** argv) {
   // A closed pipe on standard output is a write error like any other, so
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const batch::BatchEnvironment environment{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0,
-                                            run::SimulateStation};
+                                            smr::SimulateStation};
   return batch::RunBatchProgram(arguments, environment);
 }

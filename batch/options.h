@@ -7,7 +7,7 @@
 
 #include "batch/input.h"
 #include "batch/writers.h"
-#include "run/station_model.h"
+#include "smr/model.h"
 
 namespace batch {
 
@@ -20,7 +20,7 @@ struct OutputRequest {
 struct Options {
   std::vector<std::string> inputs;  // empty: standard input
   InputFormat inputFormat = InputFormat::Auto;
-  run::ModelConstants constants;
+  smr::ModelConstants constants;
   std::vector<OutputRequest> outputs;  // empty only when just --report is asked for
   std::string plotsFolder;              // empty: no pictures
   std::string htmlPath;                 // empty: no HTML page

@@ -57,14 +57,14 @@ void AppendFrame(std::string& chunk, std::string_view piece) {
   chunk += piece;
 }
 
-void AppendPictureFrame(const run::StationResult& station, std::string_view svg,
+void AppendPictureFrame(const smr::StationResult& station, std::string_view svg,
                         std::string& chunk) {
   const std::string name =
       station.years.empty() ? std::string() : station.years.front().record.stationName;
   AppendFrame(chunk, std::string(name).append("\n").append(svg));
 }
 
-void AppendPageFrame(const run::StationResult& station, std::uint64_t sequence, bool linked,
+void AppendPageFrame(const smr::StationResult& station, std::uint64_t sequence, bool linked,
                      std::string_view svg, std::string& chunk) {
   const bool embed = sequence < kEmbeddedPictures;
   AppendFrame(chunk, plots::HtmlReport::StationRows(station, sequence + 1, embed,
@@ -106,7 +106,7 @@ bool PictureFolder::Write(std::string_view chunk) {
   return true;
 }
 
-bool HtmlPage::Open(const run::ModelConstants& constants) {
+bool HtmlPage::Open(const smr::ModelConstants& constants) {
   if (pictures_ != nullptr) {
     namespace fs = std::filesystem;
     const fs::path page = fs::absolute(fs::path(file_.path())).parent_path();

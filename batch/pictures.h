@@ -5,11 +5,12 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "batch/output_file.h"
-#include "run/station_model.h"
+#include "smr/model.h"
 
 namespace batch {
 
@@ -25,9 +26,9 @@ inline constexpr std::string_view kPictureLink = "smr-picture-link";
 
 // The worker's part: the station's picture as a frame for the folder (name,
 // then the SVG) and its page row as a frame for the page.
-void AppendPictureFrame(const run::StationResult& station, std::string_view svg,
+void AppendPictureFrame(const smr::StationResult& station, std::string_view svg,
                         std::string& chunk);
-void AppendPageFrame(const run::StationResult& station, std::uint64_t sequence, bool linked,
+void AppendPageFrame(const smr::StationResult& station, std::uint64_t sequence, bool linked,
                      std::string_view svg, std::string& chunk);
 
 // Writes one SVG file per frame into a folder (created when missing).
@@ -55,7 +56,7 @@ class HtmlPage : public OutputStream {
   // `pictures`: the folder whose file names the rows link to, or null.
   HtmlPage(std::string path, PictureFolder* pictures)
       : file_(std::move(path)), pictures_(pictures) {}
-  [[nodiscard]] bool Open(const run::ModelConstants& constants);
+  [[nodiscard]] bool Open(const smr::ModelConstants& constants);
   [[nodiscard]] bool Write(std::string_view chunk) override;
   [[nodiscard]] bool Finish();
   OutputFile& file() { return file_; }

@@ -91,11 +91,11 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   const ReportSettings report{options.date, options.constants.fc, options.constants.fcd,
                               options.withCalendars};
 
-  const run::ModelConstants constants = options.constants;
+  const smr::ModelConstants constants = options.constants;
   const std::vector<OutputRequest>& requests = options.outputs;
   const StationModel& model = environment.model;
   const StationWork work = [&](const Station& station) {
-    const run::StationResult result = model(station.years, constants);
+    const smr::StationResult result = model(station.years, constants);
     std::vector<std::string> chunks(requests.size() + (withReport ? 1 : 0) + (pictures ? 1 : 0) +
                                     (page ? 1 : 0));
     for (std::size_t i = 0; i < requests.size(); ++i) {

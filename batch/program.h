@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "run/station_model.h"
+#include "smr/model.h"
 
 namespace batch {
 
-using StationModel = std::function<run::StationResult(const std::vector<run::StationYear>&,
-                                                      const run::ModelConstants&)>;
+using StationModel = std::function<smr::StationResult(const std::vector<smr::StationYear>&,
+                                                      const smr::ModelConstants&)>;
 
 struct BatchEnvironment {
   std::ostream& out;  // --help and --version (the rows go to the file descriptor)

@@ -5,8 +5,8 @@
 #include "batch/pictures.h"
 #include "classify/conditions.h"
 #include "records/unit.h"
-#include "reports/calendars_report.h"
-#include "reports/summary_table.h"
+#include "reports/scratch_layout.h"
+#include "reports/station_report.h"
 #include "run/scratch_records.h"
 
 namespace batch {
@@ -57,16 +57,18 @@ std::string PrinterBytesToText(std::string_view bytes) {
   return text;
 }
 
-bool AppendStationReport(const run::StationResult& station, const ReportSettings& settings,
+bool AppendStationReport(const smr::StationResult& station, const ReportSettings& settings,
                          std::string& out, std::string& error) {
   if (station.years.empty()) return true;
   // The reports read the year's records back, exactly as in the classic run.
   records::MemoryFile summaryFile(7, "STORE.SCR");
   records::MemoryFile calendarFile(9, "DIRAM.SCR");
   classify::ConditionHistory history;
-  for (const run::YearResult& year : station.years) {
-    records::Status status = run::WriteYearSummary(summaryFile, year.summary);
-    if (status.ok()) status = run::WriteCalendarRecord(calendarFile, year.calendar);
+  std::int32_t yearIndex = 0;
+  for (const smr::YearResult& year : station.years) {
+    records::Status status =
+        run::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, ++yearIndex));
+    if (status.ok()) status = run::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
       error = status.Describe();
       return false;
@@ -76,21 +78,15 @@ bool AppendStationReport(const run::StationResult& station, const ReportSettings
   summaryFile.Rewind();
   calendarFile.Rewind();
 
-  std::ostringstream bytes, consoleBytes;  // the console marks are not kept
-  records::StreamSink printerSink(bytes), consoleSink(consoleBytes);
+  std::ostringstream bytes;
+  records::StreamSink printerSink(bytes);
   records::Device printer(6, "report", printerSink);
-  records::Device console(0, "console", consoleSink);
   const std::string& name = station.years.front().record.stationName;
   const auto years = static_cast<std::int32_t>(station.years.size());
-  std::string regime(8, ' ');
   const reports::StationReportInput input{years,       history,      settings.date,
                                           settings.fc, settings.fcd, name};
-  records::Status status =
-      reports::PrintStationSummary(summaryFile, printer, console, input, regime);
-  if (status.ok() && settings.withCalendars) {
-    status =
-        reports::PrintMoistureCalendars(calendarFile, printer, name, settings.date, years, regime);
-  }
+  records::Status status = reports::PrintStationReports(
+      summaryFile, settings.withCalendars ? &calendarFile : nullptr, printer, nullptr, input);
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {
     error = "station " + name.substr(0, name.find_last_not_of(' ') + 1) + ": " + status.Describe();

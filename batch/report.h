@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "batch/output_file.h"
-#include "run/station_model.h"
+#include "smr/model.h"
 
 namespace batch {
 
@@ -22,7 +22,7 @@ struct ReportSettings {
 // Appends the station's pages to `out`; each station starts on a new page
 // (a form feed). False, with `error`, when a record cannot be carried by its
 // scratch field (the classic program stops there too).
-[[nodiscard]] bool AppendStationReport(const run::StationResult& station,
+[[nodiscard]] bool AppendStationReport(const smr::StationResult& station,
                                        const ReportSettings& settings, std::string& out,
                                        std::string& error);
 

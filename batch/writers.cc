@@ -46,10 +46,10 @@ double SignedAngle(std::int32_t degrees, std::int32_t minutes, bool negative) {
   return negative ? -angle : angle;
 }
 
-double Latitude(const run::StationYear& r) {
+double Latitude(const smr::StationYear& r) {
   return SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
 }
-double Longitude(const run::StationYear& r) {
+double Longitude(const smr::StationYear& r) {
   return SignedAngle(r.longitudeDegrees, r.longitudeMinutes,
                      r.longitudeLetter == 'W' || r.longitudeLetter == 'w');
 }
@@ -89,10 +89,10 @@ void AppendInteger(std::string& out, std::int64_t value) {
   out.append(text, result.ptr);
 }
 
-void YearRow(RowWriter& row, std::string_view stationName, const run::YearResult& y,
+void YearRow(RowWriter& row, std::string_view stationName, const smr::YearResult& y,
              std::size_t position) {
-  const run::StationYear& r = y.record;
-  const reports::YearSummary& s = y.summary;
+  const smr::StationYear& r = y.record;
+  const smr::YearMoistureCounts& s = y.counts;
   row.Text("station", stationName);
   row.Text("code", Unpadded(r.stationCode));
   row.Integer("year", r.year);
@@ -105,11 +105,11 @@ void YearRow(RowWriter& row, std::string_view stationName, const run::YearResult
   row.Real("summer_soil_temperature", y.summerSoilTemperature);
   row.Real("winter_soil_temperature", y.winterSoilTemperature);
   row.Real("summer_winter_difference", y.summerWinterDifference);
-  row.Text("temperature_regime", Unpadded(y.temperatureRegimeName));
-  row.Boolean("temperature_regime_iso", Unpadded(y.isoPrefix) == "ISO");
-  row.Integer("days_dry", s.daysDry);
-  row.Integer("days_partly_dry", s.daysPartlyDry);
-  row.Integer("days_moist", s.daysMoist);
+  row.Text("temperature_regime", smr::RegimeName(y.temperatureRegime.kind));
+  row.Boolean("temperature_regime_iso", y.temperatureRegime.iso);
+  row.Integer("days_dry", y.stateDays[0]);
+  row.Integer("days_partly_dry", y.stateDays[1]);
+  row.Integer("days_moist", y.stateDays[2]);
   row.Integer("warm_days_dry", s.warmDaysDry);
   row.Integer("warm_days_partly_dry", s.warmDaysPartlyDry);
   row.Integer("warm_days_moist", s.warmDaysMoist);
@@ -130,15 +130,15 @@ void YearRow(RowWriter& row, std::string_view stationName, const run::YearResult
   row.Integer("days_above_5", s.daysAbove5);
   row.Integer("days_above_8", s.daysAbove8);
   row.Boolean("all_months_wet", y.allMonthsWet);
-  row.Text("moisture_regime", Unpadded(y.moistureRegimeName));
+  row.Text("moisture_regime", smr::RegimeName(y.moistureRegime));
   for (std::size_t c = 0; c < 14; ++c) row.Boolean(ConditionNames()[c], y.conditions[c]);
   row.Finish();
 }
 
-void StationRow(RowWriter& row, std::string_view stationName, const run::StationResult& result) {
-  static const run::YearResult kNoYear;
-  const run::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
-  const run::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
+void StationRow(RowWriter& row, std::string_view stationName, const smr::StationResult& result) {
+  static const smr::YearResult kNoYear;
+  const smr::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
+  const smr::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
   row.Text("station", stationName);
   row.Text("code", Unpadded(first.record.stationCode));
   row.Decimal("latitude", Latitude(first.record), 4);
@@ -165,23 +165,26 @@ void StationRow(RowWriter& row, std::string_view stationName, const run::Station
       row.Null(name);
     }
   }
-  row.Text("moisture_regime", Unpadded(result.stationRegime));
+  row.Text("moisture_regime", result.years.empty() ? std::string_view{}
+                                                   : smr::RegimeName(result.stationRegime));
   row.Finish();
 }
 
-void CalendarRow(RowWriter& row, std::string_view stationName, const run::YearResult& y,
+void CalendarRow(RowWriter& row, std::string_view stationName, const smr::YearResult& y,
                  std::size_t position) {
   row.Text("station", stationName);
   row.Text("code", Unpadded(y.record.stationCode));
   row.Integer("year", y.record.year);
   row.Integer("position", static_cast<std::int64_t>(position));
-  row.Text("moisture_regime", Unpadded(y.moistureRegimeName));
-  row.Codes("days", "day_", y.calendar.code);
+  row.Text("moisture_regime", smr::RegimeName(y.moistureRegime));
+  std::array<std::int16_t, smr::kDaysPerYear> codes;
+  for (std::size_t d = 0; d < codes.size(); ++d) codes[d] = static_cast<std::int16_t>(y.calendar[d]);
+  row.Codes("days", "day_", codes);
   row.Finish();
 }
 
 void Rows(RowWriter& row, OutputKind kind, std::string_view stationName,
-          const run::StationResult& result) {
+          const smr::StationResult& result) {
   switch (kind) {
     case OutputKind::Years:
       for (std::size_t i = 0; i < result.years.size(); ++i) {
@@ -359,7 +362,7 @@ std::string HeaderLine(OutputKind kind, OutputFormat format) {
   if (format == OutputFormat::JsonLines) return out;
   RowWriter row(format, true, out);
   // One year is enough to name every column.
-  run::StationResult oneYear;
+  smr::StationResult oneYear;
   oneYear.years.resize(1);
   switch (kind) {
     case OutputKind::Years:
@@ -376,7 +379,7 @@ std::string HeaderLine(OutputKind kind, OutputFormat format) {
 }
 
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       const run::StationResult& result, std::string& out) {
+                       const smr::StationResult& result, std::string& out) {
   RowWriter row(format, false, out);
   Rows(row, kind, stationName, result);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/station_model.h"
+#include "smr/model.h"
 
 namespace batch {
 
@@ -61,6 +61,6 @@ std::string HeaderLine(OutputKind kind, OutputFormat format);
 // Appends the rows of one simulated station: `stationName` as the input
 // gave it.
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       const run::StationResult& result, std::string& out);
+                       const smr::StationResult& result, std::string& out);
 
 }  // namespace batch

@@ -103,11 +103,11 @@ TEST(AppendShortestFloat, WritesTheShortestTextThatReadsBack) {
   }
 }
 
-run::StationResult SampleStation() {
-  run::StationResult station;
+smr::StationResult SampleStation() {
+  smr::StationResult station;
   station.years.resize(2);
   for (std::size_t i = 0; i < 2; ++i) {
-    run::YearResult& y = station.years[i];
+    smr::YearResult& y = station.years[i];
     y.record.stationCode = "PL, ";
     y.record.year = static_cast<std::int16_t>(71 + i);
     y.record.latitudeDegrees = 33;
@@ -118,20 +118,19 @@ run::StationResult SampleStation() {
     y.record.longitudeLetter = 'W';
     y.pet[0] = 12.25f;
     y.meanAnnualSoilTemperature = 8.42f;
-    y.isoPrefix = " ISO";
-    y.temperatureRegimeName = "MESIC   ";
-    y.moistureRegimeName = "  UDIC  ";
-    y.summary.daysDry = 17;
-    y.summary.winterHalfStateDays = {4, 5, 6};
-    y.summary.daysAbove8 = 200;
+    y.temperatureRegime = {smr::TemperatureClass::Mesic, true};
+    y.moistureRegime = smr::MoistureRegime::Udic;
+    y.stateDays[0] = 17;
+    y.counts.winterHalfStateDays = {4, 5, 6};
+    y.counts.daysAbove8 = 200;
     y.allMonthsWet = i == 1;
     y.conditions[13] = true;
-    y.calendar.code.fill(2);
-    y.calendar.code[359] = 3;
+    y.calendar.fill(smr::McsState::PartlyDry);
+    y.calendar[359] = smr::McsState::CompletelyMoist;
   }
   station.conditionFrequencies[0] = 50.0f;
   station.frequentConditions[0] = true;
-  station.stationRegime = "USTIC   ";
+  station.stationRegime = smr::MoistureRegime::Ustic;
   return station;
 }
 
@@ -167,7 +166,7 @@ std::string Column(const std::string& header, const std::string& row, const std:
 }
 
 TEST(StationRows, YearRowsCarryTheResultsUnpadded) {
-  const run::StationResult station = SampleStation();
+  const smr::StationResult station = SampleStation();
   std::string csv;
   AppendStationRows(OutputKind::Years, OutputFormat::Csv, "Plain field", station, csv);
   const std::string header = SplitLines(HeaderLine(OutputKind::Years, OutputFormat::Csv)).at(0);
@@ -205,7 +204,7 @@ TEST(StationRows, YearRowsCarryTheResultsUnpadded) {
 }
 
 TEST(StationRows, JsonObjectsHaveTheCsvColumnsAsKeys) {
-  const run::StationResult station = SampleStation();
+  const smr::StationResult station = SampleStation();
   for (const OutputKind kind : {OutputKind::Years, OutputKind::Stations}) {
     std::string json;
     AppendStationRows(kind, OutputFormat::JsonLines, "A \"B\"", station, json);
@@ -226,7 +225,7 @@ TEST(StationRows, JsonObjectsHaveTheCsvColumnsAsKeys) {
 }
 
 TEST(StationRows, StationRowSummarisesTheYears) {
-  const run::StationResult station = SampleStation();
+  const smr::StationResult station = SampleStation();
   std::string json;
   AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", station, json);
   EXPECT_EQ(
@@ -244,9 +243,9 @@ TEST(StationRows, StationRowSummarisesTheYears) {
 }
 
 TEST(StationRows, OneYearStationHasNoFrequencies) {
-  run::StationResult station = SampleStation();
+  smr::StationResult station = SampleStation();
   station.years.resize(1);
-  station.stationRegime = " ARIDIC ";  // the year's own regime text
+  station.stationRegime = smr::MoistureRegime::Aridic;  // the year's own regime
   std::string csv, json;
   AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", station, csv);
   AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", station, json);
@@ -264,7 +263,7 @@ TEST(StationRows, OneYearStationHasNoFrequencies) {
 }
 
 TEST(StationRows, CalendarsHoldEveryDay) {
-  const run::StationResult station = SampleStation();
+  const smr::StationResult station = SampleStation();
   std::string csv, json;
   AppendStationRows(OutputKind::Calendars, OutputFormat::Csv, "P", station, csv);
   AppendStationRows(OutputKind::Calendars, OutputFormat::JsonLines, "P", station, json);

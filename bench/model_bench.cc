@@ -6,7 +6,7 @@
 #include <string>
 
 #include "batch/classic_fast.h"
-#include "run/station_model.h"
+#include "model/station_model.h"
 #include "run/station_year.h"
 
 namespace {
@@ -26,32 +26,32 @@ run::StationYear ContinentalYear() {
 
 void BM_FirstYearWithWarmUp(benchmark::State& state) {
   const run::StationYear record = ContinentalYear();
-  run::StationSimulator simulator{run::ModelConstants{}};
-  run::YearResult result;
+  model::StationSimulator simulator{smr::ModelConstants{}};
+  smr::YearResult result;
   for (auto _ : state) {
     simulator.StartStation();
     std::array<float, 12> pet{};
-    run::StationSimulator::ComputePet(record, pet);
+    model::StationSimulator::ComputePet(record, pet);
     simulator.SimulateYear(record, pet, 1, result);
-    benchmark::DoNotOptimize(result.summary.daysMoist);
+    benchmark::DoNotOptimize(result.stateDays[2]);
   }
 }
 BENCHMARK(BM_FirstYearWithWarmUp);
 
 void BM_LaterYear(benchmark::State& state) {
   const run::StationYear record = ContinentalYear();
-  run::StationSimulator simulator{run::ModelConstants{}};
-  run::YearResult result;
+  model::StationSimulator simulator{smr::ModelConstants{}};
+  smr::YearResult result;
   std::array<float, 12> pet{};
-  run::StationSimulator::ComputePet(record, pet);
+  model::StationSimulator::ComputePet(record, pet);
   simulator.SimulateYear(record, pet, 1, result);
   std::int32_t year = 2;
   for (auto _ : state) {
-    run::StationSimulator::ComputePet(record, pet);
+    model::StationSimulator::ComputePet(record, pet);
     // Rows grow with the year index; stay within a station's usual length.
     simulator.SimulateYear(record, pet, year, result);
     year = year == 30 ? 2 : year + 1;
-    benchmark::DoNotOptimize(result.summary.daysMoist);
+    benchmark::DoNotOptimize(result.stateDays[2]);
   }
 }
 BENCHMARK(BM_LaterYear);

@@ -23,9 +23,10 @@ void CountConditionFrequencies(std::int32_t n, const ConditionHistory& history,
   }
 }
 
-std::string ChooseStationRegime(const FrequentConditions& frequent) {
+smr::MoistureRegime ChooseStationRegime(const FrequentConditions& frequent) {
+  using smr::MoistureRegime;
   const auto f = [&frequent](std::size_t condition) { return frequent[condition - 1]; };
-  if (f(7)) return "PERUDIC ";
+  if (f(7)) return MoistureRegime::Perudic;
 
   const bool temperate = f(11) && f(12);  // cool mean and a marked seasonal swing
   const bool seasonal = f(3) && f(4);     // dry summers, moist winters
@@ -38,10 +39,28 @@ std::string ChooseStationRegime(const FrequentConditions& frequent) {
   const bool udic = !f(5) && !(temperate && f(3));
 
   // Later candidates win: an aridic station that is also ustic or udic is not aridic.
-  if (udic) return "UDIC    ";
-  if (ustic) return "USTIC   ";
-  if (xeric) return "XERIC   ";
-  if (aridic) return "ARIDIC  ";
+  if (udic) return MoistureRegime::Udic;
+  if (ustic) return MoistureRegime::Ustic;
+  if (xeric) return MoistureRegime::Xeric;
+  if (aridic) return MoistureRegime::Aridic;
+  return MoistureRegime::Undefined;
+}
+
+const char* StationRegimeText(smr::MoistureRegime regime) {
+  switch (regime) {
+    case smr::MoistureRegime::Aridic:
+      return "ARIDIC  ";
+    case smr::MoistureRegime::Xeric:
+      return "XERIC   ";
+    case smr::MoistureRegime::Ustic:
+      return "USTIC   ";
+    case smr::MoistureRegime::Udic:
+      return "UDIC    ";
+    case smr::MoistureRegime::Perudic:
+      return "PERUDIC ";
+    case smr::MoistureRegime::Undefined:
+      return "UNDEFIN.";
+  }
   return "UNDEFIN.";
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "classify/conditions.h"
+#include "smr/regimes.h"
 
 namespace classify {
 
@@ -24,9 +25,13 @@ using FrequentConditions = std::array<bool, kConditionCount>;
 void CountConditionFrequencies(std::int32_t n, const ConditionHistory& history,
                                ConditionFrequencies& frequencies, FrequentConditions& frequent);
 
+// The station regime, Undefined when no rule holds. Conditions 8, 9 and 10
+// take no part in the choice.
+smr::MoistureRegime ChooseStationRegime(const FrequentConditions& frequent);
+
 // The station regime as printed, 8 characters: "ARIDIC  ", "XERIC   ",
-// "USTIC   ", "UDIC    ", "PERUDIC " or "UNDEFIN." when no rule holds.
-// Conditions 8, 9 and 10 take no part in the choice.
-std::string ChooseStationRegime(const FrequentConditions& frequent);
+// "USTIC   ", "UDIC    ", "PERUDIC ", "UNDEFIN." (the yearly texts place
+// their blanks differently).
+const char* StationRegimeText(smr::MoistureRegime regime);
 
 }  // namespace classify

@@ -14,6 +14,9 @@ static_assert(kRegimeNames[0].size() == 8 && kRegimeNames[1].size() == 8 &&
               kRegimeNames[2].size() == 8 && kRegimeNames[3].size() == 8 &&
               kRegimeNames[4].size() == 8 && kRegimeNames[5].size() == 8);
 
+static_assert(static_cast<int>(smr::TemperatureClass::Pergelic) == 1 &&
+              static_cast<int>(smr::TemperatureClass::Hyperthermic) == 6);  // names by kind - 1
+
 constexpr std::string_view kIsoPrefix = " ISO";
 // The iso flags 7 to 10 reuse the names of flags 3 to 6.
 constexpr std::size_t kFirstIsoFlag = 6;
@@ -67,16 +70,42 @@ void ComputeSoilTemperature(float fc, float fcd, const std::array<float, 12>& te
   result.summerWinterDifference = summer - winter;
 }
 
-TemperatureRegime NameTemperatureRegime(const TemperatureRegimeFlags& flags) {
-  TemperatureRegime regime;
+smr::TemperatureRegime ClassifyTemperatureRegime(const TemperatureRegimeFlags& flags) {
+  constexpr smr::TemperatureClass kByFlag[] = {
+      smr::TemperatureClass::Pergelic, smr::TemperatureClass::Cryic,
+      smr::TemperatureClass::Frigid,   smr::TemperatureClass::Mesic,
+      smr::TemperatureClass::Thermic,  smr::TemperatureClass::Hyperthermic};
+  smr::TemperatureRegime regime;
   for (std::size_t k = 0; k < kFirstIsoFlag; ++k)
-    if (flags[k]) regime.temperatureRegimeName = kRegimeNames[k];
+    if (flags[k]) regime.kind = kByFlag[k];
   for (std::size_t k = kFirstIsoFlag; k < flags.size(); ++k) {
     if (!flags[k]) continue;
-    regime.isoPrefix = kIsoPrefix;
-    regime.temperatureRegimeName = kRegimeNames[k - kIsoNameShift];
+    regime.iso = true;
+    regime.kind = kByFlag[k - kIsoNameShift];
   }
   return regime;
+}
+
+TemperatureRegime ClassicTemperatureTexts(const smr::TemperatureRegime& regime) {
+  TemperatureRegime texts;
+  if (regime.iso) texts.isoPrefix = kIsoPrefix;
+  switch (regime.kind) {
+    case smr::TemperatureClass::None:
+      return texts;
+    case smr::TemperatureClass::Pergelic:
+    case smr::TemperatureClass::Cryic:
+    case smr::TemperatureClass::Frigid:
+    case smr::TemperatureClass::Mesic:
+    case smr::TemperatureClass::Thermic:
+    case smr::TemperatureClass::Hyperthermic:
+      texts.temperatureRegimeName = kRegimeNames[static_cast<std::size_t>(regime.kind) - 1];
+      return texts;
+  }
+  return texts;
+}
+
+TemperatureRegime NameTemperatureRegime(const TemperatureRegimeFlags& flags) {
+  return ClassicTemperatureTexts(ClassifyTemperatureRegime(flags));
 }
 
 }  // namespace climate

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "smr/regimes.h"
+
 namespace climate {
 
 // Flags: 1 PERGELIC, 2 CRYIC, 3 FRIGID, 4 MESIC, 5 THERMIC,
@@ -39,5 +41,10 @@ struct TemperatureRegime {
 // "THERMIC ", "HYPERTH."; flags 7 to 10 name the last four with " ISO". With
 // no flag set both fields stay blank.
 TemperatureRegime NameTemperatureRegime(const TemperatureRegimeFlags& flags);
+
+// The same rule as a class and its iso variant; None with no flag set.
+smr::TemperatureRegime ClassifyTemperatureRegime(const TemperatureRegimeFlags& flags);
+// The classic texts of a regime, as NameTemperatureRegime gives them.
+TemperatureRegime ClassicTemperatureTexts(const smr::TemperatureRegime& regime);
 
 }  // namespace climate

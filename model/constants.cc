@@ -1,10 +1,12 @@
 #include "model/constants.h"
 
-namespace model {
+namespace smr {
 
 std::optional<BadConstant> CheckConstants(const ModelConstants& c) {
   // Written as "not (valid)" so that a NaN fails.
-  if (!(c.wtc > 0.0f)) return BadConstant{Constant::Wtc, "the water holding capacity must be above 0 mm"};
+  if (!(c.wtc > 0.0f)) {
+    return BadConstant{Constant::Wtc, "the water holding capacity must be above 0 mm"};
+  }
   if (!(c.fc > 0.0f)) return BadConstant{Constant::Fc, "the soil temperature excess must be above 0"};
   if (!(c.fcd > 0.0f && c.fcd <= 1.0f)) {
     return BadConstant{Constant::Fcd, "the amplitude factor must be above 0 and at most 1"};
@@ -12,4 +14,4 @@ std::optional<BadConstant> CheckConstants(const ModelConstants& c) {
   return std::nullopt;
 }
 
-}  // namespace model
+}  // namespace smr

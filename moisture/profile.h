@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 
+#include "smr/regimes.h"
+
 namespace moisture {
 
-enum class McsState : std::int16_t { CompletelyDry = 1, PartlyDry = 2, CompletelyMoist = 3 };
+using smr::McsState;
 
 inline constexpr std::int32_t kSlotCount = 64;
 

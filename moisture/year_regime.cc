@@ -20,7 +20,7 @@ const char* YearlyRegimeText(MoistureRegime regime) {
   return "UNDEFIN.";
 }
 
-std::string ClassifyYearMoisture(const YearMoistureCounts& counts,
+MoistureRegime ClassifyYearMoisture(const YearMoistureCounts& counts,
                                  const std::array<std::int32_t, 3>& stateDays,
                                  const climate::TemperatureRegimeFlags& temperatureFlags,
                                  float meanAnnualSoilTemperature, float summerWinterDifference,
@@ -76,13 +76,13 @@ std::string ClassifyYearMoisture(const YearMoistureCounts& counts,
   yearRegimeFlag[2] = w(11) && w(24);
   yearRegimeFlag[3] = w(25) && w(28);
 
-  if (allMonthsWet) return YearlyRegimeText(MoistureRegime::Perudic);
+  if (allMonthsWet) return MoistureRegime::Perudic;
   MoistureRegime regime = MoistureRegime::Undefined;
   constexpr MoistureRegime kByFlag[] = {MoistureRegime::Aridic, MoistureRegime::Xeric,
                                         MoistureRegime::Ustic, MoistureRegime::Udic};
   for (std::size_t i = 0; i < 4; ++i)
     if (yearRegimeFlag[i]) regime = kByFlag[i];
-  return YearlyRegimeText(regime);
+  return regime;
 }
 
 }  // namespace moisture

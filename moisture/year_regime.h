@@ -11,14 +11,7 @@
 
 namespace moisture {
 
-enum class MoistureRegime : std::int16_t {
-  Aridic = 1,
-  Xeric = 2,
-  Ustic = 3,
-  Udic = 4,
-  Perudic = 5,
-  Undefined = 6,
-};
+using smr::MoistureRegime;
 
 // The 8-character yearly text, blanks included: " ARIDIC ", " XERIC  ",
 // " USTIC  ", "  UDIC  ", "PERUDIC ", "UNDEFIN.".
@@ -29,11 +22,11 @@ using YearRegimeFlags = std::array<bool, 29>;
 
 // Sets all of `flags` and entries 1 to 4 of `yearRegimeFlag` (ARIDIC, XERIC,
 // USTIC, UDIC at indices 0..3; entry 5, PERUDIC, belongs to the caller) and
-// returns the year's text: "PERUDIC " when every month's precipitation
+// returns the year's regime: Perudic when every month's precipitation
 // covers its evapotranspiration, otherwise the highest-numbered flag that
-// holds, "UNDEFIN." when none does. `stateDays` are the calendar's days in
+// holds, Undefined when none does. `stateDays` are the calendar's days in
 // states 1, 2, 3; temperatures in °C. The flags are computed in every year.
-std::string ClassifyYearMoisture(const YearMoistureCounts& counts,
+MoistureRegime ClassifyYearMoisture(const YearMoistureCounts& counts,
                                  const std::array<std::int32_t, 3>& stateDays,
                                  const climate::TemperatureRegimeFlags& temperatureFlags,
                                  float meanAnnualSoilTemperature, float summerWinterDifference,

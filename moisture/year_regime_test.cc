@@ -40,8 +40,9 @@ Result Classify(const Inputs& in, bool perudicEntry = false) {
   Result r;
   r.flags.fill(true);  // stale values from an earlier year
   r.yearRegimeFlag = {true, true, true, true, perudicEntry};
-  r.name = ClassifyYearMoisture(counts, {in.y1, 360 - in.y1 - in.y3, in.y3}, temperatureFlags,
-                                in.tmean, in.tdiff, in.allMonthsWet, r.flags, r.yearRegimeFlag);
+  r.name = YearlyRegimeText(ClassifyYearMoisture(counts, {in.y1, 360 - in.y1 - in.y3, in.y3},
+                                                 temperatureFlags, in.tmean, in.tdiff,
+                                                 in.allMonthsWet, r.flags, r.yearRegimeFlag));
   return r;
 }
 

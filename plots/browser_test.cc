@@ -110,10 +110,10 @@ TEST(HtmlPageInBrowser, RunsItsScriptAndRenders) {
       {"MIDDLE & CO", 30, 'N'},
   };
   HtmlReport report;
-  std::string page = report.Begin(run::ModelConstants{});
+  std::string page = report.Begin(smr::ModelConstants{});
   for (const Case& c : kStations) {
-    run::StationResult station = ExampleStation(c.name, 3, 1971, c.hemisphere);
-    for (run::YearResult& year : station.years) year.record.latitudeDegrees = c.latitude;
+    smr::StationResult station = ExampleStation(c.name, 3, 1971, c.hemisphere);
+    for (smr::YearResult& year : station.years) year.record.latitudeDegrees = c.latitude;
     page += report.AddStation(station, StationSvg(station));
   }
   page += report.End();

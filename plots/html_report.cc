@@ -136,7 +136,7 @@ void NumberCell(std::string& out, double sortValue, std::string_view text, bool 
 
 HtmlReport::HtmlReport(HtmlOptions options) : options_(std::move(options)) {}
 
-std::string HtmlReport::Begin(const run::ModelConstants& constants) {
+std::string HtmlReport::Begin(const smr::ModelConstants& constants) {
   const std::string title = EscapeMarkup(options_.title);
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
@@ -174,7 +174,7 @@ std::string HtmlReport::Begin(const run::ModelConstants& constants) {
 
 bool HtmlReport::EmbedsNextPicture() const { return embedded_ < options_.maxEmbeddedPictures; }
 
-std::string HtmlReport::AddStation(const run::StationResult& station, std::string_view svg,
+std::string HtmlReport::AddStation(const smr::StationResult& station, std::string_view svg,
                                    std::string_view svgHref) {
   ++stations_;
   const bool embed = EmbedsNextPicture();
@@ -182,7 +182,7 @@ std::string HtmlReport::AddStation(const run::StationResult& station, std::strin
   return StationRows(station, stations_, embed, svg, svgHref);
 }
 
-std::string HtmlReport::StationRows(const run::StationResult& station, std::size_t index,
+std::string HtmlReport::StationRows(const smr::StationResult& station, std::size_t index,
                                     bool embed, std::string_view svg, std::string_view svgHref) {
   const std::string name = StationNameText(station);
   std::string out = "<tbody id=\"s" + std::to_string(index) + "\"><tr class=\"station\">";
@@ -195,7 +195,7 @@ std::string HtmlReport::StationRows(const run::StationResult& station, std::size
     NumberCell(out, 0.0, "");
     NumberCell(out, 0.0, "");
   } else {
-    const run::StationYear& first = station.years.front().record;
+    const smr::StationYear& first = station.years.front().record;
     NumberCell(out, SignedLatitude(first), LatitudeText(first));
     const std::string years =
         station.years.size() == 1
@@ -205,7 +205,7 @@ std::string HtmlReport::StationRows(const run::StationResult& station, std::size
   }
   const double count = static_cast<double>(station.years.size());
   NumberCell(out, count, std::to_string(station.years.size()));
-  Cell(out, RegimeText(station.stationRegime));
+  Cell(out, StationRegimeText(station));
   Cell(out, MostFrequentTemperatureRegime(station));
   for (std::size_t c = 0; c < 14; ++c) {
     if (station.years.size() < 2) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/station_model.h"
+#include "smr/model.h"
 
 namespace plots {
 
@@ -29,7 +29,7 @@ class HtmlReport {
   explicit HtmlReport(HtmlOptions options = {});
 
   // The head of the page, the constants and the head of the table.
-  [[nodiscard]] std::string Begin(const run::ModelConstants& constants);
+  [[nodiscard]] std::string Begin(const smr::ModelConstants& constants);
   // Whether the next station's picture goes into the page (the caller can
   // skip drawing it otherwise).
   bool EmbedsNextPicture() const;
@@ -37,7 +37,7 @@ class HtmlReport {
   // `svg`: the picture as StationSvg made it, or empty to have it drawn here
   // when it is embedded. `svgHref`: the picture file relative to the page,
   // linked from the station's name; empty for none.
-  [[nodiscard]] std::string AddStation(const run::StationResult& station, std::string_view svg = {},
+  [[nodiscard]] std::string AddStation(const smr::StationResult& station, std::string_view svg = {},
                                        std::string_view svgHref = {});
   // The end of the table, the counts, and the script that sorts the table:
   // a click on a column head sorts by it (again: the other way round), as
@@ -49,7 +49,7 @@ class HtmlReport {
   // The same pieces without the running counts, for callers that make the
   // rows of many stations at once: station `index` (from 1) of the page,
   // with its picture when `embed`; and the end for the final counts.
-  [[nodiscard]] static std::string StationRows(const run::StationResult& station, std::size_t index,
+  [[nodiscard]] static std::string StationRows(const smr::StationResult& station, std::size_t index,
                                                bool embed, std::string_view svg = {},
                                                std::string_view svgHref = {});
   [[nodiscard]] static std::string End(std::size_t stations, std::size_t embedded);

@@ -19,16 +19,11 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 TEST(HtmlReport, EscapesHostileStationTexts) {
   HtmlReport report;
-  std::string page = report.Begin(run::ModelConstants{});
-  run::StationResult station = ExampleStation("<script>&\"'", 2, 1970);
-  station.stationRegime = "<b>bold</b>";
-  station.years[0].temperatureRegimeName = "<i>";
-  station.years[1].temperatureRegimeName = "<i>";
+  std::string page = report.Begin(smr::ModelConstants{});
+  smr::StationResult station = ExampleStation("<script>&\"'", 2, 1970);
   const std::string piece = report.AddStation(station, {}, "x\"><script>.svg");
   page += piece + report.End();
   EXPECT_NE(piece.find(">&lt;script&gt;&amp;&quot;&#39;</a></td>"), std::string::npos);
-  EXPECT_NE(piece.find("<td>&lt;b&gt;bold&lt;/b&gt;</td>"), std::string::npos);
-  EXPECT_NE(piece.find("<td>&lt;i&gt;</td>"), std::string::npos);
   EXPECT_NE(piece.find("href=\"x%22%3E%3Cscript%3E.svg\""), std::string::npos);
   EXPECT_EQ(Count(page, "<script"), 1u) << "only the page's own script";
   EXPECT_EQ(Count(page, "<b>"), 0u);
@@ -36,7 +31,7 @@ TEST(HtmlReport, EscapesHostileStationTexts) {
 
 TEST(HtmlReport, LinksAreFilePathsOnly) {
   HtmlReport report;
-  (void)report.Begin(run::ModelConstants{});
+  (void)report.Begin(smr::ModelConstants{});
   struct Case {
     const char* href;
     const char* expected;
@@ -58,7 +53,7 @@ TEST(HtmlReport, EmbedsPicturesUpToItsLimitAndLinksTheRest) {
   options.title = "Run of 3 & more";
   options.maxEmbeddedPictures = 2;
   HtmlReport report(options);
-  run::ModelConstants constants;
+  smr::ModelConstants constants;
   constants.wtc = 150.0f;
   constants.fc = 1.5f;
   constants.fcd = 1.0f;
@@ -75,7 +70,7 @@ TEST(HtmlReport, EmbedsPicturesUpToItsLimitAndLinksTheRest) {
     const char* href;
     bool embeds;
   };
-  const run::StationResult given = ExampleStation("GIVEN", 2, 1961);
+  const smr::StationResult given = ExampleStation("GIVEN", 2, 1961);
   const Case kCases[] = {
       {"DRAWN HERE", "", "", true},
       {"GIVEN", StationSvg(given), "plots/GIVEN.svg", true},
@@ -84,7 +79,7 @@ TEST(HtmlReport, EmbedsPicturesUpToItsLimitAndLinksTheRest) {
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(report.EmbedsNextPicture(), c.embeds) << c.name;
-    const run::StationResult station = ExampleStation(c.name, 3, 1971);
+    const smr::StationResult station = ExampleStation(c.name, 3, 1971);
     const std::string piece = report.AddStation(station, c.svg, c.href);
     EXPECT_EQ(Count(piece, "<tr class=\"station\">"), 1u) << c.name;
     EXPECT_EQ(Count(piece, "<svg "), c.embeds ? 1u : 0u) << c.name;
@@ -103,14 +98,15 @@ TEST(HtmlReport, EmbedsPicturesUpToItsLimitAndLinksTheRest) {
 
 TEST(HtmlReport, StationRowCells) {
   HtmlReport report;
-  (void)report.Begin(run::ModelConstants{});
-  run::StationResult station = ExampleStation("ROW", 4, 1961, 'S');
-  station.stationRegime = "XERIC   ";
-  station.years[2].isoPrefix = " ISO";
-  station.years[3].isoPrefix = " ISO";
-  station.years[3].temperatureRegimeName = station.years[2].temperatureRegimeName;
-  station.years[1].temperatureRegimeName = station.years[2].temperatureRegimeName;
-  station.years[0].temperatureRegimeName = "FRIGID  ";  // one each; the iso one has two
+  (void)report.Begin(smr::ModelConstants{});
+  smr::StationResult station = ExampleStation("ROW", 4, 1961, 'S');
+  station.stationRegime = smr::MoistureRegime::Xeric;
+  const smr::TemperatureClass kind = station.years[2].temperatureRegime.kind;
+  station.years[2].temperatureRegime = {kind, true};
+  station.years[3].temperatureRegime = {kind, true};
+  station.years[1].temperatureRegime = {kind, false};
+  station.years[0].temperatureRegime = {smr::TemperatureClass::Frigid, false};
+  // one each; the iso one has two
   station.conditionFrequencies = {50.0f, 25.0f, 75.0f, 0.0f, 100.0f, 12.5f, 0.0f,
                                   0.0f,  0.0f,  0.0f,  0.0f, 0.0f,   0.0f,  33.3333f};
   station.frequentConditions = {true,  false, true,  false, true,  false, false,
@@ -121,7 +117,7 @@ TEST(HtmlReport, StationRowCells) {
       "<td class=\"n\" data-v=\"-38.7500\">38°45′ S</td>"
       "<td class=\"n\" data-v=\"1961.0000\">1961–1964</td>"
       "<td class=\"n\" data-v=\"4.0000\">4</td><td>XERIC</td><td>ISO " +
-      RegimeText(station.years[2].temperatureRegimeName) +
+      std::string(smr::RegimeName(kind)) +
       "</td>"
       "<td class=\"n f\" data-v=\"50.0000\">50.0</td><td class=\"n\" data-v=\"25.0000\">25.0</td>";
   EXPECT_NE(row.find(expected), std::string::npos) << row.substr(0, 600);

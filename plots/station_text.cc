@@ -7,31 +7,16 @@
 
 namespace plots {
 
-std::string RegimeText(std::string_view padded) {
-  std::string out;
-  bool blank = false;
-  for (const char c : padded) {
-    if (c == ' ') {
-      blank = true;
-      continue;
-    }
-    if (blank && !out.empty()) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
+std::string StationRegimeText(const smr::StationResult& station) {
+  if (station.years.empty()) return {};
+  return std::string(smr::RegimeName(station.stationRegime));
 }
 
-std::string TemperatureRegimeText(const run::YearResult& year) {
-  // The prefix is " ISO" and the name starts at once, so a blank is put in.
-  return RegimeText(year.isoPrefix + " " + year.temperatureRegimeName);
-}
-
-std::string MostFrequentTemperatureRegime(const run::StationResult& station) {
+std::string MostFrequentTemperatureRegime(const smr::StationResult& station) {
   std::vector<std::string> order;
   std::map<std::string, int> counts;
-  for (const run::YearResult& year : station.years) {
-    const std::string text = TemperatureRegimeText(year);
+  for (const smr::YearResult& year : station.years) {
+    const std::string text = smr::RegimeName(year.temperatureRegime);
     if (counts[text]++ == 0) order.push_back(text);
   }
   std::string best;
@@ -45,7 +30,7 @@ std::string MostFrequentTemperatureRegime(const run::StationResult& station) {
   return best;
 }
 
-std::string StationNameText(const run::StationResult& station) {
+std::string StationNameText(const smr::StationResult& station) {
   if (station.years.empty()) return {};
   const std::string& name = station.years.front().record.stationName;
   const std::size_t first = name.find_first_not_of(' ');
@@ -53,7 +38,7 @@ std::string StationNameText(const run::StationResult& station) {
   return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
-std::string LatitudeText(const run::StationYear& record) {
+std::string LatitudeText(const smr::StationYear& record) {
   const char* hemisphere = record.hemisphere == 'N' ? "N" : record.hemisphere == 'S' ? "S" : "?";
   char text[64];
   std::snprintf(text, sizeof text, "%d°%02d′ %s", record.latitudeDegrees, record.latitudeMinutes,
@@ -61,12 +46,12 @@ std::string LatitudeText(const run::StationYear& record) {
   return text;
 }
 
-double SignedLatitude(const run::StationYear& record) {
+double SignedLatitude(const smr::StationYear& record) {
   const double degrees = record.latitudeDegrees + record.latitudeMinutes / 60.0;
   return record.hemisphere == 'S' ? -degrees : degrees;
 }
 
-std::string YearsText(const run::StationResult& station) {
+std::string YearsText(const smr::StationResult& station) {
   const std::size_t count = station.years.size();
   if (count == 0) return "no years";
   const int first = station.years.front().record.year;

@@ -9,79 +9,50 @@
 namespace plots {
 namespace {
 
-run::YearResult Year(std::int16_t year, const char* iso, const char* temperature) {
-  run::YearResult y;
+smr::YearResult Year(std::int16_t year, bool iso, smr::TemperatureClass kind) {
+  smr::YearResult y;
   y.record.stationName = "  MOUNTAIN PASS ";
   y.record.year = year;
-  y.isoPrefix = iso;
-  y.temperatureRegimeName = temperature;
+  y.temperatureRegime = {kind, iso};
   return y;
-}
-
-TEST(RegimeText, DropsThePadding) {
-  struct Case {
-    const char* padded;
-    const char* expected;
-  };
-  const Case kCases[] = {
-      {" USTIC  ", "USTIC"},
-      {"USTIC   ", "USTIC"},
-      {"UNDEFIN.", "UNDEFIN."},
-      {"        ", ""},
-      {"", ""},
-      {" ISO MESIC   ", "ISO MESIC"},
-  };
-  for (const Case& c : kCases) EXPECT_EQ(RegimeText(c.padded), c.expected) << c.padded;
-}
-
-TEST(TemperatureRegimeText, JoinsPrefixAndName) {
-  struct Case {
-    const char* iso;
-    const char* name;
-    const char* expected;
-  };
-  const Case kCases[] = {
-      {" ISO", "MESIC   ", "ISO MESIC"},
-      {"    ", "FRIGID  ", "FRIGID"},
-      {" ISO", "HYPERTH.", "ISO HYPERTH."},
-      {"", "", ""},
-  };
-  for (const Case& c : kCases)
-    EXPECT_EQ(TemperatureRegimeText(Year(1, c.iso, c.name)), c.expected) << c.iso << c.name;
 }
 
 TEST(MostFrequentTemperatureRegime, CountsYearsAndBreaksTiesByFirstSeen) {
   struct Case {
-    std::vector<const char*> names;
+    std::vector<smr::TemperatureClass> kinds;
     const char* expected;
   };
+  using smr::TemperatureClass;
   const Case kCases[] = {
-      {{"MESIC   ", "FRIGID  ", "FRIGID  "}, "FRIGID"},
-      {{"FRIGID  ", "MESIC   ", "MESIC   ", "FRIGID  "}, "FRIGID"},  // tie: first seen
-      {{"MESIC   "}, "MESIC"},
+      {{TemperatureClass::Mesic, TemperatureClass::Frigid, TemperatureClass::Frigid}, "FRIGID"},
+      {{TemperatureClass::Frigid, TemperatureClass::Mesic, TemperatureClass::Mesic,
+        TemperatureClass::Frigid},
+       "FRIGID"},  // tie: first seen
+      {{TemperatureClass::Mesic}, "MESIC"},
       {{}, ""},
   };
   for (const Case& c : kCases) {
-    run::StationResult station;
-    for (const char* name : c.names) station.years.push_back(Year(1, "    ", name));
-    EXPECT_EQ(MostFrequentTemperatureRegime(station), c.expected) << c.names.size();
+    smr::StationResult station;
+    for (const TemperatureClass kind : c.kinds) station.years.push_back(Year(1, false, kind));
+    EXPECT_EQ(MostFrequentTemperatureRegime(station), c.expected) << c.kinds.size();
   }
   // The iso variant is a regime of its own.
-  run::StationResult mixed;
-  mixed.years = {Year(1, " ISO", "MESIC   "), Year(2, "    ", "MESIC   "),
-                 Year(3, " ISO", "MESIC   ")};
+  smr::StationResult mixed;
+  mixed.years = {Year(1, true, smr::TemperatureClass::Mesic),
+                 Year(2, false, smr::TemperatureClass::Mesic),
+                 Year(3, true, smr::TemperatureClass::Mesic)};
   EXPECT_EQ(MostFrequentTemperatureRegime(mixed), "ISO MESIC");
 }
 
 TEST(StationFacts, NamePositionAndYears) {
-  run::StationResult station;
+  smr::StationResult station;
   EXPECT_EQ(StationNameText(station), "");
   EXPECT_EQ(YearsText(station), "no years");
-  station.years = {Year(1971, "", "")};
+  station.years = {Year(1971, false, smr::TemperatureClass::None)};
   EXPECT_EQ(StationNameText(station), "MOUNTAIN PASS");
   EXPECT_EQ(YearsText(station), "1971 (1 year)");
-  station.years.push_back(Year(1972, "", ""));
-  station.years.push_back(Year(1975, "", ""));
+  station.years.push_back(Year(1972, false, smr::TemperatureClass::None));
+  station.years.push_back(Year(1975, false, smr::TemperatureClass::None));
   EXPECT_EQ(YearsText(station), "1971–1975 (3 years)");
 
   struct Case {
@@ -96,7 +67,7 @@ TEST(StationFacts, NamePositionAndYears) {
       {0, 0, 'X', "0°00′ ?", 0.0},
   };
   for (const Case& c : kCases) {
-    run::StationYear record;
+    smr::StationYear record;
     record.latitudeDegrees = c.degrees;
     record.latitudeMinutes = c.minutes;
     record.hemisphere = c.hemisphere;

@@ -74,12 +74,12 @@ void AxisScale(double maximum, double& top, double& step) {
 
 // The document's <title> goes to `title` (it must come first), the visible
 // heading to `out`.
-void Title(std::string& title, std::string& out, const run::StationResult& station) {
+void Title(std::string& title, std::string& out, const smr::StationResult& station) {
   const std::string name = StationNameText(station);
   std::string facts;
   if (!station.years.empty()) facts = LatitudeText(station.years.front().record) + " · ";
   facts += YearsText(station);
-  const std::string regime = RegimeText(station.stationRegime);
+  const std::string regime = StationRegimeText(station);
   facts += " · station moisture regime " + (regime.empty() ? std::string("none") : regime);
   title = "<title>" + EscapeMarkup(name + " — " + facts) + "</title>\n";
   Text(out, 12, 24, "start", 17, EscapeMarkup(name), "font-weight=\"bold\"");
@@ -106,8 +106,9 @@ void MonthLabels(std::string& out, double y) {
          kMonthNames[static_cast<std::size_t>(m)]);
 }
 
-void YearRow(std::string& out, const run::YearResult& year, double y) {
-  const auto& code = year.calendar.code;
+void YearRow(std::string& out, const smr::YearResult& year, double y) {
+  std::array<std::int16_t, 360> code{};
+  for (std::size_t d = 0; d < code.size(); ++d) code[d] = static_cast<std::int16_t>(year.calendar[d]);
   std::array<int, 4> days{};  // [0]: codes outside 1..3
   for (const std::int16_t c : code) ++days[KnownState(c) ? static_cast<std::size_t>(c) : 0];
   const std::string label = std::to_string(year.record.year);
@@ -118,8 +119,8 @@ void YearRow(std::string& out, const run::YearResult& year, double y) {
   out += "<g data-year=\"" + label + "\">\n<title>" + EscapeMarkup(tip) + "</title>\n";
   const double baseline = y + kRowHeight - 2;
   Text(out, 12, baseline, "start", 11, EscapeMarkup(label));
-  Text(out, 56, baseline, "start", 11, EscapeMarkup(RegimeText(year.moistureRegimeName)));
-  Text(out, 122, baseline, "start", 11, EscapeMarkup(TemperatureRegimeText(year)));
+  Text(out, 56, baseline, "start", 11, EscapeMarkup(std::string(smr::RegimeName(year.moistureRegime))));
+  Text(out, 122, baseline, "start", 11, EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
   int day = 1;
   while (day <= 360) {
     const std::int16_t c = code[static_cast<std::size_t>(day - 1)];
@@ -139,10 +140,10 @@ struct MonthlyMeans {
   double annual = 0.0, summer = 0.0, winter = 0.0;
 };
 
-MonthlyMeans Means(const run::StationResult& station) {
+MonthlyMeans Means(const smr::StationResult& station) {
   MonthlyMeans means;
   const double n = static_cast<double>(station.years.size());
-  for (const run::YearResult& year : station.years) {
+  for (const smr::YearResult& year : station.years) {
     for (std::size_t m = 0; m < 12; ++m) {
       means.precipitation[m] += year.record.precipitation[m] / n;
       means.pet[m] += year.pet[m] / n;
@@ -155,7 +156,7 @@ MonthlyMeans Means(const run::StationResult& station) {
 }
 
 // Returns the y below the chart and its texts.
-double MonthlyChart(std::string& out, const run::StationResult& station, double top) {
+double MonthlyChart(std::string& out, const smr::StationResult& station, double top) {
   const MonthlyMeans means = Means(station);
   double maximum = 0.0;
   for (std::size_t m = 0; m < 12; ++m)
@@ -239,7 +240,7 @@ std::string_view StateColour(std::int16_t code) {
   }
 }
 
-std::string StationSvg(const run::StationResult& station) {
+std::string StationSvg(const smr::StationResult& station) {
   std::string title, body;
   Title(title, body, station);
   double y = 70;
@@ -247,8 +248,9 @@ std::string StationSvg(const run::StationResult& station) {
     y += 10;
   } else {
     bool unknownCodes = false;
-    for (const run::YearResult& year : station.years)
-      for (const std::int16_t c : year.calendar.code) unknownCodes = unknownCodes || !KnownState(c);
+    for (const smr::YearResult& year : station.years)
+      for (const smr::McsState c : year.calendar)
+        unknownCodes = unknownCodes || !KnownState(static_cast<std::int16_t>(c));
     Legend(body, y, unknownCodes);
     y += 24;
     Text(body, 12, y, "start", 10, "YEAR", "font-weight=\"bold\"");
@@ -256,7 +258,7 @@ std::string StationSvg(const run::StationResult& station) {
     Text(body, 122, y, "start", 10, "TEMPERATURE", "font-weight=\"bold\"");
     MonthLabels(body, y);
     y += 6;
-    for (const run::YearResult& year : station.years) {
+    for (const smr::YearResult& year : station.years) {
       YearRow(body, year, y);
       y += kRowPitch;
     }

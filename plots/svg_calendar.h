@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/station_model.h"
+#include "smr/model.h"
 
 namespace plots {
 
@@ -26,6 +26,6 @@ std::string_view StateColour(std::int16_t code);
 // The whole document, XML declaration included. Each day cell run is a
 // <rect> with data-day (first day, 1 to 360) and data-days (length) inside
 // the year's <g data-year="...">; runs never cross a month boundary.
-std::string StationSvg(const run::StationResult& station);
+std::string StationSvg(const smr::StationResult& station);
 
 }  // namespace plots

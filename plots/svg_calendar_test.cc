@@ -51,15 +51,16 @@ std::vector<Cell> DayCells(const std::string& group) {
 
 // A year whose calendar shows the runs the drawing must get right: single
 // days, runs across a month end, all three states and a code outside them.
-run::YearResult PatternYear(std::int16_t year) {
-  run::YearResult y;
+smr::YearResult PatternYear(std::int16_t year) {
+  smr::YearResult y;
   y.record.stationName = "PATTERN         ";
   y.record.year = year;
-  for (std::size_t d = 0; d < 360; ++d) y.calendar.code[d] = 3;
-  for (std::size_t d = 0; d < 30; ++d) y.calendar.code[d] = static_cast<std::int16_t>(1 + d % 3);
-  for (std::size_t d = 50; d < 75; ++d) y.calendar.code[d] = 1;  // day 51 to 75, across a month end
-  y.calendar.code[359] = 2;
-  y.calendar.code[200] = 0;  // no state
+  const auto state = [](int code) { return static_cast<smr::McsState>(code); };
+  for (std::size_t d = 0; d < 360; ++d) y.calendar[d] = state(3);
+  for (std::size_t d = 0; d < 30; ++d) y.calendar[d] = state(1 + static_cast<int>(d % 3));
+  for (std::size_t d = 50; d < 75; ++d) y.calendar[d] = state(1);  // day 51 to 75, across a month end
+  y.calendar[359] = state(2);
+  y.calendar[200] = state(0);  // no state
   return y;
 }
 
@@ -77,31 +78,28 @@ TEST(StationSvg, IsWellFormedXmlWhateverTheName) {
       << "xmllint is missing: install the Debian package libxml2-utils (scripts/setup.sh does)";
   struct Case {
     const char* label;
-    run::StationResult station;
+    smr::StationResult station;
   };
-  run::StationResult hostile = ExampleStation("<script>&\"'\x01\xFF", 3, 1970);
-  hostile.stationRegime = "<b>&";
-  hostile.years[1].moistureRegimeName = "]]>&lt;";
-  hostile.years[2].temperatureRegimeName = "\"'<>\x7F";
-  run::StationResult patterned;
+  smr::StationResult hostile = ExampleStation("<script>&\"'\x01\xFF", 3, 1970);
+  smr::StationResult patterned;
   patterned.years = {PatternYear(71)};
   const Case kCases[] = {
       {"hostile texts", hostile},
       {"thirty years", ExampleStation("LONG", 30, 1951)},
       {"codes outside 1..3", patterned},
-      {"no years", run::StationResult{}},
+      {"no years", smr::StationResult{}},
   };
   for (const Case& c : kCases) ExpectWellFormed(StationSvg(c.station), c.label);
 }
 
 TEST(StationSvg, DayCellsFollowTheCalendar) {
-  run::StationResult station = ExampleStation("RIVERSIDE", 4, 1961);
+  smr::StationResult station = ExampleStation("RIVERSIDE", 4, 1961);
   station.years.push_back(PatternYear(1965));
   const std::string svg = StationSvg(station);
   const std::set<std::string> colours = {std::string(StateColour(0)), std::string(StateColour(1)),
                                          std::string(StateColour(2)), std::string(StateColour(3))};
   ASSERT_EQ(colours.size(), 4u) << "every state needs its own colour";
-  for (const run::YearResult& year : station.years) {
+  for (const smr::YearResult& year : station.years) {
     const std::string group = YearGroup(svg, year.record.year);
     ASSERT_FALSE(group.empty()) << year.record.year;
     std::vector<std::string> drawn(360);
@@ -120,8 +118,8 @@ TEST(StationSvg, DayCellsFollowTheCalendar) {
       }
     }
     for (std::size_t d = 0; d < 360; ++d)
-      EXPECT_EQ(drawn[d], StateColour(year.calendar.code[d]))
-          << year.record.year << " day " << d + 1 << " code " << year.calendar.code[d];
+      EXPECT_EQ(drawn[d], StateColour(static_cast<std::int16_t>(year.calendar[d])))
+          << year.record.year << " day " << d + 1;
   }
   // Months sit in order with a gap between them, so day 31 lies right of day 30.
   const std::vector<Cell> pattern = DayCells(YearGroup(svg, 1965));
@@ -131,11 +129,10 @@ TEST(StationSvg, DayCellsFollowTheCalendar) {
 }
 
 TEST(StationSvg, TitleAndRowLabels) {
-  run::StationResult station = ExampleStation("LOWLAND FOREST", 3, 1971, 'S');
-  station.stationRegime = "USTIC   ";
-  station.years[0].moistureRegimeName = " UDIC   ";
-  station.years[0].isoPrefix = " ISO";
-  station.years[0].temperatureRegimeName = "MESIC   ";
+  smr::StationResult station = ExampleStation("LOWLAND FOREST", 3, 1971, 'S');
+  station.stationRegime = smr::MoistureRegime::Ustic;
+  station.years[0].moistureRegime = smr::MoistureRegime::Udic;
+  station.years[0].temperatureRegime = {smr::TemperatureClass::Mesic, true};
   const std::string svg = StationSvg(station);
   EXPECT_NE(svg.find(">LOWLAND FOREST</text>"), std::string::npos);
   EXPECT_NE(svg.find(">38°45′ S · 1971–1973 (3 years) "
@@ -149,17 +146,15 @@ TEST(StationSvg, TitleAndRowLabels) {
 }
 
 TEST(StationSvg, EscapesHostileTexts) {
-  run::StationResult station = ExampleStation("<script>&\"'", 2, 1980);
-  station.years[0].moistureRegimeName = "<img src=x>";
+  smr::StationResult station = ExampleStation("<script>&\"'", 2, 1980);
   const std::string svg = StationSvg(station);
   EXPECT_NE(svg.find(">&lt;script&gt;&amp;&quot;&#39;</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">&lt;img src=x&gt;</text>"), std::string::npos);
   EXPECT_EQ(svg.find("<script"), std::string::npos);
   EXPECT_EQ(svg.find("<img"), std::string::npos);
 }
 
 TEST(StationSvg, MonthlyMeansOverTheYears) {
-  run::StationResult station = ExampleStation("MEANS", 2, 1990);
+  smr::StationResult station = ExampleStation("MEANS", 2, 1990);
   struct YearValues {
     float rain, pet, annual, summer, winter;
   };
@@ -182,7 +177,7 @@ TEST(StationSvg, MonthlyMeansOverTheYears) {
 }
 
 TEST(StationSvg, MarksDaysWithoutAState) {
-  run::StationResult station;
+  smr::StationResult station;
   station.years = {PatternYear(1)};
   const std::string svg = StationSvg(station);
   EXPECT_NE(svg.find(">no state</text>"), std::string::npos);

@@ -38,14 +38,14 @@ std::string Padded(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-run::StationResult ExampleStation(std::string_view name, int years, std::int16_t firstYear,
+smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t firstYear,
                                   char hemisphere) {
-  run::StationResult station;
+  smr::StationResult station;
   Sequence random(20240611u);
   float store = 150.0f;  // mm in the bucket, carried from year to year
   std::array<int, 14> conditionYears{};
   for (int y = 0; y < years; ++y) {
-    run::YearResult year;
+    smr::YearResult year;
     year.record.stationName = Padded(name, 16);
     year.record.stationCode = "EX01";
     year.record.latitudeDegrees = 38;
@@ -76,21 +76,21 @@ run::StationResult ExampleStation(std::string_view name, int years, std::int16_t
       store =
           std::clamp(store + rain[static_cast<std::size_t>(d)] - year.pet[m] / 30.0f, 0.0f, 200.0f);
       const std::int16_t code = store > 110.0f ? 3 : store < 45.0f ? 1 : 2;
-      year.calendar.code[static_cast<std::size_t>(d)] = code;
+      year.calendar[static_cast<std::size_t>(d)] = static_cast<smr::McsState>(code);
       ++days[static_cast<std::size_t>(code)];
     }
-    year.calendar.year = year.record.year;
     year.meanAnnualSoilTemperature = airSum / 12.0f + 2.5f;
     year.summerSoilTemperature = 24.0f * warmth + 2.5f - 1.4f;
     year.summerWinterDifference = 13.0f * warmth;
     year.winterSoilTemperature = year.summerSoilTemperature - year.summerWinterDifference;
-    year.isoPrefix = "    ";
-    year.temperatureRegimeName = year.meanAnnualSoilTemperature >= 18.0f ? "THERMIC " : "MESIC   ";
-    year.moistureRegimeName = days[1] >= 45 ? " XERIC  " : days[3] >= 300 ? " UDIC   " : " USTIC  ";
-    year.calendar.moistureRegimeName = year.moistureRegimeName;
-    year.summary.daysDry = days[1];
-    year.summary.daysPartlyDry = days[2];
-    year.summary.daysMoist = days[3];
+    year.temperatureRegime = {year.meanAnnualSoilTemperature >= 18.0f
+                                  ? smr::TemperatureClass::Thermic
+                                  : smr::TemperatureClass::Mesic,
+                              false};
+    year.moistureRegime = days[1] >= 45    ? smr::MoistureRegime::Xeric
+                          : days[3] >= 300 ? smr::MoistureRegime::Udic
+                                           : smr::MoistureRegime::Ustic;
+    year.stateDays = {days[1], days[2], days[3]};
     for (std::size_t c = 0; c < 14; ++c) {
       year.conditions[c] = random.Factor(0.5f) > (c % 3 == 0 ? 0.8f : 1.1f);
       conditionYears[c] += year.conditions[c] ? 1 : 0;
@@ -103,7 +103,7 @@ run::StationResult ExampleStation(std::string_view name, int years, std::int16_t
                   : 0.0f;
     station.frequentConditions[c] = station.conditionFrequencies[c] >= 50.0f;
   }
-  station.stationRegime = years == 1 ? station.years.front().moistureRegimeName : "XERIC   ";
+  station.stationRegime = years == 1 ? station.years.front().moistureRegime : smr::MoistureRegime::Xeric;
   return station;
 }
 

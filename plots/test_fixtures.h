@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/station_model.h"
+#include "smr/model.h"
 
 namespace plots {
 
@@ -13,7 +13,7 @@ namespace plots {
 // Mediterranean climate varied from year to year, and daily MCS states from
 // a simple bucket of 200 mm, so that the calendar looks like a real one.
 // Years `firstYear`, `firstYear` + 1, ...; deterministic.
-run::StationResult ExampleStation(std::string_view name, int years, std::int16_t firstYear,
+smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t firstYear,
                                   char hemisphere = 'N');
 
 }  // namespace plots

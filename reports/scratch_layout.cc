@@ -5,6 +5,8 @@
 
 #include "records/edit_list.h"
 #include "records/fields.h"
+#include "climate/soil_temperature.h"
+#include "moisture/year_regime.h"
 
 namespace reports {
 namespace {
@@ -79,6 +81,56 @@ constexpr std::size_t kSummaryFields = 36;
 constexpr std::size_t kCalendarFields = 362;
 
 }  // namespace
+
+YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex) {
+  const smr::StationYear& r = year.record;
+  const smr::YearMoistureCounts& c = year.counts;
+  const climate::TemperatureRegime texts = climate::ClassicTemperatureTexts(year.temperatureRegime);
+  YearSummary y;
+  y.yearIndex = yearIndex;
+  y.stationName = r.stationName;
+  y.meanAnnualSoilTemperature = year.meanAnnualSoilTemperature;
+  y.summerSoilTemperature = year.summerSoilTemperature;
+  y.isoPrefix = texts.isoPrefix;
+  y.temperatureRegimeName = texts.temperatureRegimeName;
+  y.daysDry = year.stateDays[0];
+  y.daysPartlyDry = year.stateDays[1];
+  y.daysMoist = year.stateDays[2];
+  y.warmDaysDry = c.warmDaysDry;
+  y.warmDaysPartlyDry = c.warmDaysPartlyDry;
+  y.warmDaysMoist = c.warmDaysMoist;
+  y.longestMoistRunYear = c.longestMoistRunYear;
+  y.longestMoistRunAbove8 = c.longestMoistRunAbove8;
+  y.longestDryRunAfterSummerSolstice = c.longestDryRunAfterSummerSolstice;
+  y.longestMoistRunAfterWinterSolstice = c.longestMoistRunAfterWinterSolstice;
+  y.moistureRegimeName = moisture::YearlyRegimeText(year.moistureRegime);
+  y.summerHalfNotDryRun = c.summerHalfNotDryRun;
+  y.winterHalfNotDryRun = c.winterHalfNotDryRun;
+  y.summerHalfMoistRun = c.summerHalfMoistRun;
+  y.winterHalfMoistRun = c.winterHalfMoistRun;
+  y.summerHalfStateDays = c.summerHalfStateDays;
+  y.winterHalfStateDays = c.winterHalfStateDays;
+  y.stationCode = r.stationCode;
+  y.winterSoilTemperature = year.winterSoilTemperature;
+  y.latitudeDegrees = r.latitudeDegrees;
+  y.latitudeMinutes = r.latitudeMinutes;
+  y.longitudeDegrees = r.longitudeDegrees;
+  y.longitudeMinutes = r.longitudeMinutes;
+  y.daysAbove5 = c.daysAbove5;
+  y.daysAbove8 = c.daysAbove8;
+  y.recordValid = true;
+  return y;
+}
+
+CalendarRecord MakeCalendarRecord(const smr::YearResult& year) {
+  CalendarRecord record;
+  record.year = year.record.year;
+  for (std::size_t d = 0; d < record.code.size(); ++d) {
+    record.code[d] = static_cast<std::int16_t>(year.calendar[d]);
+  }
+  record.moistureRegimeName = moisture::YearlyRegimeText(year.moistureRegime);
+  return record;
+}
 
 std::vector<records::OutItem> YearSummaryItems(const YearSummary& summary) {
   std::vector<records::OutItem> items;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/unit.h"
+#include "smr/model.h"
 
 namespace reports {
 
@@ -60,6 +61,11 @@ struct CalendarRecord {
   std::array<std::int16_t, 360> code{};
   std::string moistureRegimeName = std::string(8, ' ');
 };
+
+// The records of one simulated year, `yearIndex` being its position in the
+// station from 1; the texts are the classic fixed-width ones.
+YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex);
+CalendarRecord MakeCalendarRecord(const smr::YearResult& year);
 
 // The items of a write statement that lays a record out by its edit list,
 // in record order. They refer to the record's strings, which must outlive them.

@@ -157,7 +157,7 @@ Status PrintConditionTable(records::OutputUnit& printer, const StationReportInpu
   classify::ConditionFrequencies frequencies;
   classify::FrequentConditions frequent;
   classify::CountConditionFrequencies(n, input.history, frequencies, frequent);
-  regimeName = classify::ChooseStationRegime(frequent);
+  regimeName = classify::StationRegimeText(classify::ChooseStationRegime(frequent));
 
   if (Status s = printer.Write(kHeading, {lastStationName}); !s.ok()) return s;
   for (std::int32_t year = 1; year <= n; ++year) {
@@ -232,7 +232,7 @@ std::int32_t PrintedFrequency(float frequency) {
 }
 
 Status PrintStationSummary(records::InputUnit& summaryFile, records::OutputUnit& printer,
-                           records::OutputUnit& console, const StationReportInput& input,
+                           records::OutputUnit* marks, const StationReportInput& input,
                            std::string& regimeName) {
   static const EditList kMark("(1X,A3\\)");
   const std::int32_t n = input.yearCount;
@@ -262,7 +262,9 @@ Status PrintStationSummary(records::InputUnit& summaryFile, records::OutputUnit&
                   summary.longestMoistRunAfterWinterSolstice};
     row.moistureRegimeName = summary.moistureRegimeName;
     regimeName = row.moistureRegimeName;
-    if (Status s = console.Write(kMark, {" C>"}); !s.ok()) return s;
+    if (marks != nullptr) {
+      if (Status s = marks->Write(kMark, {" C>"}); !s.ok()) return s;
+    }
     if (Status s = PrintYearRow(printer, input.history.Row(year).year, row, summary); !s.ok()) {
       return s;
     }

@@ -26,15 +26,15 @@ struct StationReportInput {
 
 // Reads yearCount year summary records from the current position of
 // `summaryFile` (no rewind before or after) and prints the tables on
-// `printer`; writes one " C>" mark per record read on `console`, all on one
-// line. regimeName (8 characters) receives the station regime, or the single
+// `printer`; writes one " C>" mark per record read on `marks` (when not
+// null), all on one line. regimeName (8 characters) receives the station regime, or the single
 // year's moisture regime name when there is one year. A read that fails ends
 // the report with the file's fatal status, a failed write with its status.
 // A yearCount of 0 prints nothing. Texts are cut or blank-padded on the right
 // to their field lengths.
 [[nodiscard]] records::Status PrintStationSummary(records::InputUnit& summaryFile,
                                                   records::OutputUnit& printer,
-                                                  records::OutputUnit& console,
+                                                  records::OutputUnit* marks,
                                                   const StationReportInput& input,
                                                   std::string& regimeName);
 

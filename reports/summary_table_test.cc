@@ -51,7 +51,7 @@ Printed PrintFixture(const std::string& fixture, std::int32_t yearCount) {
   Printed result;
   result.regimeName = std::string(8, ' ');
   const StationReportInput input{yearCount, history, "12/22/24", 2.5f, 0.66f, "WESTHOLM STATION"};
-  result.status = PrintStationSummary(summaryFile, printer, console, input, result.regimeName);
+  result.status = PrintStationSummary(summaryFile, printer, &console, input, result.regimeName);
   result.printer = printerSink.bytes();
   result.console = consoleSink.bytes();
   return result;
@@ -139,7 +139,7 @@ TEST(PrintStationSummary, MissingOrBadRecordIsFatal) {
     std::string regimeName(8, ' ');
     const StationReportInput input{2, history, "12/22/24", 2.5f, 0.66f, "WESTHOLM STATION"};
     const records::Status status =
-        PrintStationSummary(summaryFile, printer, console, input, regimeName);
+        PrintStationSummary(summaryFile, printer, &console, input, regimeName);
     EXPECT_EQ(status.failure, c.failure) << c.label;
     EXPECT_EQ(status.unit, 7) << c.label;
     EXPECT_EQ(status.fileName, "STORE.SCR") << c.label;
@@ -161,7 +161,7 @@ TEST(PrintStationSummary, FailedWriteEndsTheReport) {
   std::string regimeName(8, ' ');
   const StationReportInput input{2, history, "12/22/24", 2.5f, 0.66f, "WESTHOLM STATION"};
   const records::Status status =
-      PrintStationSummary(summaryFile, printer, console, input, regimeName);
+      PrintStationSummary(summaryFile, printer, &console, input, regimeName);
   EXPECT_EQ(status.failure, records::Failure::Write);
   EXPECT_EQ(status.fileName, "LPT1");
   EXPECT_EQ(consoleSink.bytes(), "\r\n C>");  // stopped at the first year row

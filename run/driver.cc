@@ -10,9 +10,9 @@
 
 #include "records/edit_list.h"
 #include "records/unit.h"
-#include "reports/calendars_report.h"
+#include "model/constants.h"
 #include "reports/explanations_report.h"
-#include "reports/summary_table.h"
+#include "reports/station_report.h"
 #include "run/station_year.h"
 #include "run/year_sequence.h"
 
@@ -188,12 +188,11 @@ class Driver {
       std::array<float, 3> values{};
       const records::ReadResult result = console_.ReadFreeForm(values);
       CheckConsoleRead(result);
-      const float wtc = values[0], fc = values[1], fcd = values[2];
-      if (result.outcome == records::ReadOutcome::Ok && fc > 0.0f && fcd > 0.0f && fcd <= 1.0f &&
-          wtc > 0.0f) {
-        settings_.WTC = wtc;
-        settings_.FC = fc;
-        settings_.FCD = fcd;
+      const smr::ModelConstants typed{values[0], values[1], values[2]};
+      if (result.outcome == records::ReadOutcome::Ok && !smr::CheckConstants(typed)) {
+        settings_.WTC = typed.wtc;
+        settings_.FC = typed.fc;
+        settings_.FCD = typed.fcd;
         return;
       }
       Say(kError, {" ERROR IN INPUT; REPEAT BELOW, NO BLANKS",
@@ -239,7 +238,7 @@ class Driver {
 
   void StationLoop() {
     const bool calendars = settings_.calendarAnswer == 'Y';
-    YearSequence sequence(ModelConstants{settings_.WTC, settings_.FC, settings_.FCD}, calendars);
+    YearSequence sequence(smr::ModelConstants{settings_.WTC, settings_.FC, settings_.FCD}, calendars);
     SequenceUnits units{console_, *summary_, *calendar_};
     sequence.StartRun(settings_.WTC);
     bool endOfInput = false;
@@ -284,16 +283,11 @@ class Driver {
       Check(calendar_->Rewind());
       recordInHand = true;
       if (!endOfInput) sequence.SetYearCount(sequence.yearCount() - 1);
-      const std::int32_t years = sequence.yearCount();
-      std::string regimeName(8, ' ');
       const reports::StationReportInput report{
-          years,         sequence.conditionHistory(),   settings_.runDate, settings_.FC,
-          settings_.FCD, sequence.previousStationName()};
-      Check(reports::PrintStationSummary(*summary_, *printer_, console_, report, regimeName));
-      if (calendars) {
-        Check(reports::PrintMoistureCalendars(*calendar_, *printer_, sequence.previousStationName(),
-                                              settings_.runDate, years, regimeName));
-      }
+          sequence.yearCount(), sequence.conditionHistory(),   settings_.runDate,
+          settings_.FC,         settings_.FCD, sequence.previousStationName()};
+      Check(reports::PrintStationReports(*summary_, calendars ? calendar_.get() : nullptr,
+                                         *printer_, &console_, report));
       Check(summary_->Rewind());
       Check(calendar_->Rewind());
       sequence.StartStation(record.stationName);

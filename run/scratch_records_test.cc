@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "run/station_model.h"
+#include "reports/scratch_layout.h"
+#include "smr/model.h"
 
 namespace run {
 namespace {
@@ -17,7 +18,7 @@ struct Written {
 
 Written SimulateAndWrite(const std::array<float, 12>& precipitation,
                          const std::array<float, 12>& temperature) {
-  StationYear record;
+  smr::StationYear record;
   record.stationName = "TEST STATION    ";
   record.stationCode = "T001";
   record.latitudeDegrees = 40;
@@ -29,10 +30,10 @@ Written SimulateAndWrite(const std::array<float, 12>& precipitation,
   record.temperature = temperature;
   record.year = 75;
   record.unitsLetter = 'M';
-  const StationResult station = SimulateStation({record}, ModelConstants{});
+  const smr::StationResult station = smr::SimulateStation({record}, smr::ModelConstants{});
   records::MemoryFile summaryFile(7, "STORE.SCR"), calendarFile(9, "DIRAM.SCR");
-  EXPECT_TRUE(WriteYearSummary(summaryFile, station.years[0].summary).ok());
-  EXPECT_TRUE(WriteCalendarRecord(calendarFile, station.years[0].calendar).ok());
+  EXPECT_TRUE(WriteYearSummary(summaryFile, reports::MakeYearSummary(station.years[0], 1)).ok());
+  EXPECT_TRUE(WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(station.years[0])).ok());
   return {summaryFile.lines().at(0), calendarFile.lines().at(0)};
 }
 

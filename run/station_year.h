@@ -9,30 +9,14 @@
 #include <string_view>
 
 #include "records/unit.h"
+#include "smr/climate.h"
 
 namespace run {
 
 inline constexpr std::string_view kStationYearLayout = "(A16,A4,2I2,A1,2I2,A1,25F5.1,2I3,2A1)";
 
-struct StationYear {
-  std::string stationName = std::string(16, ' ');
-  std::string stationCode = std::string(4, ' ');
-  std::int32_t latitudeDegrees = 0;
-  std::int32_t latitudeMinutes = 0;
-  char hemisphere = ' ';
-  std::int32_t longitudeDegrees = 0;
-  std::int32_t longitudeMinutes = 0;
-  char longitudeLetter = ' ';
-  float elevation = 0.0f;
-  std::array<float, 12> precipitation{};  // January first; mm once normalised
-  std::array<float, 12> temperature{};    // January first; degrees C once normalised
-  std::int16_t year = 0;
-  std::int16_t spareNumber = 0;
-  char unitsLetter = ' ';  // "M" or "m": metric; anything else: degrees F and inches
-  char spareLetter = ' ';
-};
-
-enum class ReadKind : std::uint8_t { Record, BadRecord, EndOfInput };
+using smr::ReadKind;
+using smr::StationYear;
 
 struct StationYearRead {
   ReadKind kind = ReadKind::EndOfInput;

@@ -9,21 +9,22 @@
 namespace run {
 
 struct YearSequence::State {
-  State(const ModelConstants& c, bool calendars) : simulator(c), writeCalendars(calendars) {}
-  StationSimulator simulator;
+  State(const smr::ModelConstants& c, bool calendars) : simulator(c), writeCalendars(calendars) {}
+  model::StationSimulator simulator;
   bool writeCalendars;
   std::int32_t yearCount = 0;
   std::string previousStationName = std::string(16, ' ');
   bool surplusReported = false;  // the message for years beyond the 30th, once a station
-  YearResult year;
+  smr::YearResult year;
 };
 
-YearSequence::YearSequence(const ModelConstants& constants, bool writeCalendars)
+YearSequence::YearSequence(const smr::ModelConstants& constants, bool writeCalendars)
     : state_(std::make_unique<State>(constants, writeCalendars)) {}
 
 YearSequence::~YearSequence() = default;
 
-void YearSequence::StartRun(float /*wtc: the simulator was built with it*/) {
+void YearSequence::StartRun(float wtc) {
+  state_->simulator.StartRun(wtc);
   StartStation(std::string(16, ' '));
 }
 
@@ -34,7 +35,7 @@ void YearSequence::StartStation(const std::string& name) {
   state_->surplusReported = false;
 }
 
-void YearSequence::StartYear() { state_->year = YearResult{}; }
+void YearSequence::StartYear() { state_->year = smr::YearResult{}; }
 
 std::int32_t YearSequence::yearCount() const { return state_->yearCount; }
 void YearSequence::SetYearCount(std::int32_t count) { state_->yearCount = count; }
@@ -52,7 +53,7 @@ YearOutcome YearSequence::RunStationYear(const StationYear& record, SequenceUnit
   };
 
   std::array<float, 12> pet{};
-  StationSimulator::ComputePet(record, pet);
+  model::StationSimulator::ComputePet(record, pet);
   mark("3");
 
   // The classic tables hold 30 years: later years of the same station are
@@ -82,12 +83,12 @@ YearOutcome YearSequence::RunStationYear(const StationYear& record, SequenceUnit
   mark(".");
   mark("6");
   if (!status.ok()) return YearOutcome::YearDone;
-  status = WriteYearSummary(units.summaryFile, s.year.summary);
+  status = WriteYearSummary(units.summaryFile, reports::MakeYearSummary(s.year, s.yearCount));
   if (!status.ok()) return YearOutcome::YearDone;
   if (s.writeCalendars) {
     mark("7");
     if (!status.ok()) return YearOutcome::YearDone;
-    status = WriteCalendarRecord(units.calendarFile, s.year.calendar);
+    status = WriteCalendarRecord(units.calendarFile, reports::MakeCalendarRecord(s.year));
   }
   return YearOutcome::YearDone;
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "records/unit.h"
-#include "run/station_model.h"
+#include "model/station_model.h"
 #include "run/station_year.h"
 
 namespace classify {
@@ -36,11 +36,13 @@ struct SequenceUnits {
 
 class YearSequence {
  public:
-  YearSequence(const ModelConstants& constants, bool writeCalendars);
+  YearSequence(const smr::ModelConstants& constants, bool writeCalendars);
   ~YearSequence();
   YearSequence(const YearSequence&) = delete;
   YearSequence& operator=(const YearSequence&) = delete;
 
+  // The slot capacity becomes wtc / 64; the profile is emptied and the
+  // first station begins.
   void StartRun(float wtc);
   void StartStation(const std::string& name);
   void StartYear();

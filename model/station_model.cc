@@ -1,4 +1,4 @@
-#include "run/station_model.h"
+#include "model/station_model.h"
 
 #include "classify/conditions.h"
 #include "classify/station_regime.h"
@@ -10,7 +10,7 @@
 #include "moisture/year_counts.h"
 #include "moisture/year_regime.h"
 
-namespace run {
+namespace model {
 
 struct StationSimulator::Station {
   moisture::MoistureProfile profile;
@@ -25,14 +25,19 @@ namespace {
 constexpr std::size_t kUsualStationYears = 30;
 }  // namespace
 
-StationSimulator::StationSimulator(const ModelConstants& constants)
+StationSimulator::StationSimulator(const smr::ModelConstants& constants)
     : constants_(constants), station_(std::make_unique<Station>()) {
   station_->history.rows.reserve(kUsualStationYears);
-  moisture::SetSlotCapacity(station_->profile, constants_.wtc);
-  StartStation();
+  StartRun(constants_.wtc);
 }
 
 StationSimulator::~StationSimulator() = default;
+
+void StationSimulator::StartRun(float wtc) {
+  constants_.wtc = wtc;
+  moisture::SetSlotCapacity(station_->profile, wtc);
+  StartStation();
+}
 
 void StationSimulator::StartStation() {
   station_->currentState = moisture::McsState::CompletelyDry;
@@ -60,10 +65,7 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
   result.summerSoilTemperature = soil.summerSoilTemperature;
   result.winterSoilTemperature = soil.winterSoilTemperature;
   result.summerWinterDifference = soil.summerWinterDifference;
-  const climate::TemperatureRegime regime =
-      climate::NameTemperatureRegime(result.temperatureRegimeFlags);
-  result.isoPrefix = regime.isoPrefix;
-  result.temperatureRegimeName = regime.temperatureRegimeName;
+  result.temperatureRegime = climate::ClassifyTemperatureRegime(result.temperatureRegimeFlags);
 
   // Every month's precipitation reaches its potential evapotranspiration.
   result.allMonthsWet = true;
@@ -79,8 +81,12 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
     moisture::WarmUpProfile(s.profile, record.precipitation, pet, s.currentState);
   }
   moisture::SimulateYear(s.profile, record.precipitation, pet, s.currentState, s.calendar);
+  result.stateDays = s.calendar.stateDays;
+  for (std::size_t d = 0; d < result.calendar.size(); ++d) {
+    result.calendar[d] = static_cast<smr::McsState>(s.calendar.code[d]);
+  }
 
-  moisture::YearMoistureCounts counts;
+  moisture::YearMoistureCounts& counts = result.counts;
   std::array<float, 12> temperature = record.temperature;  // the counts may lift plateaus
   moisture::ComputeYearCounts(s.calendar, temperature, soil.winterSoilTemperature,
                               record.hemisphere, counts);
@@ -89,48 +95,9 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
   moisture::YearRegimeFlags regimeFlags{};
   std::array<bool, 5> yearRegimeFlag{};
   yearRegimeFlag[4] = result.allMonthsWet;
-  const std::string moistureRegimeName = moisture::ClassifyYearMoisture(
+  result.moistureRegime = moisture::ClassifyYearMoisture(
       counts, s.calendar.stateDays, flags, soil.meanAnnualSoilTemperature,
       soil.summerWinterDifference, result.allMonthsWet, regimeFlags, yearRegimeFlag);
-  result.moistureRegimeName = moistureRegimeName;
-
-  reports::YearSummary& y = result.summary;
-  y.yearIndex = yearIndex;
-  y.stationName = record.stationName;
-  y.meanAnnualSoilTemperature = soil.meanAnnualSoilTemperature;
-  y.summerSoilTemperature = soil.summerSoilTemperature;
-  y.isoPrefix = regime.isoPrefix;
-  y.temperatureRegimeName = regime.temperatureRegimeName;
-  y.daysDry = s.calendar.stateDays[0];
-  y.daysPartlyDry = s.calendar.stateDays[1];
-  y.daysMoist = s.calendar.stateDays[2];
-  y.warmDaysDry = counts.warmDaysDry;
-  y.warmDaysPartlyDry = counts.warmDaysPartlyDry;
-  y.warmDaysMoist = counts.warmDaysMoist;
-  y.longestMoistRunYear = counts.longestMoistRunYear;
-  y.longestMoistRunAbove8 = counts.longestMoistRunAbove8;
-  y.longestDryRunAfterSummerSolstice = counts.longestDryRunAfterSummerSolstice;
-  y.longestMoistRunAfterWinterSolstice = counts.longestMoistRunAfterWinterSolstice;
-  y.moistureRegimeName = moistureRegimeName;
-  y.summerHalfNotDryRun = counts.summerHalfNotDryRun;
-  y.winterHalfNotDryRun = counts.winterHalfNotDryRun;
-  y.summerHalfMoistRun = counts.summerHalfMoistRun;
-  y.winterHalfMoistRun = counts.winterHalfMoistRun;
-  y.summerHalfStateDays = counts.summerHalfStateDays;
-  y.winterHalfStateDays = counts.winterHalfStateDays;
-  y.stationCode = record.stationCode;
-  y.winterSoilTemperature = soil.winterSoilTemperature;
-  y.latitudeDegrees = record.latitudeDegrees;
-  y.latitudeMinutes = record.latitudeMinutes;
-  y.longitudeDegrees = record.longitudeDegrees;
-  y.longitudeMinutes = record.longitudeMinutes;
-  y.daysAbove5 = counts.daysAbove5;
-  y.daysAbove8 = counts.daysAbove8;
-  y.recordValid = true;
-
-  result.calendar.year = record.year;
-  result.calendar.code = s.calendar.code;
-  result.calendar.moistureRegimeName = moistureRegimeName;
 
   classify::ConditionInputs inputs;
   inputs.warmDaysDry = counts.warmDaysDry;
@@ -151,29 +118,39 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
   result.conditions = s.history.Row(yearIndex).condition;
 }
 
+void ClassifyStation(const classify::ConditionHistory& history, StationResult& station) {
+  const auto years = static_cast<std::int32_t>(station.years.size());
+  station.conditionFrequencies = {};
+  station.frequentConditions = {};
+  if (years == 0) {
+    station.stationRegime = smr::MoistureRegime::Undefined;
+  } else if (years == 1) {
+    station.stationRegime = station.years[0].moistureRegime;
+  } else {
+    classify::CountConditionFrequencies(years, history, station.conditionFrequencies,
+                                        station.frequentConditions);
+    station.stationRegime = classify::ChooseStationRegime(station.frequentConditions);
+  }
+}
+
+}  // namespace model
+
+namespace smr {
+
 StationResult SimulateStation(const std::vector<StationYear>& years,
                               const ModelConstants& constants) {
   StationResult station;
   station.years.resize(years.size());
-  StationSimulator simulator(constants);
+  model::StationSimulator simulator(constants);
   std::int32_t index = 0;
   for (const StationYear& record : years) {
     std::array<float, 12> pet{};
-    StationSimulator::ComputePet(record, pet);
+    model::StationSimulator::ComputePet(record, pet);
     simulator.SimulateYear(record, pet, index + 1, station.years[static_cast<std::size_t>(index)]);
     ++index;
   }
-  if (index == 1) {
-    station.stationRegime = station.years[0].moistureRegimeName;
-  } else if (index > 1) {
-    classify::ConditionFrequencies frequencies;
-    classify::FrequentConditions frequent;
-    classify::CountConditionFrequencies(index, simulator.history(), frequencies, frequent);
-    station.stationRegime = classify::ChooseStationRegime(frequent);
-    station.conditionFrequencies = frequencies;
-    station.frequentConditions = frequent;
-  }
+  model::ClassifyStation(simulator.history(), station);
   return station;
 }
 
-}  // namespace run
+}  // namespace smr

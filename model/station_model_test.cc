@@ -1,4 +1,4 @@
-#include "run/station_model.h"
+#include "smr/model.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "classify/station_regime.h"
+#include "climate/soil_temperature.h"
+#include "moisture/year_regime.h"
+#include "reports/scratch_layout.h"
+#include "run/station_year.h"
+
 namespace run {
+
+using smr::ModelConstants;
+using smr::SimulateStation;
+using smr::StationResult;
+using smr::YearResult;
 namespace {
 
 // The whole model over a fixed set of varied stations, every output field
@@ -20,8 +31,8 @@ namespace {
 // of any bit of any float, count, code or name fails here; the text fixture
 // names the station, year and field that moved.
 
-constexpr const char* kFixture = SMR_SOURCE_DIR "/run/testdata/station_model_pin.txt";
-constexpr const char* kActual = SMR_BINARY_DIR "/run/station_model_pin.actual.txt";
+constexpr const char* kFixture = SMR_SOURCE_DIR "/model/testdata/station_model_pin.txt";
+constexpr const char* kActual = SMR_BINARY_DIR "/model/station_model_pin.actual.txt";
 
 struct Station {
   std::string label;
@@ -214,18 +225,41 @@ class Lines {
   std::string text_;
 };
 
-void DescribeYear(const YearResult& r, Lines& l) {
+// The classic texts and records of a year, made from the typed result as the
+// reports make them; pinned with it, so that neither can move unseen.
+struct ClassicYear {
+  ClassicYear(const YearResult& r, std::int32_t yearIndex)
+      : texts(climate::ClassicTemperatureTexts(r.temperatureRegime)),
+        moistureRegimeName(moisture::YearlyRegimeText(r.moistureRegime)),
+        summary(reports::MakeYearSummary(r, yearIndex)),
+        calendar(reports::MakeCalendarRecord(r)) {}
+  climate::TemperatureRegime texts;
+  std::string moistureRegimeName;
+  reports::YearSummary summary;
+  reports::CalendarRecord calendar;
+};
+
+// The station regime as the classic reports print it: the station text, or
+// the single year's text for one year.
+std::string ClassicStationRegime(const StationResult& result) {
+  if (result.years.empty()) return {};
+  if (result.years.size() == 1) return moisture::YearlyRegimeText(result.stationRegime);
+  return classify::StationRegimeText(result.stationRegime);
+}
+
+void DescribeYear(const YearResult& r, std::int32_t yearIndex, Lines& l) {
+  const ClassicYear classic(r, yearIndex);
   l.Add("pet", r.pet);
   l.Add("meanAnnualSoilTemperature", r.meanAnnualSoilTemperature);
   l.Add("summerSoilTemperature", r.summerSoilTemperature);
   l.Add("winterSoilTemperature", r.winterSoilTemperature);
   l.Add("summerWinterDifference", r.summerWinterDifference);
   l.Add("temperatureRegimeFlags", r.temperatureRegimeFlags);
-  l.Add("isoPrefix", r.isoPrefix);
-  l.Add("temperatureRegimeName", r.temperatureRegimeName);
+  l.Add("isoPrefix", classic.texts.isoPrefix);
+  l.Add("temperatureRegimeName", classic.texts.temperatureRegimeName);
   l.Add("allMonthsWet", r.allMonthsWet);
-  l.Add("moistureRegimeName", r.moistureRegimeName);
-  const reports::YearSummary& y = r.summary;
+  l.Add("moistureRegimeName", classic.moistureRegimeName);
+  const reports::YearSummary& y = classic.summary;
   l.Add("summary.yearIndex", y.yearIndex);
   l.Add("summary.stationName", y.stationName);
   l.Add("summary.meanAnnualSoilTemperature", y.meanAnnualSoilTemperature);
@@ -253,11 +287,11 @@ void DescribeYear(const YearResult& r, Lines& l) {
   l.Add("summary.daysAbove5", y.daysAbove5);
   l.Add("summary.daysAbove8", y.daysAbove8);
   l.Add("summary.recordValid", y.recordValid);
-  l.Add("calendar.year", std::int32_t{r.calendar.year});
+  l.Add("calendar.year", std::int32_t{classic.calendar.year});
   std::string codes;
-  for (const std::int16_t c : r.calendar.code) codes += static_cast<char>('0' + c);
+  for (const std::int16_t c : classic.calendar.code) codes += static_cast<char>('0' + c);
   l.Add("calendar.code", codes);
-  l.Add("calendar.moistureRegimeName", r.calendar.moistureRegimeName);
+  l.Add("calendar.moistureRegimeName", classic.calendar.moistureRegimeName);
   l.Add("conditions", r.conditions);
 }
 
@@ -267,13 +301,13 @@ std::string Describe(const std::vector<Station>& stations) {
     const StationResult result = SimulateStation(station.years, station.constants);
     for (std::size_t i = 0; i < result.years.size(); ++i) {
       Lines lines(station.label + " y" + std::to_string(i + 1));
-      DescribeYear(result.years[i], lines);
+      DescribeYear(result.years[i], static_cast<std::int32_t>(i + 1), lines);
       text += lines.text();
     }
     Lines lines(station.label);
     lines.Add("conditionFrequencies", result.conditionFrequencies);
     lines.Add("frequentConditions", result.frequentConditions);
-    lines.Add("stationRegime", result.stationRegime);
+    lines.Add("stationRegime", ClassicStationRegime(result));
     text += lines.text();
   }
   return text;
@@ -311,18 +345,20 @@ std::uint64_t DigestOf(const std::vector<Station>& stations) {
   for (const Station& station : stations) {
     const StationResult result = SimulateStation(station.years, station.constants);
     d.Add(static_cast<std::uint32_t>(result.years.size()));
+    std::int32_t yearIndex = 0;
     for (const YearResult& r : result.years) {
+      const ClassicYear classic(r, ++yearIndex);
       d.Add(r.pet);
       d.Add(r.meanAnnualSoilTemperature);
       d.Add(r.summerSoilTemperature);
       d.Add(r.winterSoilTemperature);
       d.Add(r.summerWinterDifference);
       d.Add(r.temperatureRegimeFlags);
-      d.Add(r.isoPrefix);
-      d.Add(r.temperatureRegimeName);
+      d.Add(classic.texts.isoPrefix);
+      d.Add(classic.texts.temperatureRegimeName);
       d.Add(r.allMonthsWet);
-      d.Add(r.moistureRegimeName);
-      const reports::YearSummary& y = r.summary;
+      d.Add(classic.moistureRegimeName);
+      const reports::YearSummary& y = classic.summary;
       d.Add(y.yearIndex);
       d.Add(y.stationName);
       d.Add(y.meanAnnualSoilTemperature);
@@ -346,14 +382,14 @@ std::uint64_t DigestOf(const std::vector<Station>& stations) {
                                    y.longitudeMinutes, y.daysAbove5, y.daysAbove8})
         d.Add(v);
       d.Add(y.recordValid);
-      d.Add(r.calendar.year);
-      d.Add(r.calendar.code);
-      d.Add(r.calendar.moistureRegimeName);
+      d.Add(classic.calendar.year);
+      d.Add(classic.calendar.code);
+      d.Add(classic.calendar.moistureRegimeName);
       d.Add(r.conditions);
     }
     d.Add(result.conditionFrequencies);
     d.Add(result.frequentConditions);
-    d.Add(result.stationRegime);
+    d.Add(ClassicStationRegime(result));
   }
   return d.value();
 }

@@ -1,0 +1,58 @@
+// Climate records: one station-year of monthly mean air temperatures and
+// precipitation totals with the station's name and position, and the reader
+// of the classic 163-column record. Consecutive records with the same
+// station name form one station.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace smr {
+
+struct StationYear {
+  std::string stationName = std::string(16, ' ');  // 16 columns, blanks kept
+  std::string stationCode = std::string(4, ' ');
+  std::int32_t latitudeDegrees = 0;
+  std::int32_t latitudeMinutes = 0;
+  char hemisphere = ' ';  // 'N' or 'S' once normalised
+  std::int32_t longitudeDegrees = 0;
+  std::int32_t longitudeMinutes = 0;
+  char longitudeLetter = ' ';
+  float elevation = 0.0f;
+  std::array<float, 12> precipitation{};  // January first; mm once normalised
+  std::array<float, 12> temperature{};    // January first; degrees C once normalised
+  std::int16_t year = 0;                  // as given; the classic reports print it after "19"
+  std::int16_t spareNumber = 0;
+  char unitsLetter = ' ';  // "M" or "m": metric; anything else: degrees F and inches
+  char spareLetter = ' ';
+};
+
+enum class ReadKind : std::uint8_t { Record, BadRecord, EndOfInput };
+
+// Reads one classic record (a line without its line end). Record: `record`
+// holds it normalised to degrees C, mm and an upper-case hemisphere letter.
+// BadRecord: the line cannot be read, or the model cannot use it (hemisphere
+// other than N or S, negative precipitation, a temperature outside -99.9 to
+// 99.9 degrees C); `reason`, when given, says which field and value.
+[[nodiscard]] ReadKind ParseClimateRecord(std::string_view line, StationYear& record,
+                                          std::string* reason = nullptr);
+
+struct BadRecord {
+  std::uint64_t line = 0;  // from 1
+  std::string reason;
+};
+
+struct ClimateFile {
+  std::vector<std::vector<StationYear>> stations;  // normalised, in file order
+  std::vector<BadRecord> badRecords;               // skipped
+};
+
+// Reads a file of classic records (LF or CR LF line ends; a line beginning
+// with the DOS end-of-file byte ends the input). False, with `error`, when
+// the file cannot be opened or read.
+[[nodiscard]] bool ReadClimateFile(const std::string& path, ClimateFile& file, std::string& error);
+
+}  // namespace smr

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classify/station_regime.h"
+#include "climate/soil_temperature.h"
+#include "moisture/year_regime.h"
+#include "smr/regimes.h"
+
+namespace smr {
+namespace {
+
+// The plain names are the classic texts without their padding, so that a
+// table and a printed report name a regime alike.
+std::string Unpadded(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+TEST(RegimeName, IsTheClassicTextWithoutItsBlanks) {
+  for (int v = 1; v <= 6; ++v) {
+    const auto regime = static_cast<MoistureRegime>(v);
+    EXPECT_EQ(RegimeName(regime), Unpadded(moisture::YearlyRegimeText(regime))) << v;
+    EXPECT_EQ(RegimeName(regime), Unpadded(classify::StationRegimeText(regime))) << v;
+  }
+  for (int v = 0; v <= 6; ++v) {
+    for (const bool iso : {false, true}) {
+      const TemperatureRegime regime{static_cast<TemperatureClass>(v), iso};
+      const climate::TemperatureRegime texts = climate::ClassicTemperatureTexts(regime);
+      EXPECT_EQ(RegimeName(regime.kind), Unpadded(texts.temperatureRegimeName)) << v;
+      if (v == 0) continue;
+      EXPECT_EQ(RegimeName(regime), Unpadded(texts.isoPrefix + " " + texts.temperatureRegimeName))
+          << v << iso;
+    }
+  }
+  EXPECT_EQ(RegimeName(TemperatureRegime{TemperatureClass::Hyperthermic, true}), "ISO HYPERTH.");
+  EXPECT_EQ(RegimeName(TemperatureRegime{TemperatureClass::None, true}), "");
+}
+
+}  // namespace
+}  // namespace smr
