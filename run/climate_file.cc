@@ -1,0 +1,61 @@
+// The reader of classic climate records for programs that embed the model:
+// the same record reader as the classic run, over a whole file at once.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "run/station_year.h"
+#include "smr/climate.h"
+
+namespace smr {
+
+ReadKind ParseClimateRecord(std::string_view line, StationYear& record, std::string* reason) {
+  StationYear fresh;
+  const ReadKind kind = run::ParseStationYear(line, fresh);
+  if (kind == ReadKind::Record) {
+    run::NormaliseStationYear(fresh);
+    record = fresh;
+  } else if (kind == ReadKind::BadRecord && reason != nullptr) {
+    *reason = "not a readable climate record the model can use";
+  }
+  return kind;
+}
+
+bool ReadClimateFile(const std::string& path, ClimateFile& file, std::string& error) {
+  file = ClimateFile{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  std::string line;
+  std::uint64_t number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '\x1A') break;  // DOS end of file
+    StationYear record;
+    std::string reason;
+    switch (ParseClimateRecord(line, record, &reason)) {
+      case ReadKind::Record:
+        if (file.stations.empty() ||
+            file.stations.back().front().stationName != record.stationName) {
+          file.stations.emplace_back();
+        }
+        file.stations.back().push_back(std::move(record));
+        break;
+      case ReadKind::BadRecord:
+        file.badRecords.push_back({number, std::move(reason)});
+        break;
+      case ReadKind::EndOfInput:
+        return true;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace smr
