@@ -86,7 +86,9 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
     result.calendar[d] = static_cast<smr::McsState>(s.calendar.code[d]);
   }
 
-  moisture::YearMoistureCounts& counts = result.counts;
+  // A local, not result.counts: the counting loops then need not assume
+  // that the result aliases the calendar.
+  moisture::YearMoistureCounts counts;
   std::array<float, 12> temperature = record.temperature;  // the counts may lift plateaus
   moisture::ComputeYearCounts(s.calendar, temperature, soil.winterSoilTemperature,
                               record.hemisphere, counts);
@@ -98,6 +100,8 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
   result.moistureRegime = moisture::ClassifyYearMoisture(
       counts, s.calendar.stateDays, flags, soil.meanAnnualSoilTemperature,
       soil.summerWinterDifference, result.allMonthsWet, regimeFlags, yearRegimeFlag);
+
+  result.counts = counts;
 
   classify::ConditionInputs inputs;
   inputs.warmDaysDry = counts.warmDaysDry;
