@@ -132,7 +132,7 @@ void ReadChars(std::string_view line, std::size_t at, std::size_t width, std::st
 
 }  // namespace
 
-bool FastParseStationYear(std::string_view line, run::StationYear& record) {
+bool FastParseStationYear(std::string_view line, smr::StationYear& record) {
   // Everything is read into locals first: a line that fails leaves the
   // caller's record as it was.
   std::int32_t latitudeDegrees = 0, latitudeMinutes = 0, longitudeDegrees = 0, longitudeMinutes = 0,

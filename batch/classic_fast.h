@@ -16,6 +16,6 @@ namespace batch {
 // False when the line cannot be read or the model cannot use it: `record` is
 // untouched and the caller takes the generic path, which gives the reason.
 // Allocates nothing once the record's strings have their 16 and 4 columns.
-[[nodiscard]] bool FastParseStationYear(std::string_view line, run::StationYear& record);
+[[nodiscard]] bool FastParseStationYear(std::string_view line, smr::StationYear& record);
 
 }  // namespace batch

@@ -34,8 +34,8 @@ std::string BaseLine() {
 }
 
 // A record no read would produce, to see whether a reader touched it.
-run::StationYear Sentinel() {
-  run::StationYear r;
+smr::StationYear Sentinel() {
+  smr::StationYear r;
   r.stationName = "untouched record";
   r.stationCode = "SENT";
   r.latitudeDegrees = r.latitudeMinutes = r.longitudeDegrees = r.longitudeMinutes = -777;
@@ -52,7 +52,7 @@ bool SameBits(float a, float b) {
 }
 
 // Every field equal, floats by bit pattern (so -0.0 differs from 0.0).
-testing::AssertionResult SameFields(const run::StationYear& a, const run::StationYear& b) {
+testing::AssertionResult SameFields(const smr::StationYear& a, const smr::StationYear& b) {
   if (a.stationName != b.stationName) return testing::AssertionFailure() << "stationName";
   if (a.stationCode != b.stationCode) return testing::AssertionFailure() << "stationCode";
   if (a.latitudeDegrees != b.latitudeDegrees || a.latitudeMinutes != b.latitudeMinutes ||
@@ -105,9 +105,9 @@ struct Tally {
 // batch front end against the generic reader followed by normalisation.
 void ExpectSameAsGenericReader(const std::string& line, Tally& tally) {
   ++tally.lines;
-  run::StationYear generic = Sentinel();
+  smr::StationYear generic = Sentinel();
   const run::ReadKind kind = run::ParseStationYear(line, generic);
-  run::StationYear fast = Sentinel();
+  smr::StationYear fast = Sentinel();
   const bool handled = FastParseStationYear(line, fast);
   if (kind == run::ReadKind::Record) {
     ++tally.records;
@@ -120,7 +120,7 @@ void ExpectSameAsGenericReader(const std::string& line, Tally& tally) {
     EXPECT_TRUE(SameFields(fast, Sentinel())) << "declined but written: " << Printable(line);
   }
 
-  run::StationYear viaBatch = Sentinel();
+  smr::StationYear viaBatch = Sentinel();
   std::string reason;
   const bool good = ClassicLineToStationYear(line, viaBatch, reason);
   EXPECT_EQ(good, kind == run::ReadKind::Record) << Printable(line);
@@ -361,8 +361,8 @@ TEST(FastParse, ReadsFieldsByTheRules) {
   for (const Case& c : kCases) {
     std::string line = BaseLine();
     line.replace(c.at, std::char_traits<char>::length(c.text), c.text);
-    run::StationYear fast = Sentinel();
-    run::StationYear generic = Sentinel();
+    smr::StationYear fast = Sentinel();
+    smr::StationYear generic = Sentinel();
     const bool handled = FastParseStationYear(line, fast);
     const run::ReadKind kind = run::ParseStationYear(line, generic);
     EXPECT_EQ(handled, c.readable) << c.text;
@@ -393,7 +393,7 @@ TEST(FastParse, ReadsAShortLineAsPaddedWithFiller) {
       {33, 0, ' ', 21.0f},    // "210.0" cut to "210": an implied decimal
   };
   for (const Case& c : kCases) {
-    run::StationYear r;
+    smr::StationYear r;
     ASSERT_TRUE(FastParseStationYear(line.substr(0, c.length), r)) << c.length;
     EXPECT_EQ(r.year, c.year) << c.length;
     EXPECT_EQ(r.unitsLetter, c.unitsLetter) << c.length;
@@ -420,9 +420,9 @@ TEST(FastParse, DeclinesRecordsTheModelCannotUse) {
   for (const Case& c : kCases) {
     std::string line = BaseLine();
     line.replace(c.at, std::char_traits<char>::length(c.text), c.text);
-    run::StationYear generic;
+    smr::StationYear generic;
     const bool usable = run::ParseStationYear(line, generic) == run::ReadKind::Record;
-    run::StationYear fast = Sentinel();
+    smr::StationYear fast = Sentinel();
     EXPECT_EQ(FastParseStationYear(line, fast), usable) << c.why;
     EXPECT_EQ(usable, c.at == 161) << c.why;
     if (!usable) {

@@ -73,7 +73,7 @@ std::string DescribeBadLine(std::string_view line) {
     return "columns 31-35 (elevation) do not hold a number: '" + std::string(Columns(line, 31, 5)) +
            "'";
   }
-  run::StationYear asRead;
+  smr::StationYear asRead;
   const auto readMonths = [&](std::size_t first, std::array<float, 12>& values,
                               const char* what) -> std::string {
     for (std::size_t m = 0; m < 12; ++m) {
@@ -97,7 +97,7 @@ std::string DescribeBadLine(std::string_view line) {
 
 }  // namespace
 
-bool ClassicLineToStationYear(std::string_view line, run::StationYear& record,
+bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
                               std::string& reason) {
   // The generic reader stays the judge of every line the fast one declines.
   if (FastParseStationYear(line, record)) {
@@ -112,14 +112,14 @@ bool ClassicLineToStationYear(std::string_view line, run::StationYear& record,
   return true;
 }
 
-std::string DescribeUnusable(const run::StationYear& asRead) {
+std::string DescribeUnusable(const smr::StationYear& asRead) {
   if (run::UsableStationYear(asRead)) return {};
   const char h = asRead.hemisphere;
   if (h != 'N' && h != 'n' && h != 'S' && h != 's') {
     if (h == ' ') return "hemisphere is blank (N or S expected)";
     return std::string("hemisphere '") + h + "' is neither N nor S";
   }
-  run::StationYear normalised = asRead;
+  smr::StationYear normalised = asRead;
   run::NormaliseStationYear(normalised);
   for (std::size_t m = 0; m < 12; ++m) {
     if (!(asRead.precipitation[m] >= 0.0f)) {

@@ -19,7 +19,7 @@ std::string Line(char hemisphere = 'N', char units = 'M', float january = 5.0f) 
 }
 
 TEST(ClassicLine, NormalisesWhatItReads) {
-  run::StationYear record;
+  smr::StationYear record;
   std::string reason;
   ASSERT_TRUE(ClassicLineToStationYear(Line('s', ' ', 32.0f), record, reason)) << reason;
   EXPECT_EQ(record.stationName, "PLAINFIELD      ");
@@ -59,7 +59,7 @@ TEST(ClassicLine, SaysWhyALineIsSkipped) {
        "temperature of January (121.111 degrees C) is outside -99.9 to 99.9"},
   };
   for (const Case& c : kCases) {
-    run::StationYear record;
+    smr::StationYear record;
     record.year = 12;
     std::string reason;
     EXPECT_FALSE(ClassicLineToStationYear(c.line, record, reason)) << c.name;

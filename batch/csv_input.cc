@@ -171,7 +171,7 @@ void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bo
   minutes = static_cast<std::int32_t>(rounded);
 }
 
-bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, run::StationYear& record,
+bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, smr::StationYear& record,
                          std::string& reason) {
   if (row.fields.size() != schema.fieldCount) {
     reason = std::to_string(row.fields.size()) + " fields where the header has " +
@@ -181,7 +181,7 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, run::Statio
   const auto field = [&](int index) -> const std::string& {
     return row.fields[static_cast<std::size_t>(index)];
   };
-  run::StationYear r;
+  smr::StationYear r;
   const std::string& station = field(schema.station);
   if (station.empty()) {
     reason = "empty station name";

@@ -61,7 +61,7 @@ struct CsvSchema {
 // into the degrees). False with the reason for a wrong field count, a bad
 // number or a value out of range.
 [[nodiscard]] bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema,
-                                       run::StationYear& record, std::string& reason);
+                                       smr::StationYear& record, std::string& reason);
 
 // A signed decimal angle as whole degrees and rounded minutes (both
 // non-negative); `negative` tells the sign. Minutes that round to 60 carry.

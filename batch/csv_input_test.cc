@@ -165,7 +165,7 @@ TEST(CsvRowToStationYear, ConvertsLatitudesToDegreesMinutesAndHemisphere) {
   };
   const RowBuilder builder;
   for (const Case& c : kCases) {
-    run::StationYear record;
+    smr::StationYear record;
     std::string reason;
     ASSERT_TRUE(CsvRowToStationYear(builder.Row("A", "75", c.latitude, "", "", ""), builder.schema,
                                     record, reason))
@@ -178,7 +178,7 @@ TEST(CsvRowToStationYear, ConvertsLatitudesToDegreesMinutesAndHemisphere) {
 
 TEST(CsvRowToStationYear, FillsTheClassicFields) {
   const RowBuilder builder;
-  run::StationYear record;
+  smr::StationYear record;
   std::string reason;
   ASSERT_TRUE(CsvRowToStationYear(builder.Row("A station name longer than sixteen", "1975", "-20",
                                               "-88.25", "ABCDEF", " English "),
@@ -241,7 +241,7 @@ TEST(CsvRowToStationYear, GivesTheReasonForABadRow) {
     } else {
       row.fields[static_cast<std::size_t>(c.field)] = c.value;
     }
-    run::StationYear record;
+    smr::StationYear record;
     std::string reason;
     EXPECT_FALSE(CsvRowToStationYear(row, builder.schema, record, reason)) << c.name;
     EXPECT_EQ(reason, c.reason) << c.name;

@@ -27,7 +27,7 @@ struct InputRecord {
   // a classic name, the whole text of a CSV station field.
   std::string stationKey;
   std::string stationName;  // as the outputs show it
-  run::StationYear year;    // normalised: degrees C, mm, hemisphere N or S
+  smr::StationYear year;    // normalised: degrees C, mm, hemisphere N or S
 };
 
 enum class InputEventKind : std::uint8_t { Record, BadRecord, End, Fatal };

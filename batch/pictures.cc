@@ -67,9 +67,9 @@ void AppendPictureFrame(const smr::StationResult& station, std::string_view svg,
 void AppendPageFrame(const smr::StationResult& station, std::uint64_t sequence, bool linked,
                      std::string_view svg, std::string& chunk) {
   const bool embed = sequence < kEmbeddedPictures;
-  AppendFrame(chunk, plots::HtmlReport::StationRows(station, sequence + 1, embed,
-                                                    embed ? svg : std::string_view(),
-                                                    linked ? kPictureLink : std::string_view()));
+  AppendFrame(chunk,
+              plots::HtmlStationRows(station, sequence + 1, embed, embed ? svg : std::string_view(),
+                                     linked ? kPictureLink : std::string_view()));
 }
 
 struct PictureFolder::Namer {
@@ -115,8 +115,7 @@ bool HtmlPage::Open(const smr::ModelConstants& constants) {
     if (linkPrefix_.empty()) linkPrefix_ = folder.generic_string();
     linkPrefix_ = LinkText(linkPrefix_ + '/');
   }
-  plots::HtmlReport report;
-  return file_.Open() && file_.Write(report.Begin(constants));
+  return file_.Open() && file_.Write(plots::HtmlPageHead(constants, kEmbeddedPictures));
 }
 
 bool HtmlPage::Write(std::string_view chunk) {
@@ -138,7 +137,7 @@ bool HtmlPage::Write(std::string_view chunk) {
 
 bool HtmlPage::Finish() {
   const std::uint64_t embedded = std::min(stations_, kEmbeddedPictures);
-  return file_.Write(plots::HtmlReport::End(stations_, embedded)) && file_.Finish();
+  return file_.Write(plots::HtmlPageEnd(stations_, embedded)) && file_.Finish();
 }
 
 }  // namespace batch

@@ -28,7 +28,7 @@ namespace batch {
 struct Station {
   std::uint64_t sequence = 0;           // position among the stations, from 0
   std::string name;                     // as the outputs show it
-  std::vector<run::StationYear> years;  // normalised, in input order
+  std::vector<smr::StationYear> years;  // normalised, in input order
 };
 
 // The bytes that one station adds to each output stream, in the order of

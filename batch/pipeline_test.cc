@@ -83,7 +83,7 @@ Generated Generate(int stations) {
 std::vector<std::string> FakeWork(const Station& station) {
   std::this_thread::sleep_for(std::chrono::microseconds(station.sequence % 4 == 0 ? 300 : 10));
   std::string text = station.name + ":";
-  for (const run::StationYear& y : station.years) text += " " + std::to_string(y.year);
+  for (const smr::StationYear& y : station.years) text += " " + std::to_string(y.year);
   return {text + "\n", std::to_string(station.sequence) + "\n"};
 }
 

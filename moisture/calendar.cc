@@ -30,20 +30,6 @@ void AppendDays(MoistureCalendar& calendar, McsState state, std::int32_t n) {
   calendar.stateDays[static_cast<std::size_t>(code - 1)] += n;
 }
 
-std::array<std::int32_t, 3> CountStates(const MoistureCalendar& calendar, std::int32_t start,
-                                        std::int32_t length) {
-  CalendarRuns runs;
-  BuildCalendarRuns(calendar, runs);
-  return CountStates(runs, start, length);
-}
-
-std::int32_t LongestRun(const MoistureCalendar& calendar, std::int32_t start, std::int32_t length,
-                        McsState state, bool sameAsState) {
-  CalendarRuns runs;
-  BuildCalendarRuns(calendar, runs);
-  return LongestRun(runs, start, length, state, sameAsState);
-}
-
 void BuildCalendarRuns(const MoistureCalendar& calendar, CalendarRuns& runs) {
   const std::int16_t* code = calendar.code.data();
   runs.code[0] = code[0];

@@ -26,22 +26,6 @@ void ResetCalendarYear(MoistureCalendar& calendar);
 // nothing. Days past 360 are counted in stateDays but not stored.
 void AppendDays(MoistureCalendar& calendar, McsState state, std::int32_t n);
 
-// Days in states 1, 2, 3 among the `length` days from day `start` (1..360).
-// Windows run on past day 360 at day 1 again (start + length - 1 <= 720), so
-// a 361-day window counts its first day twice. Codes other than 1..3 (days
-// never written) are not counted.
-std::array<std::int32_t, 3> CountStates(const MoistureCalendar& calendar, std::int32_t start,
-                                        std::int32_t length);
-
-// Longest run of consecutive days within the window [start, start + length)
-// whose code equals (sameAsState) or differs from `state`. Windows may run
-// past day 360 and continue at day 1; a run that began before the window
-// counts from the window's first day. A run of a single day does not count
-// unless it is the window's last day and the run goes on after it (the day
-// after the window is looked at only for that).
-std::int32_t LongestRun(const MoistureCalendar& calendar, std::int32_t start, std::int32_t length,
-                        McsState state, bool sameAsState);
-
 // The calendar's codes as runs of equal days, built once per year so that the
 // window queries below step from run to run instead of from day to day. Run 0
 // begins on day 1; no run crosses the year end, so the runs on days 360 and 1
@@ -55,10 +39,21 @@ struct CalendarRuns {
 // Describes all 360 codes of `calendar`, whatever they hold.
 void BuildCalendarRuns(const MoistureCalendar& calendar, CalendarRuns& runs);
 
-// The same results as the calendar forms above, for the calendar the runs
-// were built from.
+// The queries below read the calendar the runs were built from. Windows start
+// at day `start` (1..360) and run on past day 360 at day 1 again
+// (start + length - 1 <= 720); a window of length 0 or less is empty.
+
+// Days in states 1, 2, 3 among the `length` days from day `start`; a 361-day
+// window counts its first day twice. Codes other than 1..3 (days never
+// written) are not counted.
 std::array<std::int32_t, 3> CountStates(const CalendarRuns& runs, std::int32_t start,
                                         std::int32_t length);
+
+// Longest run of consecutive days within the window [start, start + length)
+// whose code equals (sameAsState) or differs from `state`. A run that began
+// before the window counts from the window's first day. A run of a single day
+// does not count unless it is the window's last day and the run goes on after
+// it (the day after the window is looked at only for that).
 std::int32_t LongestRun(const CalendarRuns& runs, std::int32_t start, std::int32_t length,
                         McsState state, bool sameAsState);
 

@@ -29,6 +29,51 @@ MoistureCalendar Alternating() {
   return calendar;
 }
 
+// The window queries as they read, day by day, for the tests to hold the
+// run-length forms to. A window day that matches and whose next day matches
+// too lengthens the open run; a matching day followed by one that does not
+// closes it (counting that day), unless no run is open. A run still open when
+// the window ends counts its days so far. Days past 360 wrap.
+std::int32_t ReferenceLongestRun(const MoistureCalendar& calendar, std::int32_t start,
+                                 std::int32_t length, std::int16_t state, bool same) {
+  const auto matches = [&](std::int32_t d) {
+    return (calendar.code[static_cast<std::size_t>((d - 1) % 360)] == state) == same;
+  };
+  std::int32_t result = 0;
+  std::int32_t run = 0;
+  bool open = false;
+  for (std::int32_t d = start; d < start + length; ++d) {
+    if (!matches(d)) continue;
+    if (matches(d + 1)) {
+      ++run;
+      open = true;
+    } else if (open) {
+      result = std::max(result, run + 1);
+      run = 0;
+      open = false;
+    }
+  }
+  if (open) result = std::max(result, run);
+  return result;
+}
+
+// Days of each state in the window, codes other than 1..3 not counted.
+std::array<std::int32_t, 3> ReferenceCountStates(const MoistureCalendar& calendar,
+                                                 std::int32_t start, std::int32_t length) {
+  std::array<std::int32_t, 3> counts{};
+  for (std::int32_t d = start; d < start + length; ++d) {
+    const std::int16_t code = calendar.code[static_cast<std::size_t>((d - 1) % 360)];
+    if (code >= 1 && code <= 3) ++counts[static_cast<std::size_t>(code - 1)];
+  }
+  return counts;
+}
+
+CalendarRuns Runs(const MoistureCalendar& calendar) {
+  CalendarRuns runs;
+  BuildCalendarRuns(calendar, runs);
+  return runs;
+}
+
 TEST(AppendDays, WritesAfterTheDaysAlreadyWritten) {
   MoistureCalendar calendar = Calendar(3);
   ResetCalendarYear(calendar);
@@ -70,8 +115,12 @@ TEST(CountStates, CountsWindowsAcrossTheYearEnd) {
       {1, 361, {61, 239, 61}},  // day 1 twice
       {61, 239, {0, 239, 0}},  {181, 0, {0, 0, 0}}, {360, 360, {60, 239, 61}},
   };
-  for (const Case& c : kCases)
-    EXPECT_EQ(CountStates(calendar, c.start, c.length), c.expected) << c.start << "+" << c.length;
+  const CalendarRuns runs = Runs(calendar);
+  for (const Case& c : kCases) {
+    EXPECT_EQ(CountStates(runs, c.start, c.length), c.expected) << c.start << "+" << c.length;
+    EXPECT_EQ(ReferenceCountStates(calendar, c.start, c.length), c.expected)
+        << "reference, " << c.start << "+" << c.length;
+  }
 }
 
 TEST(LongestRun, MeasuresRunsWithinTheWindow) {
@@ -99,47 +148,14 @@ TEST(LongestRun, MeasuresRunsWithinTheWindow) {
       {"differs from state", Calendar(1, {50, 51, 52}, 2), 1, 360, 1, false, 3},
       {"empty window", Calendar(3), 1, 0, 3, true, 0},
   };
-  for (const Case& c : kCases)
-    EXPECT_EQ(LongestRun(c.calendar, c.start, c.length, static_cast<McsState>(c.state), c.same),
-              c.expected)
+  for (const Case& c : kCases) {
+    EXPECT_EQ(
+        LongestRun(Runs(c.calendar), c.start, c.length, static_cast<McsState>(c.state), c.same),
+        c.expected)
         << c.label;
-}
-
-// The rule as it reads, day by day: a window day that matches and whose next
-// day matches too lengthens the open run; a matching day followed by one that
-// does not closes it (counting that day), unless no run is open. A run still
-// open when the window ends counts its days so far. Days past 360 wrap.
-std::int32_t ReferenceLongestRun(const MoistureCalendar& calendar, std::int32_t start,
-                                 std::int32_t length, std::int16_t state, bool same) {
-  const auto matches = [&](std::int32_t d) {
-    return (calendar.code[static_cast<std::size_t>((d - 1) % 360)] == state) == same;
-  };
-  std::int32_t result = 0;
-  std::int32_t run = 0;
-  bool open = false;
-  for (std::int32_t d = start; d < start + length; ++d) {
-    if (!matches(d)) continue;
-    if (matches(d + 1)) {
-      ++run;
-      open = true;
-    } else if (open) {
-      result = std::max(result, run + 1);
-      run = 0;
-      open = false;
-    }
+    EXPECT_EQ(ReferenceLongestRun(c.calendar, c.start, c.length, c.state, c.same), c.expected)
+        << "reference, " << c.label;
   }
-  if (open) result = std::max(result, run);
-  return result;
-}
-
-std::array<std::int32_t, 3> ReferenceCountStates(const MoistureCalendar& calendar,
-                                                 std::int32_t start, std::int32_t length) {
-  std::array<std::int32_t, 3> counts{};
-  for (std::int32_t d = start; d < start + length; ++d) {
-    const std::int16_t code = calendar.code[static_cast<std::size_t>((d - 1) % 360)];
-    if (code >= 1 && code <= 3) ++counts[static_cast<std::size_t>(code - 1)];
-  }
-  return counts;
 }
 
 struct Sample {
@@ -225,14 +241,11 @@ TEST(LongestRun, RunsAgreeWithTheDayByDayRule) {
                 ReferenceLongestRun(s.calendar, start, length, state, same);
             const auto mcs = static_cast<McsState>(state);
             const std::int32_t fromRuns = LongestRun(runs, start, length, mcs, same);
-            // The calendar form builds its own runs; a sample of windows suffices.
-            const std::int32_t fromCalendar =
-                start % 17 == 1 ? LongestRun(s.calendar, start, length, mcs, same) : expected;
-            if (fromRuns == expected && fromCalendar == expected) continue;
+            if (fromRuns == expected) continue;
             ++failures;
             ADD_FAILURE() << s.label << ": window " << start << "+" << length << ", state " << state
                           << (same ? " same" : " differs") << ": expected " << expected << ", runs "
-                          << fromRuns << ", calendar " << fromCalendar;
+                          << fromRuns;
           }
         }
       }
@@ -250,9 +263,7 @@ TEST(CountStates, RunsAgreeWithTheDayByDayCount) {
       for (const std::int32_t length : WindowLengths(start, rng)) {
         const auto expected = ReferenceCountStates(s.calendar, start, length);
         const auto fromRuns = CountStates(runs, start, length);
-        const auto fromCalendar =
-            start % 17 == 1 ? CountStates(s.calendar, start, length) : expected;
-        if (fromRuns == expected && fromCalendar == expected) continue;
+        if (fromRuns == expected) continue;
         ++failures;
         ADD_FAILURE() << s.label << ": window " << start << "+" << length << ": expected "
                       << expected[0] << "," << expected[1] << "," << expected[2] << ", runs "

@@ -60,6 +60,7 @@ namespace {
 
 // The steps of a year, sharing one SlotMasks from step to step.
 
+// One half-month without recording, for the warm-up.
 void QuietHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
                     const MonthlyValues& pet, std::int32_t month, SlotMasks& masks) {
   const float net = HalfMonthNet(precipitation[Index(month)], pet[Index(month)]);
@@ -71,11 +72,14 @@ void QuietHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation
   }
 }
 
+// The heavy rain of the month, P / 2 mm; what does not fit is lost.
 void MidMonthRain(MoistureProfile& profile, const MonthlyValues& precipitation, std::int32_t month,
                   SlotMasks& masks) {
   slot_walk::Unobserved nobody;
   slot_walk::Fill(profile, precipitation[Index(month)] / 2.0f, masks, nobody);
 }
+
+}  // namespace
 
 void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
                        const MonthlyValues& pet, std::int32_t month, McsState& currentState,
@@ -93,27 +97,6 @@ void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitat
     slot_walk::Drain(profile, total, masks, recorder);
   }
   AppendDays(calendar, currentState, kHalfMonthDays - recorder.usedDays());
-}
-
-}  // namespace
-
-void QuietHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
-                    const MonthlyValues& pet, std::int32_t month) {
-  SlotMasks masks;
-  QuietHalfMonth(profile, precipitation, pet, month, masks);
-}
-
-void MidMonthRain(MoistureProfile& profile, const MonthlyValues& precipitation,
-                  std::int32_t month) {
-  SlotMasks masks;
-  MidMonthRain(profile, precipitation, month, masks);
-}
-
-void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
-                       const MonthlyValues& pet, std::int32_t month, McsState& currentState,
-                       MoistureCalendar& calendar) {
-  SlotMasks masks;
-  RecordedHalfMonth(profile, precipitation, pet, month, currentState, calendar, masks);
 }
 
 std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precipitation,

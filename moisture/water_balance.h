@@ -18,20 +18,15 @@ using MonthlyValues = std::array<float, 12>;  // mm per month, January first
 // single precision. Positive is water to add, negative evaporative demand.
 float HalfMonthNet(float precipitation, float pet);
 
-// One half-month of month `month` (1..12) without recording.
-void QuietHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
-                    const MonthlyValues& pet, std::int32_t month);
-
-// The heavy rain of the month, P / 2 mm; what does not fit is lost.
-void MidMonthRain(MoistureProfile& profile, const MonthlyValues& precipitation, std::int32_t month);
-
-// One half-month with recording: appends exactly 15 days. A change of the MCS
-// state is placed at the share of the half-month's net amount applied when it
-// was seen (days truncated). A change made by the slot that uses up the net
-// amount is not recorded: those days and `currentState` keep the old state.
+// One half-month of month `month` (1..12) with recording: appends exactly 15
+// days. A change of the MCS state is placed at the share of the half-month's
+// net amount applied when it was seen (days truncated). A change made by the
+// slot that uses up the net amount is not recorded: those days and
+// `currentState` keep the old state. `masks` as AddWater and RemoveByDemand
+// carry them (a default SlotMasks is right for any profile).
 void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
                        const MonthlyValues& pet, std::int32_t month, McsState& currentState,
-                       MoistureCalendar& calendar);
+                       MoistureCalendar& calendar, SlotMasks& masks);
 
 // Repeats the year without recording until two consecutive yearly totals
 // differ by at most 1 % of the earlier one (at most 10 passes; a first pass

@@ -218,7 +218,8 @@ TEST(RecordedHalfMonth, PlacesChangesAtShareOfNetApplied) {
     pet[4] = c.pet;
     MoistureCalendar calendar;
     ResetCalendarYear(calendar);
-    RecordedHalfMonth(profile, p, pet, 5, currentState, calendar);
+    SlotMasks masks;
+    RecordedHalfMonth(profile, p, pet, 5, currentState, calendar, masks);
     EXPECT_EQ(calendar.lastDay, 15) << c.label;
     ExpectSpans(calendar, c.spans, c.label);
     EXPECT_EQ(currentState, c.stateAfter) << c.label;
@@ -233,7 +234,8 @@ TEST(RecordedHalfMonth, ProfileStateMayRunAheadOfCurrentState) {
   McsState currentState = McsState::CompletelyMoist;
   MoistureCalendar calendar;
   ResetCalendarYear(calendar);
-  RecordedHalfMonth(profile, p, pet, 1, currentState, calendar);
+  SlotMasks masks;
+  RecordedHalfMonth(profile, p, pet, 1, currentState, calendar, masks);
   EXPECT_EQ(profile.slot[8], 0.0f);
   EXPECT_EQ(EvaluateMcsState(profile), McsState::PartlyDry);
   EXPECT_EQ(currentState, McsState::CompletelyMoist);
@@ -250,7 +252,8 @@ TEST(RecordedHalfMonth, FullProfileTakesNoMoreWater) {
   McsState currentState = McsState::CompletelyMoist;
   MoistureCalendar calendar;
   ResetCalendarYear(calendar);
-  RecordedHalfMonth(profile, p, pet, 1, currentState, calendar);
+  SlotMasks masks;
+  RecordedHalfMonth(profile, p, pet, 1, currentState, calendar, masks);
   EXPECT_EQ(profile.slot, before.slot);
   ExpectSpans(calendar, {{3, 1, 15}}, "full profile");
 }

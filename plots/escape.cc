@@ -50,8 +50,7 @@ bool Allowed(std::uint32_t codePoint) {
   return codePoint != 0xFFFEu && codePoint != 0xFFFFu;
 }
 
-}  // namespace
-
+// The text with what XML cannot hold replaced by U+FFFD.
 std::string CleanText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -73,6 +72,8 @@ std::string CleanText(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
 
 std::string EscapeMarkup(std::string_view text) {
   const std::string clean = CleanText(text);

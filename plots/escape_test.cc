@@ -21,7 +21,7 @@ TEST(EscapeMarkup, WritesMarkupCharactersAsReferences) {
   for (const Case& c : kCases) EXPECT_EQ(EscapeMarkup(c.text), c.expected) << c.text;
 }
 
-TEST(CleanText, ReplacesWhatXmlCannotHold) {
+TEST(EscapeMarkup, ReplacesWhatXmlCannotHold) {
   struct Case {
     std::string text;
     std::string expected;
@@ -44,7 +44,7 @@ TEST(CleanText, ReplacesWhatXmlCannotHold) {
       {"\xEF\xBF\xBE\xEF\xBF\xBF", r + r},  // noncharacters U+FFFE, U+FFFF
       {"\xEF\xBF\xBD", r},                  // U+FFFD itself stays
   };
-  for (const Case& c : kCases) EXPECT_EQ(CleanText(c.text), c.expected) << c.text;
+  for (const Case& c : kCases) EXPECT_EQ(EscapeMarkup(c.text), c.expected) << c.text;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "plots/html_report.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "plots/escape.h"
 #include "plots/station_text.h"
@@ -11,6 +10,7 @@ namespace plots {
 namespace {
 
 constexpr int kColumns = 6 + 14;
+constexpr std::string_view kTitle = "Soil moisture regimes";
 
 // The table is laid out as a grid of fixed columns, one block per station,
 // rather than by the table algorithm: with content-visibility the browser
@@ -134,10 +134,8 @@ void NumberCell(std::string& out, double sortValue, std::string_view text, bool 
 
 }  // namespace
 
-HtmlReport::HtmlReport(HtmlOptions options) : options_(std::move(options)) {}
-
-std::string HtmlReport::Begin(const smr::ModelConstants& constants) {
-  const std::string title = EscapeMarkup(options_.title);
+std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embeddedLimit) {
+  const std::string title(kTitle);
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>" + title + "</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n";
@@ -151,7 +149,7 @@ std::string HtmlReport::Begin(const smr::ModelConstants& constants) {
       "conditions held; bold marks a frequent condition. A station with a single year has "
       "no frequencies and keeps that year's moisture regime.</p>\n";
   out += "<p id=\"pictures\">Calendar pictures are embedded for the first " +
-         std::to_string(options_.maxEmbeddedPictures) +
+         std::to_string(embeddedLimit) +
          " stations (open “calendar” under a station); later stations "
          "link to their picture file where the run wrote one.</p>\n";
   out +=
@@ -172,18 +170,8 @@ std::string HtmlReport::Begin(const smr::ModelConstants& constants) {
   return out;
 }
 
-bool HtmlReport::EmbedsNextPicture() const { return embedded_ < options_.maxEmbeddedPictures; }
-
-std::string HtmlReport::AddStation(const smr::StationResult& station, std::string_view svg,
-                                   std::string_view svgHref) {
-  ++stations_;
-  const bool embed = EmbedsNextPicture();
-  if (embed) ++embedded_;
-  return StationRows(station, stations_, embed, svg, svgHref);
-}
-
-std::string HtmlReport::StationRows(const smr::StationResult& station, std::size_t index,
-                                    bool embed, std::string_view svg, std::string_view svgHref) {
+std::string HtmlStationRows(const smr::StationResult& station, std::size_t index, bool embed,
+                            std::string_view svg, std::string_view svgHref) {
   const std::string name = StationNameText(station);
   std::string out = "<tbody id=\"s" + std::to_string(index) + "\"><tr class=\"station\">";
   if (svgHref.empty()) {
@@ -228,9 +216,7 @@ std::string HtmlReport::StationRows(const smr::StationResult& station, std::size
   return out;
 }
 
-std::string HtmlReport::End() { return End(stations_, embedded_); }
-
-std::string HtmlReport::End(std::size_t stations, std::size_t embedded) {
+std::string HtmlPageEnd(std::size_t stations, std::size_t embedded) {
   std::string out = "</table>\n<p id=\"counts\">" + std::to_string(stations) +
                     (stations == 1 ? " station" : " stations") + ", " + std::to_string(embedded) +
                     " with the picture in this page.</p>\n";

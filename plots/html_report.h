@@ -2,13 +2,14 @@
 // sortable table with one row per station, and the stations' pictures, with
 // nothing fetched from elsewhere (inline style and script only).
 //
-// The page is written station by station, and every piece is handed back to
-// the caller to write out at once, so a run of any size never holds more
-// than one station. To keep the page of a very large run usable in a
-// browser, only the first `maxEmbeddedPictures` stations carry their picture
-// (inside a closed <details>, which the browser lays out only when opened);
-// later stations link to their picture file when the caller wrote one. The
-// page says so above the table.
+// The page is made of pieces that the caller writes out one after another:
+// the head, the rows of each station, the end. No piece needs the others, so
+// a run of any size never holds more than one station, and workers can make
+// the rows of many stations at once. To keep the page of a very large run
+// usable in a browser, only the first stations carry their picture (inside a
+// closed <details>, which the browser lays out only when opened); later
+// stations link to their picture file when the caller wrote one. The page
+// says so above the table.
 #pragma once
 
 #include <cstddef>
@@ -19,48 +20,25 @@
 
 namespace plots {
 
-struct HtmlOptions {
-  std::string title = "Soil moisture regimes";
-  std::size_t maxEmbeddedPictures = 200;
-};
+// The head of the page, the constants and the head of the table; the page
+// says that the first `embeddedLimit` stations carry their picture.
+[[nodiscard]] std::string HtmlPageHead(const smr::ModelConstants& constants,
+                                       std::size_t embeddedLimit);
 
-class HtmlReport {
- public:
-  explicit HtmlReport(HtmlOptions options = {});
+// Station `index` (from 1) of the page: its table row and, when `embed`, its
+// picture. `svg`: the picture as StationSvg made it, or empty to have it drawn
+// here when it is embedded. `svgHref`: the picture file relative to the page,
+// linked from the station's name; empty for none.
+[[nodiscard]] std::string HtmlStationRows(const smr::StationResult& station, std::size_t index,
+                                          bool embed, std::string_view svg = {},
+                                          std::string_view svgHref = {});
 
-  // The head of the page, the constants and the head of the table.
-  [[nodiscard]] std::string Begin(const smr::ModelConstants& constants);
-  // Whether the next station's picture goes into the page (the caller can
-  // skip drawing it otherwise).
-  bool EmbedsNextPicture() const;
-  // One station: its table row and, while under the limit, its picture.
-  // `svg`: the picture as StationSvg made it, or empty to have it drawn here
-  // when it is embedded. `svgHref`: the picture file relative to the page,
-  // linked from the station's name; empty for none.
-  [[nodiscard]] std::string AddStation(const smr::StationResult& station, std::string_view svg = {},
-                                       std::string_view svgHref = {});
-  // The end of the table, the counts, and the script that sorts the table:
-  // a click on a column head sorts by it (again: the other way round), as
-  // does a page address ending in "#sort=KEY" or "#sort=-KEY" (descending),
-  // KEY being a column's data-key. Once it has run the table carries
-  // data-sortable="ready" and data-rows (the number of stations it found).
-  [[nodiscard]] std::string End();
-
-  // The same pieces without the running counts, for callers that make the
-  // rows of many stations at once: station `index` (from 1) of the page,
-  // with its picture when `embed`; and the end for the final counts.
-  [[nodiscard]] static std::string StationRows(const smr::StationResult& station, std::size_t index,
-                                               bool embed, std::string_view svg = {},
-                                               std::string_view svgHref = {});
-  [[nodiscard]] static std::string End(std::size_t stations, std::size_t embedded);
-
-  std::size_t stationCount() const { return stations_; }
-  const HtmlOptions& options() const { return options_; }
-
- private:
-  HtmlOptions options_;
-  std::size_t stations_ = 0;
-  std::size_t embedded_ = 0;
-};
+// The end of the table, the counts (`stations` in all, `embedded` of them
+// with their picture), and the script that sorts the table: a click on a
+// column head sorts by it (again: the other way round), as does a page
+// address ending in "#sort=KEY" or "#sort=-KEY" (descending), KEY being a
+// column's data-key. Once it has run the table carries data-sortable="ready"
+// and data-rows (the number of stations it found).
+[[nodiscard]] std::string HtmlPageEnd(std::size_t stations, std::size_t embedded);
 
 }  // namespace plots

@@ -18,11 +18,10 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(HtmlReport, EscapesHostileStationTexts) {
-  HtmlReport report;
-  std::string page = report.Begin(smr::ModelConstants{});
+  std::string page = HtmlPageHead(smr::ModelConstants{}, 200);
   smr::StationResult station = ExampleStation("<script>&\"'", 2, 1970);
-  const std::string piece = report.AddStation(station, {}, "x\"><script>.svg");
-  page += piece + report.End();
+  const std::string piece = HtmlStationRows(station, 1, true, {}, "x\"><script>.svg");
+  page += piece + HtmlPageEnd(1, 1);
   EXPECT_NE(piece.find(">&lt;script&gt;&amp;&quot;&#39;</a></td>"), std::string::npos);
   EXPECT_NE(piece.find("href=\"x%22%3E%3Cscript%3E.svg\""), std::string::npos);
   EXPECT_EQ(Count(page, "<script"), 1u) << "only the page's own script";
@@ -30,8 +29,6 @@ TEST(HtmlReport, EscapesHostileStationTexts) {
 }
 
 TEST(HtmlReport, LinksAreFilePathsOnly) {
-  HtmlReport report;
-  (void)report.Begin(smr::ModelConstants{});
   struct Case {
     const char* href;
     const char* expected;
@@ -43,62 +40,78 @@ TEST(HtmlReport, LinksAreFilePathsOnly) {
       {"/tmp/run/x.svg?a#b", "href=\"/tmp/run/x.svg%3Fa%23b\""},
   };
   for (const Case& c : kLinks) {
-    const std::string row = report.AddStation(ExampleStation("LINKED", 1, 1970), {}, c.href);
+    const std::string row = HtmlStationRows(ExampleStation("LINKED", 1, 1970), 1, true, {}, c.href);
     EXPECT_NE(row.find(c.expected), std::string::npos) << c.href;
   }
 }
 
-TEST(HtmlReport, EmbedsPicturesUpToItsLimitAndLinksTheRest) {
-  HtmlOptions options;
-  options.title = "Run of 3 & more";
-  options.maxEmbeddedPictures = 2;
-  HtmlReport report(options);
+TEST(HtmlReport, HeadGivesTheConstantsAndThePictureLimit) {
   smr::ModelConstants constants;
   constants.wtc = 150.0f;
   constants.fc = 1.5f;
   constants.fcd = 1.0f;
-  const std::string head = report.Begin(constants);
-  EXPECT_NE(head.find("<title>Run of 3 &amp; more</title>"), std::string::npos);
+  const std::string head = HtmlPageHead(constants, 2);
+  EXPECT_TRUE(head.starts_with("<!DOCTYPE html>\n"));
+  EXPECT_NE(head.find("<title>Soil moisture regimes</title>"), std::string::npos);
   EXPECT_NE(head.find("WTC 150 mm"), std::string::npos);
   EXPECT_NE(head.find("FC 1.5 °C"), std::string::npos);
   EXPECT_NE(head.find("FCD 1<"), std::string::npos);
   EXPECT_NE(head.find("embedded for the first 2 stations"), std::string::npos);
+  EXPECT_EQ(Count(head, "<th data-key="), 20u) << "six columns and fourteen conditions";
+}
 
+TEST(HtmlReport, EmbedsThePictureOnlyWhenAsked) {
   struct Case {
     const char* name;
+    std::size_t index;
     std::string svg;
     const char* href;
-    bool embeds;
+    bool embed;
   };
   const smr::StationResult given = ExampleStation("GIVEN", 2, 1961);
   const Case kCases[] = {
-      {"DRAWN HERE", "", "", true},
-      {"GIVEN", StationSvg(given), "plots/GIVEN.svg", true},
-      {"LINKED ONLY", "", "plots/LINKED ONLY.svg", false},
-      {"NEITHER", "", "", false},
+      {"DRAWN HERE", 1, "", "", true},
+      {"GIVEN", 2, StationSvg(given), "plots/GIVEN.svg", true},
+      {"LINKED ONLY", 3, "", "plots/LINKED ONLY.svg", false},
+      {"NEITHER", 4, "", "", false},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(report.EmbedsNextPicture(), c.embeds) << c.name;
     const smr::StationResult station = ExampleStation(c.name, 3, 1971);
-    const std::string piece = report.AddStation(station, c.svg, c.href);
+    const std::string piece = HtmlStationRows(station, c.index, c.embed, c.svg, c.href);
+    EXPECT_TRUE(piece.starts_with("<tbody id=\"s" + std::to_string(c.index) + "\"><tr")) << c.name;
     EXPECT_EQ(Count(piece, "<tr class=\"station\">"), 1u) << c.name;
-    EXPECT_EQ(Count(piece, "<svg "), c.embeds ? 1u : 0u) << c.name;
+    EXPECT_EQ(Count(piece, "<svg "), c.embed ? 1u : 0u) << c.name;
     EXPECT_EQ(piece.find("<?xml"), std::string::npos) << c.name;
-    if (c.embeds) {
+    EXPECT_EQ(Count(piece, "<a href="), *c.href != '\0' ? 1u : 0u) << c.name;
+    if (c.embed) {
       // The picture is the one given, else this station's own.
       const std::string& expected = c.svg.empty() ? StationSvg(station) : c.svg;
       const std::string svg = expected.substr(expected.find("<svg "));
       EXPECT_NE(piece.find(svg), std::string::npos) << c.name;
     }
   }
-  const std::string tail = report.End();
-  EXPECT_NE(tail.find("4 stations, 2 with the picture in this page."), std::string::npos);
-  EXPECT_EQ(report.stationCount(), 4u);
+}
+
+TEST(HtmlReport, EndGivesTheCountsAndTheScript) {
+  struct Case {
+    std::size_t stations, embedded;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {4, 2, "4 stations, 2 with the picture in this page."},
+      {1, 1, "1 station, 1 with the picture in this page."},
+      {0, 0, "0 stations, 0 with the picture in this page."},
+  };
+  for (const Case& c : kCases) {
+    const std::string tail = HtmlPageEnd(c.stations, c.embedded);
+    EXPECT_TRUE(tail.starts_with("</table>\n")) << c.expected;
+    EXPECT_NE(tail.find(c.expected), std::string::npos) << c.expected;
+    EXPECT_EQ(Count(tail, "<script>"), 1u) << c.expected;
+    EXPECT_TRUE(tail.ends_with("</body>\n</html>\n")) << c.expected;
+  }
 }
 
 TEST(HtmlReport, StationRowCells) {
-  HtmlReport report;
-  (void)report.Begin(smr::ModelConstants{});
   smr::StationResult station = ExampleStation("ROW", 4, 1961, 'S');
   station.stationRegime = smr::MoistureRegime::Xeric;
   const smr::TemperatureClass kind = station.years[2].temperatureRegime.kind;
@@ -111,7 +124,7 @@ TEST(HtmlReport, StationRowCells) {
                                   0.0f,  0.0f,  0.0f,  0.0f, 0.0f,   0.0f,  33.3333f};
   station.frequentConditions = {true,  false, true,  false, true,  false, false,
                                 false, false, false, false, false, false, false};
-  const std::string row = report.AddStation(station);
+  const std::string row = HtmlStationRows(station, 1, true);
   const std::string expected =
       "<tr class=\"station\"><td>ROW</td>"
       "<td class=\"n\" data-v=\"-38.7500\">38°45′ S</td>"
@@ -124,7 +137,7 @@ TEST(HtmlReport, StationRowCells) {
   EXPECT_NE(row.find("<td class=\"n\" data-v=\"33.3333\">33.3</td></tr>"), std::string::npos);
 
   // A single year has no frequencies: empty cells that sort first.
-  const std::string single = report.AddStation(ExampleStation("ONE", 1, 1990));
+  const std::string single = HtmlStationRows(ExampleStation("ONE", 1, 1990), 2, true);
   EXPECT_EQ(Count(single, "<td class=\"n\" data-v=\"-1.0000\"></td>"), 14u);
 }
 
