@@ -6,21 +6,15 @@
 // reader and the writer; a station is released once its output is written.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <ostream>
 #include <span>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 #include "batch/input.h"
 #include "batch/output_file.h"
+#include "batch/progress.h"
 #include "run/station_year.h"
 
 namespace batch {
@@ -36,43 +30,12 @@ struct Station {
 // not touch shared state.
 using StationWork = std::function<std::vector<std::string>(const Station&)>;
 
-// Messages and the progress line on standard error. The progress line is
-// drawn a few times a second while enabled (only on a terminal) and is
-// cleared before every message so the two never mix.
-class Reporter {
- public:
-  Reporter(std::ostream& out, bool progress);
-  ~Reporter();
-  Reporter(const Reporter&) = delete;
-  Reporter& operator=(const Reporter&) = delete;
-
-  void Message(std::string_view line);  // thread-safe; adds the line end
-  void CountRecord() { records_.fetch_add(1, std::memory_order_relaxed); }
-  void CountStationDone() { stations_.fetch_add(1, std::memory_order_relaxed); }
-  // Stops the progress line and clears it.
-  void Stop();
-
- private:
-  void Draw();  // under mutex_
-  void Clear();
-  std::ostream& out_;
-  const bool progress_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  bool drawn_ = false;
-  std::atomic<std::uint64_t> records_{0};
-  std::atomic<std::uint64_t> stations_{0};
-  std::chrono::steady_clock::time_point start_;
-  std::thread ticker_;
-};
-
 struct PipelineSettings {
-  int threads = 1;                      // worker threads, at least 1
+  int threads = 1;  // worker threads, at least 1
   // Batches of consecutive stations (about 256 years each, or one longer
   // station) read but not yet written; 0: four per thread.
   std::size_t maxStationsInFlight = 0;
-  bool strict = false;                  // the first bad record is fatal
+  bool strict = false;  // the first bad record is fatal
   // Consecutive stations are handed to a worker together until they hold
   // this many years, so that short stations do not cost a handoff each.
   std::size_t batchYears = 256;
