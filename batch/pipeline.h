@@ -8,13 +8,15 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/input.h"
 #include "batch/output_file.h"
+#include "batch/pictures.h"
 #include "batch/progress.h"
+#include "batch/writers.h"
 #include "run/station_year.h"
 
 namespace batch {
@@ -23,12 +25,49 @@ struct Station {
   std::uint64_t sequence = 0;           // position among the stations, from 0
   std::string name;                     // as the outputs show it
   std::vector<run::StationYear> years;  // normalised, in input order
+  // The file name of the station's picture, given in input order so that
+  // colliding names are resolved the same way whatever the threads; empty
+  // when no pictures are drawn.
+  std::string pictureFile;
 };
 
-// The bytes that one station adds to each output stream, in the order of
-// the streams given to RunPipeline. Called on the worker threads: it must
-// not touch shared state.
-using StationWork = std::function<std::vector<std::string>(const Station&)>;
+// What one station, or several consecutive ones, add to each output. Every
+// output takes its own field; a field stays empty when its output is not
+// asked for.
+struct StationOutput {
+  std::string years;  // table rows, in the format of their output
+  std::string stations;
+  std::string calendars;
+  std::string reportPages;  // as text
+  // Why a station has no report: the run fails there, after the pages of
+  // the stations before it.
+  std::optional<std::string> reportFailure;
+  std::vector<Picture> pictures;
+  std::string pageRows;
+
+  std::string& Rows(OutputKind kind);
+  // Adds the output of the stations that follow; nothing of the report
+  // after a failure.
+  void Append(StationOutput&& later);
+};
+
+// Called on the worker threads: it must not touch shared state.
+using StationWork = std::function<StationOutput(const Station&)>;
+
+struct TableOutput {
+  OutputKind kind = OutputKind::Stations;
+  OutputStream* stream = nullptr;
+};
+
+// Where each field of StationOutput goes; null (or no table) for an output
+// not asked for. The outputs are written in this order: the tables, as
+// listed, then the report, the pictures and the page.
+struct PipelineOutputs {
+  std::vector<TableOutput> tables;
+  OutputStream* report = nullptr;
+  PictureFolder* pictures = nullptr;  // also names the pictures
+  HtmlPage* page = nullptr;
+};
 
 struct PipelineSettings {
   int threads = 1;  // worker threads, at least 1
@@ -44,14 +83,17 @@ struct PipelineSettings {
 enum class PipelineStatus : std::uint8_t {
   Done,
   BadRecord,     // strict: the first bad record stopped the run
-  InputFailed,   // a fatal input error
+  InputFailed,   // an input could not be opened or read
+  BadHeader,     // a CSV header without its required columns
   OutputFailed,  // a write failed
+  ReportFailed,  // a station's report could not be printed
 };
 
 struct PipelineResult {
   PipelineStatus status = PipelineStatus::Done;
-  std::string message;            // the fatal error, when there is one
-  int exitStatus = 0;             // 0, 1 or 2
+  // What failed: the input's or the output's message, or for ReportFailed
+  // the reason the station has no report.
+  std::string message;
   std::uint64_t recordsRead = 0;  // good and bad
   std::uint64_t recordsSkipped = 0;
   std::uint64_t stations = 0;
@@ -59,11 +101,11 @@ struct PipelineResult {
   std::size_t peakStationsInFlight = 0;  // in batches, as above
 };
 
-// Reads `input` to its end, works on each station and writes its chunks to
+// Reads `input` to its end, works on each station and writes its output to
 // `outputs` in input order. Bad records are reported through `reporter` as
 // they are met. Nothing is committed or closed here.
 PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
-                           std::span<OutputStream* const> outputs, const PipelineSettings& settings,
+                           const PipelineOutputs& outputs, const PipelineSettings& settings,
                            Reporter& reporter);
 
 }  // namespace batch
