@@ -1,20 +1,18 @@
 #include "batch/options.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 
 #include "batch/text.h"
+#include "model/constants.h"
 
 namespace batch {
 namespace {
 
 constexpr int kMaxThreads = 1024;
-
-ParsedOptions Failure(std::string error) {
-  ParsedOptions parsed;
-  parsed.error = std::move(error);
-  return parsed;
-}
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
@@ -27,16 +25,222 @@ std::optional<OutputFormat> FormatByExtension(const std::string& path) {
   return std::nullopt;
 }
 
-}  // namespace
-
-ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
-  Options o;
+// The command line as read so far: what only the whole of it decides (the
+// outputs' formats, the default output) is settled at the end.
+struct Parse {
+  Options options;
   std::optional<OutputFormat> format;
   struct Named {
     OutputKind kind;
     std::string path;
   };
   std::vector<Named> named;
+};
+
+// What an option with a value sets; the usage error when the value is refused.
+using Setter = std::optional<std::string> (*)(Parse& parse, std::string_view name,
+                                              const std::string& value);
+
+using Error = std::optional<std::string>;
+
+Error Refuse(std::string_view name, std::string_view what) {
+  return std::string(name).append(what);
+}
+
+float& ConstantIn(smr::ModelConstants& constants, model::Constant which) {
+  switch (which) {
+    case model::Constant::Wtc:
+      return constants.wtc;
+    case model::Constant::Fc:
+      return constants.fc;
+    case model::Constant::Fcd:
+      return constants.fcd;
+  }
+  return constants.wtc;
+}
+
+// Each constant is checked as it is given, so that the first bad one on the
+// command line is the one named; the defaults pass the check, so the only
+// constant that can fail is the one just set.
+template <model::Constant kWhich>
+Error SetConstant(Parse& parse, std::string_view name, const std::string& value) {
+  float number = 0.0f;
+  if (!ParseReal(value, number)) return Refuse(name, ": '" + value + "' is not a number");
+  smr::ModelConstants& constants = parse.options.constants;
+  ConstantIn(constants, kWhich) = number;
+  const auto bad = model::CheckConstants({constants.wtc, constants.fc, constants.fcd});
+  if (bad) return Refuse(name, ": " + std::string(bad->reason));
+  return std::nullopt;
+}
+
+Error SetThreads(Parse& parse, std::string_view name, const std::string& value) {
+  std::int64_t count = 0;
+  if (!ParseInteger(value, count) || count < 1 || count > kMaxThreads) {
+    return Refuse(
+        name, ": '" + value + "' is not a whole number from 1 to " + std::to_string(kMaxThreads));
+  }
+  parse.options.threads = static_cast<int>(count);
+  return std::nullopt;
+}
+
+Error SetInputFormat(Parse& parse, std::string_view name, const std::string& value) {
+  if (value == "classic") {
+    parse.options.inputFormat = InputFormat::Classic;
+  } else if (value == "csv") {
+    parse.options.inputFormat = InputFormat::Csv;
+  } else {
+    return Refuse(name, ": '" + value + "' is neither classic nor csv");
+  }
+  return std::nullopt;
+}
+
+Error SetFormat(Parse& parse, std::string_view name, const std::string& value) {
+  if (value == "csv") {
+    parse.format = OutputFormat::Csv;
+  } else if (value == "jsonl") {
+    parse.format = OutputFormat::JsonLines;
+  } else {
+    return Refuse(name, ": '" + value + "' is neither csv nor jsonl");
+  }
+  return std::nullopt;
+}
+
+template <OutputKind kKind>
+Error SetTable(Parse& parse, std::string_view name, const std::string& value) {
+  if (value.empty()) return Refuse(name, " needs a file name");
+  for (const Parse::Named& earlier : parse.named) {
+    if (earlier.kind == kKind) return Refuse(name, " is given twice");
+  }
+  parse.named.push_back({kKind, value});
+  return std::nullopt;
+}
+
+Error SetReport(Parse& parse, std::string_view name, const std::string& value) {
+  if (value.empty()) return Refuse(name, " needs a file name");
+  parse.options.reportPath = value;
+  return std::nullopt;
+}
+
+Error SetDate(Parse& parse, std::string_view, const std::string& value) {
+  parse.options.date = value;
+  return std::nullopt;
+}
+
+Error SetPlots(Parse& parse, std::string_view name, const std::string& value) {
+  if (value.empty()) return Refuse(name, " needs a folder name");
+  parse.options.plotsFolder = value;
+  return std::nullopt;
+}
+
+Error SetHtml(Parse& parse, std::string_view name, const std::string& value) {
+  if (value.empty() || value == "-") return Refuse(name, " needs a file name");
+  parse.options.htmlPath = value;
+  return std::nullopt;
+}
+
+// A group of options in the help, its descriptions starting at `column`.
+struct Section {
+  std::string_view heading;
+  std::size_t column;
+  std::string_view note;  // lines after the group's options
+};
+
+enum SectionId : std::uint8_t { kInput, kConstants, kOutputs, kRunning };
+
+constexpr std::array<Section, 4> kSections = {{
+    {"Input", 31, ""},
+    {"Model constants", 15, ""},
+    {"Outputs (each optional, any combination; FILE - is standard output)", 20,
+     "  Without any output option the station rows go to standard output as CSV.\n"},
+    {"Running", 15, ""},
+}};
+
+// Every option, in the order of the help. A flag sets `flag`; an option
+// with a value (named `value` in the help) gives it to `set`.
+struct Option {
+  std::string_view name;
+  std::string_view alias;  // a short name, or empty
+  std::string_view value;  // empty for a flag
+  bool Options::*flag;
+  Setter set;
+  SectionId section;
+  std::string_view help;  // its lines, without the indent
+};
+
+constexpr std::array<Option, 18> kOptions = {{
+    {"--input-format", "", "classic|csv", nullptr, SetInputFormat, kInput,
+     "the format of every input; by default each file\n"
+     "is CSV when its first line names a \"station\"\n"
+     "column, and the classic 163-column layout if not"},
+    {"--whc", "", "MM", nullptr, SetConstant<model::Constant::Wtc>, kConstants,
+     "water holding capacity of the soil profile, mm, above 0 (200)"},
+    {"--fc", "", "C", nullptr, SetConstant<model::Constant::Fc>, kConstants,
+     "soil temperature above air temperature, degrees C, above 0 (2.5)"},
+    {"--fcd", "", "F", nullptr, SetConstant<model::Constant::Fcd>, kConstants,
+     "factor reducing the seasonal amplitude, above 0, at most 1 (0.66)"},
+    {"--years", "", "FILE", nullptr, SetTable<OutputKind::Years>, kOutputs,
+     "one row per station-year: soil temperatures and regime,\n"
+     "moisture counts and regime, the fourteen conditions"},
+    {"--stations", "", "FILE", nullptr, SetTable<OutputKind::Stations>, kOutputs,
+     "one row per station: condition frequencies and the station\n"
+     "moisture regime"},
+    {"--calendars", "", "FILE", nullptr, SetTable<OutputKind::Calendars>, kOutputs,
+     "one row per station-year with its 360 daily moisture states"},
+    {"--report", "", "FILE", nullptr, SetReport, kOutputs,
+     "the printed reports of the classic program, as text"},
+    {"--with-calendars", "", "", &Options::withCalendars, nullptr, kOutputs,
+     "include the moisture calendars in the report"},
+    {"--date", "", "TEXT", nullptr, SetDate, kOutputs,
+     "the date printed in the report (default: today, MM/DD/YY)"},
+    {"--plots", "", "DIR", nullptr, SetPlots, kOutputs,
+     "one SVG picture per station in DIR (created when missing):\n"
+     "the daily moisture calendar of every year, the monthly\n"
+     "precipitation and evapotranspiration, the soil temperatures"},
+    {"--html", "", "FILE", nullptr, SetHtml, kOutputs,
+     "one self-contained HTML page: the constants, a sortable\n"
+     "table of all stations, the pictures of the first 200\n"
+     "stations inline (later ones linked when --plots is given)"},
+    {"--format", "", "csv|jsonl", nullptr, SetFormat, kOutputs,
+     "the format of every output; by default each file's format\n"
+     "follows its extension (.csv or .jsonl)"},
+    {"--threads", "", "N", nullptr, SetThreads, kRunning,
+     "simulate N stations at a time (default: one per core); the\n"
+     "output is the same for any N"},
+    {"--strict", "", "", &Options::strict, nullptr, kRunning,
+     "stop at the first bad record (exit status 2)"},
+    {"--quiet", "", "", &Options::quiet, nullptr, kRunning,
+     "no progress line and no summary line on standard error"},
+    {"--help", "-h", "", &Options::help, nullptr, kRunning, "show this text"},
+    {"--version", "", "", &Options::version, nullptr, kRunning, "show the version"},
+}};
+
+// A flag has no value's name and sets a member; every other option has both.
+constexpr bool EachFlagSetsAMember() {
+  for (const Option& option : kOptions) {
+    if (option.value.empty() != (option.flag != nullptr)) return false;
+  }
+  return true;
+}
+static_assert(EachFlagSetsAMember());
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
+  }
+  return nullptr;
+}
+
+ParsedOptions Failure(std::string error) {
+  ParsedOptions parsed;
+  parsed.error = std::move(error);
+  return parsed;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+  Parse parse;
+  Options& o = parse.options;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -55,114 +259,32 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       name = argument.substr(0, equals);
       inlineValue = argument.substr(equals + 1);
     }
-    const auto flag = [&](bool& target) -> bool {
-      if (inlineValue) return false;
-      target = true;
-      return true;
-    };
+    const Option* option = FindOption(name);
+    if (option == nullptr) return Failure("unknown option " + name);
+    if (option->flag != nullptr) {
+      if (inlineValue) return Failure(name + " takes no value");
+      o.*(option->flag) = true;
+      continue;
+    }
     std::string value;
-    const auto takeValue = [&]() -> bool {
-      if (inlineValue) {
-        value = *inlineValue;
-        return true;
-      }
-      if (i + 1 >= arguments.size()) return false;
+    if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
-      return true;
-    };
-    if (name == "--help" || name == "-h") {
-      if (!flag(o.help)) return Failure(name + " takes no value");
-      continue;
+    } else {
+      return Failure(name + " needs a value");
     }
-    if (name == "--version") {
-      if (!flag(o.version)) return Failure(name + " takes no value");
-      continue;
-    }
-    if (name == "--quiet" || name == "--strict" || name == "--with-calendars") {
-      bool& target = name == "--quiet" ? o.quiet : name == "--strict" ? o.strict : o.withCalendars;
-      if (!flag(target)) return Failure(name + " takes no value");
-      continue;
-    }
-    const bool takesValue = name == "--whc" || name == "--fc" || name == "--fcd" ||
-                            name == "--threads" || name == "--input-format" || name == "--format" ||
-                            name == "--years" || name == "--stations" || name == "--calendars" ||
-                            name == "--report" || name == "--date" || name == "--plots" ||
-                            name == "--html";
-    if (!takesValue) return Failure("unknown option " + name);
-    if (!takeValue()) return Failure(name + " needs a value");
-
-    if (name == "--whc" || name == "--fc" || name == "--fcd") {
-      float number = 0.0f;
-      if (!ParseReal(value, number)) {
-        return Failure(name + ": '" + value + "' is not a number");
-      }
-      if (name == "--whc") {
-        if (!(number > 0.0f))
-          return Failure("--whc: the water holding capacity must be above 0 mm");
-        o.constants.wtc = number;
-      } else if (name == "--fc") {
-        if (!(number > 0.0f)) return Failure("--fc: the soil temperature excess must be above 0");
-        o.constants.fc = number;
-      } else {
-        if (!(number > 0.0f && number <= 1.0f)) {
-          return Failure("--fcd: the amplitude factor must be above 0 and at most 1");
-        }
-        o.constants.fcd = number;
-      }
-    } else if (name == "--threads") {
-      std::int64_t count = 0;
-      if (!ParseInteger(value, count) || count < 1 || count > kMaxThreads) {
-        return Failure("--threads: '" + value + "' is not a whole number from 1 to " +
-                       std::to_string(kMaxThreads));
-      }
-      o.threads = static_cast<int>(count);
-    } else if (name == "--input-format") {
-      if (value == "classic") {
-        o.inputFormat = InputFormat::Classic;
-      } else if (value == "csv") {
-        o.inputFormat = InputFormat::Csv;
-      } else {
-        return Failure("--input-format: '" + value + "' is neither classic nor csv");
-      }
-    } else if (name == "--format") {
-      if (value == "csv") {
-        format = OutputFormat::Csv;
-      } else if (value == "jsonl") {
-        format = OutputFormat::JsonLines;
-      } else {
-        return Failure("--format: '" + value + "' is neither csv nor jsonl");
-      }
-    } else if (name == "--years" || name == "--stations" || name == "--calendars") {
-      if (value.empty()) return Failure(name + " needs a file name");
-      const OutputKind kind = name == "--years"      ? OutputKind::Years
-                              : name == "--stations" ? OutputKind::Stations
-                                                     : OutputKind::Calendars;
-      for (const Named& earlier : named) {
-        if (earlier.kind == kind) return Failure(name + " is given twice");
-      }
-      named.push_back({kind, value});
-    } else if (name == "--report") {
-      if (value.empty()) return Failure(name + " needs a file name");
-      o.reportPath = value;
-    } else if (name == "--date") {
-      o.date = value;
-    } else if (name == "--plots") {
-      if (value.empty()) return Failure(name + " needs a folder name");
-      o.plotsFolder = value;
-    } else if (name == "--html") {
-      if (value.empty() || value == "-") return Failure(name + " needs a file name");
-      o.htmlPath = value;
-    }
+    if (Error error = option->set(parse, name, value)) return Failure(std::move(*error));
   }
 
-  if (named.empty() && o.reportPath.empty() && o.plotsFolder.empty() && o.htmlPath.empty()) {
-    named.push_back({OutputKind::Stations, "-"});
+  if (parse.named.empty() && o.reportPath.empty() && o.plotsFolder.empty() && o.htmlPath.empty()) {
+    parse.named.push_back({OutputKind::Stations, "-"});
   }
   int toStandardOutput = o.reportPath == "-" ? 1 : 0;
-  for (const Named& n : named) {
+  for (const Parse::Named& n : parse.named) {
     OutputRequest request{n.kind, n.path, OutputFormat::Csv};
-    if (format) {
-      request.format = *format;
+    if (parse.format) {
+      request.format = *parse.format;
     } else if (n.path != "-") {
       const std::optional<OutputFormat> byExtension = FormatByExtension(n.path);
       if (!byExtension) {
@@ -201,57 +323,46 @@ std::string TodayAsReportDate() {
 }
 
 std::string HelpText() {
-  return R"(Usage: smr-batch [OPTIONS] [FILE...]
+  std::string text = R"(Usage: smr-batch [OPTIONS] [FILE...]
 
 Simulates the soil moisture and soil temperature regimes of every station-year
 in the climate FILEs, read in order (standard input when no FILE is given, or
 for the name -), and writes the results as tables. Consecutive records with the
 same station name form one station; a station may have any number of years.
-
-Input:
-  --input-format classic|csv   the format of every input; by default each file
-                               is CSV when its first line names a "station"
-                               column, and the classic 163-column layout if not
-
-Model constants:
-  --whc MM     water holding capacity of the soil profile, mm, above 0 (200)
-  --fc C       soil temperature above air temperature, degrees C, above 0 (2.5)
-  --fcd F      factor reducing the seasonal amplitude, above 0, at most 1 (0.66)
-
-Outputs (each optional, any combination; FILE - is standard output):
-  --years FILE      one row per station-year: soil temperatures and regime,
-                    moisture counts and regime, the fourteen conditions
-  --stations FILE   one row per station: condition frequencies and the station
-                    moisture regime
-  --calendars FILE  one row per station-year with its 360 daily moisture states
-  --report FILE     the printed reports of the classic program, as text
-  --with-calendars  include the moisture calendars in the report
-  --date TEXT       the date printed in the report (default: today, MM/DD/YY)
-  --plots DIR       one SVG picture per station in DIR (created when missing):
-                    the daily moisture calendar of every year, the monthly
-                    precipitation and evapotranspiration, the soil temperatures
-  --html FILE       one self-contained HTML page: the constants, a sortable
-                    table of all stations, the pictures of the first 200
-                    stations inline (later ones linked when --plots is given)
-  --format csv|jsonl
-                    the format of every output; by default each file's format
-                    follows its extension (.csv or .jsonl)
-  Without any output option the station rows go to standard output as CSV.
-
-Running:
-  --threads N  simulate N stations at a time (default: one per core); the
-               output is the same for any N
-  --strict     stop at the first bad record (exit status 2)
-  --quiet      no progress line and no summary line on standard error
-  -h, --help   show this text
-  --version    show the version
-
+)";
+  for (std::size_t s = 0; s < kSections.size(); ++s) {
+    const Section& section = kSections[s];
+    text.append("\n").append(section.heading).append(":\n");
+    for (const Option& option : kOptions) {
+      if (option.section != s) continue;
+      std::string line = "  ";
+      if (!option.alias.empty()) line.append(option.alias).append(", ");
+      line.append(option.name);
+      if (!option.value.empty()) line.append(" ").append(option.value);
+      // At least two blanks before the description, or it starts on the next line.
+      if (line.size() + 2 > section.column) {
+        text.append(line).append("\n");
+        line.clear();
+      }
+      std::string_view help = option.help;
+      while (!help.empty()) {
+        const std::size_t end = std::min(help.find('\n'), help.size());
+        line.resize(section.column, ' ');
+        text.append(line).append(help.substr(0, end)).append("\n");
+        line.clear();
+        help.remove_prefix(std::min(end + 1, help.size()));
+      }
+    }
+    text.append(section.note);
+  }
+  text += R"(
 Bad records are reported on standard error as FILE:LINE: reason and skipped.
 Exit status: 0 success, 1 a file could not be opened, read or written, 2 a
 usage error, a CSV header without its required columns, or (with --strict) a
 bad record. Output files are written under a temporary name and renamed only
 when the run succeeds.
 )";
+  return text;
 }
 
 }  // namespace batch

@@ -22,8 +22,8 @@ struct Options {
   InputFormat inputFormat = InputFormat::Auto;
   smr::ModelConstants constants;
   std::vector<OutputRequest> outputs;  // empty only when just --report is asked for
-  std::string plotsFolder;              // empty: no pictures
-  std::string htmlPath;                 // empty: no HTML page
+  std::string plotsFolder;             // empty: no pictures
+  std::string htmlPath;                // empty: no HTML page
   std::string reportPath;              // empty: no printed report
   bool withCalendars = false;          // calendars in the printed report
   std::string date;                    // report date; today as MM/DD/YY by default

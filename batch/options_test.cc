@@ -127,5 +127,33 @@ TEST(HelpText, DocumentsEveryOption) {
   }
 }
 
+// The descriptions line up in each group; an option too long for its
+// group's column has its description on the next line.
+TEST(HelpText, LaysOutEachGroupInItsColumns) {
+  const std::string help = HelpText();
+  for (const char* lines : {
+           "\nInput:\n  --input-format classic|csv   the format of every input; by default each "
+           "file\n                               is CSV when its first line names a \"station\"\n",
+           "\n\nModel constants:\n  --whc MM     water holding capacity",
+           "\n  --calendars FILE  one row per station-year with its 360 daily moisture states\n",
+           "\n  --format csv|jsonl\n                    the format of every output; by default",
+           "(.csv or .jsonl)\n  Without any output option the station rows go to standard output "
+           "as CSV.\n\nRunning:\n",
+           "\n  -h, --help   show this text\n  --version    show the version\n\nBad records",
+       }) {
+    EXPECT_NE(help.find(lines), std::string::npos) << lines;
+  }
+}
+
+TEST(ParseOptions, TheShortNameOfHelpIsAFlagLikeTheLongOne) {
+  for (const char* name : {"-h", "--help"}) {
+    const ParsedOptions parsed = ParseOptions({name});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_TRUE(parsed.options.help) << name;
+  }
+  EXPECT_EQ(ParseOptions({"--help=1"}).error, "--help takes no value");
+  EXPECT_EQ(ParseOptions({"-h=1"}).error, "unknown option -h=1");
+}
+
 }  // namespace
 }  // namespace batch

@@ -5,29 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
-#include "plots/file_names.h"
 #include "plots/html_report.h"
-#include "plots/svg_calendar.h"
 
 namespace batch {
-namespace {}  // namespace
-
-bool NextFrame(std::string_view& chunk, std::string_view& piece) {
-  const auto end = chunk.find('\n');
-  if (end == std::string_view::npos) return false;
-  std::size_t size = 0;
-  for (const char c : chunk.substr(0, end)) {
-    if (c < '0' || c > '9') return false;
-    size = size * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (chunk.size() - end - 1 < size) return false;
-  piece = chunk.substr(end + 1, size);
-  chunk.remove_prefix(end + 1 + size);
-  return true;
-}
-
 namespace {
 
 // A path as it may stand in a link: unreserved characters kept, the others
@@ -51,33 +32,7 @@ std::string LinkText(std::string_view path) {
 
 }  // namespace
 
-void AppendFrame(std::string& chunk, std::string_view piece) {
-  chunk += std::to_string(piece.size());
-  chunk += '\n';
-  chunk += piece;
-}
-
-void AppendPictureFrame(const smr::StationResult& station, std::string_view svg,
-                        std::string& chunk) {
-  const std::string name =
-      station.years.empty() ? std::string() : station.years.front().record.stationName;
-  AppendFrame(chunk, std::string(name).append("\n").append(svg));
-}
-
-void AppendPageFrame(const smr::StationResult& station, std::uint64_t sequence, bool linked,
-                     std::string_view svg, std::string& chunk) {
-  const bool embed = sequence < kEmbeddedPictures;
-  AppendFrame(chunk,
-              plots::HtmlStationRows(station, sequence + 1, embed, embed ? svg : std::string_view(),
-                                     linked ? kPictureLink : std::string_view()));
-}
-
-struct PictureFolder::Namer {
-  plots::FileNamer namer;
-};
-
 bool PictureFolder::Open() {
-  namer_ = std::make_shared<Namer>();
   std::error_code error;
   std::filesystem::create_directory(folder_, error);
   if (error || !std::filesystem::is_directory(folder_)) {
@@ -88,20 +43,14 @@ bool PictureFolder::Open() {
   return true;
 }
 
-bool PictureFolder::Write(std::string_view chunk) {
-  std::string_view piece;
-  while (NextFrame(chunk, piece)) {
-    const auto end = piece.find('\n');
-    const std::string name = namer_->namer.NameFor(piece.substr(0, end));
-    const std::string path = folder_ + "/" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << piece.substr(end + 1);
-    out.close();
-    if (!out) {
-      error_ = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    names_.push_back(name);
+bool PictureFolder::Write(const Picture& picture) {
+  const std::string path = folder_ + "/" + picture.fileName;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << picture.svg;
+  out.close();
+  if (!out) {
+    error_ = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
   }
   return true;
 }
@@ -118,26 +67,33 @@ bool HtmlPage::Open(const smr::ModelConstants& constants) {
   return file_.Open() && file_.Write(plots::HtmlPageHead(constants, kEmbeddedPictures));
 }
 
-bool HtmlPage::Write(std::string_view chunk) {
-  std::string_view piece;
-  const std::string marker = "href=\"" + std::string(kPictureLink) + "\"";
-  while (NextFrame(chunk, piece)) {
-    ++stations_;
-    std::string rows(piece);
-    const auto at = rows.find(marker);
-    if (at != std::string::npos && pictures_ != nullptr && !pictures_->names().empty()) {
-      // File names hold only letters, digits, '.', '_' and '-': nothing to escape.
-      rows.replace(at, marker.size(), "href=\"" + linkPrefix_ + pictures_->names().front() + "\"");
-      pictures_->names().pop_front();
-    }
-    if (!file_.Write(rows)) return false;
-  }
-  return true;
+std::string HtmlPage::LinkTo(std::string_view pictureFile) const {
+  // File names hold only letters, digits, '.', '_' and '-': nothing to escape.
+  return pictures_ == nullptr ? std::string() : linkPrefix_ + std::string(pictureFile);
 }
 
-bool HtmlPage::Finish() {
-  const std::uint64_t embedded = std::min(stations_, kEmbeddedPictures);
-  return file_.Write(plots::HtmlPageEnd(stations_, embedded)) && file_.Finish();
+bool HtmlPage::Finish(std::uint64_t stations) {
+  const std::uint64_t embedded = std::min(stations, kEmbeddedPictures);
+  return file_.Write(plots::HtmlPageEnd(stations, embedded)) && file_.Finish();
+}
+
+std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,
+                     std::string_view svg, std::string_view link) {
+  const bool embed = sequence < kEmbeddedPictures;
+  if (!embed) svg = {};
+  const std::size_t fileStart = link.rfind('/') + 1;  // 0 without a folder
+  // StationRows escapes a link once more, and would break one that starts
+  // with a one-character folder ("./", "p/"). A file name passes its
+  // escaping unchanged, so the rows get the file name alone and the folder,
+  // escaped already, goes in front of it in the link's attribute.
+  std::string rows =
+      plots::HtmlStationRows(station, sequence + 1, embed, svg, link.substr(fileStart));
+  if (fileStart > 0) {
+    constexpr std::string_view kAnchor = "<a href=\"";
+    const std::size_t at = rows.find(kAnchor);
+    if (at != std::string::npos) rows.insert(at + kAnchor.size(), link.substr(0, fileStart));
+  }
+  return rows;
 }
 
 }  // namespace batch

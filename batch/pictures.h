@@ -1,76 +1,73 @@
 // The pictures of a run: one SVG file per station in a folder, and one HTML
 // page with the table of all stations. Workers draw the pictures and the
-// page's rows; the outputs here, written in input order, give the files
-// their names (collisions are resolved in that order) and link the rows.
+// page's rows; the outputs here write them in input order. The pictures'
+// file names are given in input order too (collisions are resolved in that
+// order), before the station reaches a worker, so that its page row can
+// link to its file.
 #pragma once
 
-#include <deque>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "batch/output_file.h"
+#include "plots/file_names.h"
 #include "smr/model.h"
 
 namespace batch {
 
-// Several stations travel in one chunk: each station's piece is framed by
-// its length.
-void AppendFrame(std::string& chunk, std::string_view piece);
-// Splits the next frame off `chunk`; false when none is left or it is malformed.
-[[nodiscard]] bool NextFrame(std::string_view& chunk, std::string_view& piece);
+// The number of pictures embedded in a page; later stations are linked only.
+inline constexpr std::uint64_t kEmbeddedPictures = 200;
 
-// The text in a page row that stands for the link to the station's picture
-// file, replaced by the page once the file has its name.
-inline constexpr std::string_view kPictureLink = "smr-picture-link";
+struct Picture {
+  std::string fileName;  // in the folder, as PictureFolder::NameFor gave it
+  std::string svg;
+};
 
-// The worker's part: the station's picture as a frame for the folder (name,
-// then the SVG) and its page row as a frame for the page.
-void AppendPictureFrame(const smr::StationResult& station, std::string_view svg,
-                        std::string& chunk);
-void AppendPageFrame(const smr::StationResult& station, std::uint64_t sequence, bool linked,
-                     std::string_view svg, std::string& chunk);
-
-// Writes one SVG file per frame into a folder (created when missing).
-class PictureFolder : public OutputStream {
+// Writes one SVG file per station into a folder (created when missing).
+class PictureFolder {
  public:
   explicit PictureFolder(std::string folder) : folder_(std::move(folder)) {}
   [[nodiscard]] bool Open();
-  [[nodiscard]] bool Write(std::string_view chunk) override;
-  const std::string& error() const override { return error_; }
-  // File names given, oldest first, until the page takes them.
-  std::deque<std::string>& names() { return names_; }
+  // The file name of the next station's picture; call in input order.
+  std::string NameFor(std::string_view stationName) { return namer_.NameFor(stationName); }
+  [[nodiscard]] bool Write(const Picture& picture);
+  const std::string& error() const { return error_; }
   const std::string& folder() const { return folder_; }
 
  private:
   std::string folder_;
   std::string error_;
-  std::deque<std::string> names_;
-  struct Namer;
-  std::shared_ptr<Namer> namer_;
+  plots::FileNamer namer_;
 };
 
-// The HTML page: its head at Open, one row group per frame, its end at Finish.
-class HtmlPage : public OutputStream {
+// The HTML page: its head at Open, the stations' rows as they are written,
+// its end at Finish.
+class HtmlPage {
  public:
-  // `pictures`: the folder whose file names the rows link to, or null.
-  HtmlPage(std::string path, PictureFolder* pictures)
+  // `pictures`: the folder whose files the rows link to, or null.
+  HtmlPage(std::string path, const PictureFolder* pictures)
       : file_(std::move(path)), pictures_(pictures) {}
   [[nodiscard]] bool Open(const smr::ModelConstants& constants);
-  [[nodiscard]] bool Write(std::string_view chunk) override;
-  [[nodiscard]] bool Finish();
+  // The link from the page to a file in the picture folder, as the page
+  // holds it; empty without a picture folder. Valid once the page is open.
+  std::string LinkTo(std::string_view pictureFile) const;
+  [[nodiscard]] bool Write(std::string_view rows) { return file_.Write(rows); }
+  // The end of the page, with the counts of a run of `stations` stations.
+  [[nodiscard]] bool Finish(std::uint64_t stations);
   OutputFile& file() { return file_; }
-  const std::string& error() const override { return error_.empty() ? file_.error() : error_; }
+  const std::string& error() const { return file_.error(); }
 
  private:
   OutputFile file_;
-  PictureFolder* pictures_;
+  const PictureFolder* pictures_;
   std::string linkPrefix_;  // from the page's folder to the pictures' folder
-  std::uint64_t stations_ = 0;
-  std::string error_;
 };
 
-// The number of pictures embedded in a page; later stations are linked only.
-inline constexpr std::uint64_t kEmbeddedPictures = 200;
+// The page rows of station `sequence` (from 0 in the run): its picture
+// embedded while under kEmbeddedPictures (`svg`: as drawn), its name linked
+// to `link` unless that is empty.
+std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,
+                     std::string_view svg, std::string_view link);
 
 }  // namespace batch

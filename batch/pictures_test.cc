@@ -53,7 +53,6 @@ TEST(Pictures, OneFilePerStationLinkedFromThePage) {
     ++links;
   }
   EXPECT_EQ(links, 3u);
-  EXPECT_EQ(page.find(kPictureLink), std::string::npos);
   EXPECT_EQ(page.find("<b>&"), std::string::npos);  // the name is text, not markup
   EXPECT_NE(page.find("&lt;b&gt;&amp;&quot;"), std::string::npos);
   EXPECT_NE(page.find("3 stations, 3 with the picture in this page."), std::string::npos);
@@ -91,12 +90,79 @@ TEST(Pictures, PageEmbedsTheFirstPicturesAndLinksTheRest) {
             std::string::npos);
 }
 
-TEST(Pictures, FramesCarrySeveralStationsInOneChunk) {
-  std::string chunk;
-  AppendFrame(chunk, "first\npiece");
-  AppendFrame(chunk, "");
-  AppendFrame(chunk, "third");
-  EXPECT_EQ(chunk, "11\nfirst\npiece0\n5\nthird");
+// The link from the page to the pictures: a relative folder as it is, even
+// one of one character (which the page's own escaping of links would break),
+// other bytes of the folder's name percent-encoded.
+TEST(Pictures, PageLinksReachThePicturesFromThePagesFolder) {
+  struct Case {
+    const char* plots;
+    const char* html;
+    const char* link;
+  };
+  const Case kCases[] = {
+      {".", "page.html", "./"},
+      {"p", "page.html", "p/"},
+      {"p", "sub/page.html", "../p/"},
+      {"we ird", "page.html", "we%20ird/"},
+  };
+  for (const Case& c : kCases) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    dir.Write("in.dat", ClimateRecord("ALPHA", 40, 30, 'N', kP, kT, 71) + "\n");
+    const auto run =
+        RunProgram(BuiltProgram("batch/smr-batch"),
+                   {"--quiet", "--plots", c.plots, "--html", c.html, "in.dat"}, dir.path(), "");
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const std::string page = dir.Read(c.html);
+    EXPECT_NE(page.find("<td><a href=\"" + std::string(c.link) + "ALPHA.svg\">ALPHA</a></td>"),
+              std::string::npos)
+        << c.plots << " " << c.html;
+    EXPECT_TRUE(dir.Exists(std::string(c.plots) + "/ALPHA.svg")) << c.plots;
+  }
+}
+
+// A station name may hold a line end (a quoted CSV field): the picture's
+// file is named from the whole name and holds the picture alone.
+TEST(Pictures, ANameWithALineEndNamesItsFileWhole) {
+  TempDir dir;
+  std::string csv = "station,year,latitude";
+  for (int m = 1; m <= 12; ++m) csv += ",t" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+  for (int m = 1; m <= 12; ++m) csv += ",p" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+  csv += "\n\"A\nB\",1971,40" + std::string(",10,10,10,10,10,10,10,10,10,10,10,10") +
+         std::string(",50,50,50,50,50,50,50,50,50,50,50,50") + "\n";
+  dir.Write("in.csv", csv);
+  const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
+                              {"--quiet", "--plots", "pictures", "in.csv"}, dir.path(), "");
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  ASSERT_TRUE(dir.Exists("pictures/A_B.svg"));
+  EXPECT_EQ(dir.Read("pictures/A_B.svg").rfind("<?xml", 0), 0u);
+}
+
+TEST(PageRows, LinksTheNameOnlyWhenGivenALinkAndEmbedsTheFirstPictures) {
+  smr::StationResult station;
+  station.years.resize(1);
+  station.years[0].record.stationName = "ALPHA           ";
+  station.years[0].record.year = 71;
+  struct Case {
+    std::uint64_t sequence;
+    const char* link;
+    const char* nameCell;
+    bool embedded;
+  };
+  const Case kCases[] = {
+      {0, "", "<td>ALPHA</td>", true},
+      {0, "./ALPHA.svg", "<td><a href=\"./ALPHA.svg\">ALPHA</a></td>", true},
+      {kEmbeddedPictures - 1, "ALPHA.svg", "<td><a href=\"ALPHA.svg\">ALPHA</a></td>", true},
+      {kEmbeddedPictures, "../a%20b/ALPHA.svg", "<td><a href=\"../a%20b/ALPHA.svg\">ALPHA</a></td>",
+       false},
+  };
+  for (const Case& c : kCases) {
+    const std::string rows = PageRows(station, c.sequence, "<svg>drawn</svg>", c.link);
+    const std::string head =
+        "<tbody id=\"s" + std::to_string(c.sequence + 1) + "\"><tr class=\"station\">" + c.nameCell;
+    EXPECT_EQ(rows.rfind(head, 0), 0u) << rows;
+    EXPECT_EQ(rows.find("<svg>drawn</svg>") != std::string::npos, c.embedded) << c.sequence;
+  }
 }
 
 }  // namespace

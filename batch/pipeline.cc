@@ -1,63 +1,40 @@
 #include "batch/pipeline.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace batch {
 
-Reporter::Reporter(std::ostream& out, bool progress)
-    : out_(out), progress_(progress), start_(std::chrono::steady_clock::now()) {
-  if (!progress_) return;
-  ticker_ = std::thread([this] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_) {
-      wake_.wait_for(lock, std::chrono::milliseconds(250));
-      if (!stopping_) Draw();
-    }
-  });
-}
-
-Reporter::~Reporter() { Stop(); }
-
-void Reporter::Draw() {
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  const std::uint64_t records = records_.load(std::memory_order_relaxed);
-  const double rate = seconds > 0.0 ? static_cast<double>(records) / seconds : 0.0;
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "\rsmr-batch: %llu records read, %llu stations done, %.0f records/s\033[K",
-                static_cast<unsigned long long>(records),
-                static_cast<unsigned long long>(stations_.load(std::memory_order_relaxed)), rate);
-  out_ << line << std::flush;
-  drawn_ = true;
-}
-
-void Reporter::Clear() {
-  if (!drawn_) return;
-  out_ << "\r\033[K";
-  drawn_ = false;
-}
-
-void Reporter::Message(std::string_view line) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  Clear();
-  out_ << line << '\n' << std::flush;
-}
-
-void Reporter::Stop() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    stopping_ = true;
+std::string& StationOutput::Rows(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::Years:
+      return years;
+    case OutputKind::Stations:
+      return stations;
+    case OutputKind::Calendars:
+      return calendars;
   }
-  wake_.notify_all();
-  if (ticker_.joinable()) ticker_.join();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  Clear();
-  out_ << std::flush;
+  return stations;
+}
+
+void StationOutput::Append(StationOutput&& later) {
+  years += later.years;
+  stations += later.stations;
+  calendars += later.calendars;
+  if (!reportFailure) {
+    reportPages += later.reportPages;
+    reportFailure = std::move(later.reportFailure);
+  }
+  if (pictures.empty()) {
+    pictures = std::move(later.pictures);
+  } else {
+    for (Picture& picture : later.pictures) pictures.push_back(std::move(picture));
+  }
+  pageRows += later.pageRows;
 }
 
 namespace {
@@ -75,11 +52,11 @@ struct Batch {
 struct Flow {
   std::mutex mutex;
   std::condition_variable work;   // a station is queued, or the input ended
-  std::condition_variable done;   // a station's chunks are ready
+  std::condition_variable done;   // a station's output is ready
   std::condition_variable space;  // a station was written
   std::deque<Batch> queue;
   struct Finished {
-    std::vector<std::string> chunks;
+    StationOutput output;
     std::size_t stations = 0;
   };
   std::map<std::uint64_t, Finished> finished;
@@ -88,6 +65,8 @@ struct Flow {
   std::uint64_t submitted = 0;
   bool inputDone = false;
   bool abort = false;
+  // The writer's failure: OutputFailed or ReportFailed, and its message.
+  PipelineStatus writeStatus = PipelineStatus::Done;
   std::string writeError;
 };
 
@@ -103,11 +82,7 @@ void Worker(Flow& flow, const StationWork& work) {
     }
     Flow::Finished finished;
     finished.stations = batch.stations.size();
-    for (const Station& station : batch.stations) {
-      std::vector<std::string> chunks = work(station);
-      if (finished.chunks.size() < chunks.size()) finished.chunks.resize(chunks.size());
-      for (std::size_t i = 0; i < chunks.size(); ++i) finished.chunks[i] += chunks[i];
-    }
+    for (const Station& station : batch.stations) finished.output.Append(work(station));
     const std::uint64_t sequence = batch.sequence;
     batch = Batch{};  // the years are no longer needed
     {
@@ -118,10 +93,43 @@ void Worker(Flow& flow, const StationWork& work) {
   }
 }
 
-void Writer(Flow& flow, std::span<OutputStream* const> outputs, Reporter& reporter) {
+// Writes each field of `output` to its own output; on a failure, the status
+// and message of the run.
+PipelineStatus WriteOutput(const PipelineOutputs& outputs, StationOutput& output,
+                           std::string& error) {
+  const auto write = [&](OutputStream& stream, const std::string& bytes) {
+    if (bytes.empty() || stream.Write(bytes)) return true;
+    error = stream.error();
+    return false;
+  };
+  for (const TableOutput& table : outputs.tables) {
+    if (!write(*table.stream, output.Rows(table.kind))) return PipelineStatus::OutputFailed;
+  }
+  if (outputs.report != nullptr) {
+    if (!write(*outputs.report, output.reportPages)) return PipelineStatus::OutputFailed;
+    if (output.reportFailure) {
+      error = std::move(*output.reportFailure);
+      return PipelineStatus::ReportFailed;
+    }
+  }
+  if (outputs.pictures != nullptr) {
+    for (const Picture& picture : output.pictures) {
+      if (!outputs.pictures->Write(picture)) {
+        error = outputs.pictures->error();
+        return PipelineStatus::OutputFailed;
+      }
+    }
+  }
+  if (outputs.page != nullptr && !outputs.page->Write(output.pageRows)) {
+    error = outputs.page->error();
+    return PipelineStatus::OutputFailed;
+  }
+  return PipelineStatus::Done;
+}
+
+void Writer(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter) {
   for (std::uint64_t next = 0;; ++next) {
-    std::vector<std::string> chunks;
-    std::size_t stations = 0;
+    Flow::Finished finished;
     {
       std::unique_lock<std::mutex> lock(flow.mutex);
       flow.done.wait(lock, [&] {
@@ -131,16 +139,17 @@ void Writer(Flow& flow, std::span<OutputStream* const> outputs, Reporter& report
       if (flow.abort) return;
       const auto found = flow.finished.find(next);
       if (found == flow.finished.end()) return;  // every station is written
-      chunks = std::move(found->second.chunks);
-      stations = found->second.stations;
+      finished = std::move(found->second);
       flow.finished.erase(found);
     }
-    for (std::size_t i = 0; i < chunks.size() && i < outputs.size(); ++i) {
-      if (chunks[i].empty() || outputs[i]->Write(chunks[i])) continue;
+    std::string error;
+    const PipelineStatus status = WriteOutput(outputs, finished.output, error);
+    if (status != PipelineStatus::Done) {
       {
         const std::lock_guard<std::mutex> lock(flow.mutex);
         flow.abort = true;
-        flow.writeError = outputs[i]->error();
+        flow.writeStatus = status;
+        flow.writeError = std::move(error);
       }
       flow.work.notify_all();
       flow.space.notify_all();
@@ -151,7 +160,7 @@ void Writer(Flow& flow, std::span<OutputStream* const> outputs, Reporter& report
       --flow.inFlight;
     }
     flow.space.notify_one();
-    for (std::size_t i = 0; i < stations; ++i) reporter.CountStationDone();
+    for (std::size_t i = 0; i < finished.stations; ++i) reporter.CountStationDone();
   }
 }
 
@@ -174,9 +183,13 @@ bool Submit(Flow& flow, Batch&& batch, std::size_t limit) {
 // Adds a finished station to the batch being filled; hands the batch over
 // once it holds enough years. False when the run is being abandoned.
 bool Add(Flow& flow, Batch& batch, Station&& station, std::uint64_t& stationCount,
-         const PipelineSettings& settings, std::size_t limit, bool last) {
+         const PipelineOutputs& outputs, const PipelineSettings& settings, std::size_t limit,
+         bool last) {
   if (!station.years.empty()) {
     station.sequence = stationCount++;
+    if (outputs.pictures != nullptr) {
+      station.pictureFile = outputs.pictures->NameFor(station.years.front().stationName);
+    }
     batch.years += station.years.size();
     batch.stations.push_back(std::move(station));
   }
@@ -189,7 +202,7 @@ bool Add(Flow& flow, Batch& batch, Station&& station, std::uint64_t& stationCoun
 }  // namespace
 
 PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
-                           std::span<OutputStream* const> outputs, const PipelineSettings& settings,
+                           const PipelineOutputs& outputs, const PipelineSettings& settings,
                            Reporter& reporter) {
   const int threads = std::max(1, settings.threads);
   const std::size_t limit = settings.maxStationsInFlight > 0
@@ -198,7 +211,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   Flow flow;
   std::vector<std::thread> workers;
   for (int i = 0; i < threads; ++i) workers.emplace_back(Worker, std::ref(flow), std::cref(work));
-  std::thread writer(Writer, std::ref(flow), outputs, std::ref(reporter));
+  std::thread writer(Writer, std::ref(flow), std::cref(outputs), std::ref(reporter));
 
   PipelineResult result;
   Batch batch;
@@ -215,7 +228,10 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
         reporter.CountRecord();
         if (!station.years.empty() && record.stationKey != stationKey) {
           ++result.stations;
-          if (!Add(flow, batch, std::move(station), stationCount, settings, limit, false)) reading = false;
+          if (!Add(flow, batch, std::move(station), stationCount, outputs, settings, limit,
+                   false)) {
+            reading = false;
+          }
           station = Station{};
         }
         if (station.years.empty()) {
@@ -232,19 +248,20 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
         reporter.Message(event.message);
         if (settings.strict) {
           result.status = PipelineStatus::BadRecord;
-          result.exitStatus = 2;
           reading = false;
         }
         break;
       case InputEventKind::End:
         if (!station.years.empty()) ++result.stations;
-        Add(flow, batch, std::move(station), stationCount, settings, limit, true);
+        Add(flow, batch, std::move(station), stationCount, outputs, settings, limit, true);
         reading = false;
         break;
       case InputEventKind::Fatal:
-        result.status = PipelineStatus::InputFailed;
+        // The input tells a header without its columns (a usage error) from
+        // a file that cannot be read by the status it proposes.
+        result.status =
+            event.exitStatus == 2 ? PipelineStatus::BadHeader : PipelineStatus::InputFailed;
         result.message = event.message;
-        result.exitStatus = event.exitStatus;
         reading = false;
         break;
     }
@@ -260,10 +277,9 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   writer.join();
 
   result.peakStationsInFlight = flow.peakInFlight;
-  if (result.status == PipelineStatus::Done && !flow.writeError.empty()) {
-    result.status = PipelineStatus::OutputFailed;
+  if (result.status == PipelineStatus::Done && flow.writeStatus != PipelineStatus::Done) {
+    result.status = flow.writeStatus;
     result.message = flow.writeError;
-    result.exitStatus = 1;
   }
   return result;
 }

@@ -6,21 +6,17 @@
 // reader and the writer; a station is released once its output is written.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <ostream>
-#include <span>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 #include "batch/input.h"
 #include "batch/output_file.h"
+#include "batch/pictures.h"
+#include "batch/progress.h"
+#include "batch/writers.h"
 #include "run/station_year.h"
 
 namespace batch {
@@ -29,50 +25,56 @@ struct Station {
   std::uint64_t sequence = 0;           // position among the stations, from 0
   std::string name;                     // as the outputs show it
   std::vector<smr::StationYear> years;  // normalised, in input order
+  // The file name of the station's picture, given in input order so that
+  // colliding names are resolved the same way whatever the threads; empty
+  // when no pictures are drawn.
+  std::string pictureFile;
 };
 
-// The bytes that one station adds to each output stream, in the order of
-// the streams given to RunPipeline. Called on the worker threads: it must
-// not touch shared state.
-using StationWork = std::function<std::vector<std::string>(const Station&)>;
+// What one station, or several consecutive ones, add to each output. Every
+// output takes its own field; a field stays empty when its output is not
+// asked for.
+struct StationOutput {
+  std::string years;  // table rows, in the format of their output
+  std::string stations;
+  std::string calendars;
+  std::string reportPages;  // as text
+  // Why a station has no report: the run fails there, after the pages of
+  // the stations before it.
+  std::optional<std::string> reportFailure;
+  std::vector<Picture> pictures;
+  std::string pageRows;
 
-// Messages and the progress line on standard error. The progress line is
-// drawn a few times a second while enabled (only on a terminal) and is
-// cleared before every message so the two never mix.
-class Reporter {
- public:
-  Reporter(std::ostream& out, bool progress);
-  ~Reporter();
-  Reporter(const Reporter&) = delete;
-  Reporter& operator=(const Reporter&) = delete;
+  std::string& Rows(OutputKind kind);
+  // Adds the output of the stations that follow; nothing of the report
+  // after a failure.
+  void Append(StationOutput&& later);
+};
 
-  void Message(std::string_view line);  // thread-safe; adds the line end
-  void CountRecord() { records_.fetch_add(1, std::memory_order_relaxed); }
-  void CountStationDone() { stations_.fetch_add(1, std::memory_order_relaxed); }
-  // Stops the progress line and clears it.
-  void Stop();
+// Called on the worker threads: it must not touch shared state.
+using StationWork = std::function<StationOutput(const Station&)>;
 
- private:
-  void Draw();  // under mutex_
-  void Clear();
-  std::ostream& out_;
-  const bool progress_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  bool drawn_ = false;
-  std::atomic<std::uint64_t> records_{0};
-  std::atomic<std::uint64_t> stations_{0};
-  std::chrono::steady_clock::time_point start_;
-  std::thread ticker_;
+struct TableOutput {
+  OutputKind kind = OutputKind::Stations;
+  OutputStream* stream = nullptr;
+};
+
+// Where each field of StationOutput goes; null (or no table) for an output
+// not asked for. The outputs are written in this order: the tables, as
+// listed, then the report, the pictures and the page.
+struct PipelineOutputs {
+  std::vector<TableOutput> tables;
+  OutputStream* report = nullptr;
+  PictureFolder* pictures = nullptr;  // also names the pictures
+  HtmlPage* page = nullptr;
 };
 
 struct PipelineSettings {
-  int threads = 1;                      // worker threads, at least 1
+  int threads = 1;  // worker threads, at least 1
   // Batches of consecutive stations (about 256 years each, or one longer
   // station) read but not yet written; 0: four per thread.
   std::size_t maxStationsInFlight = 0;
-  bool strict = false;                  // the first bad record is fatal
+  bool strict = false;  // the first bad record is fatal
   // Consecutive stations are handed to a worker together until they hold
   // this many years, so that short stations do not cost a handoff each.
   std::size_t batchYears = 256;
@@ -81,14 +83,17 @@ struct PipelineSettings {
 enum class PipelineStatus : std::uint8_t {
   Done,
   BadRecord,     // strict: the first bad record stopped the run
-  InputFailed,   // a fatal input error
+  InputFailed,   // an input could not be opened or read
+  BadHeader,     // a CSV header without its required columns
   OutputFailed,  // a write failed
+  ReportFailed,  // a station's report could not be printed
 };
 
 struct PipelineResult {
   PipelineStatus status = PipelineStatus::Done;
-  std::string message;            // the fatal error, when there is one
-  int exitStatus = 0;             // 0, 1 or 2
+  // What failed: the input's or the output's message, or for ReportFailed
+  // the reason the station has no report.
+  std::string message;
   std::uint64_t recordsRead = 0;  // good and bad
   std::uint64_t recordsSkipped = 0;
   std::uint64_t stations = 0;
@@ -96,11 +101,11 @@ struct PipelineResult {
   std::size_t peakStationsInFlight = 0;  // in batches, as above
 };
 
-// Reads `input` to its end, works on each station and writes its chunks to
+// Reads `input` to its end, works on each station and writes its output to
 // `outputs` in input order. Bad records are reported through `reporter` as
 // they are met. Nothing is committed or closed here.
 PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
-                           std::span<OutputStream* const> outputs, const PipelineSettings& settings,
+                           const PipelineOutputs& outputs, const PipelineSettings& settings,
                            Reporter& reporter);
 
 }  // namespace batch

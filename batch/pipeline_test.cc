@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/smr_process.h"
+
 namespace batch {
 namespace {
 
@@ -80,11 +82,14 @@ Generated Generate(int stations) {
 
 // Names the station and its years; the work takes longer for some stations
 // so that they finish out of order.
-std::vector<std::string> FakeWork(const Station& station) {
+StationOutput FakeWork(const Station& station) {
   std::this_thread::sleep_for(std::chrono::microseconds(station.sequence % 4 == 0 ? 300 : 10));
-  std::string text = station.name + ":";
-  for (const smr::StationYear& y : station.years) text += " " + std::to_string(y.year);
-  return {text + "\n", std::to_string(station.sequence) + "\n"};
+  StationOutput output;
+  output.years = station.name + ":";
+  for (const smr::StationYear& y : station.years) output.years += " " + std::to_string(y.year);
+  output.years += "\n";
+  output.stations = std::to_string(station.sequence) + "\n";
+  return output;
 }
 
 struct PipelineRun {
@@ -92,9 +97,9 @@ struct PipelineRun {
   std::string first, second, messages;
 };
 
-PipelineRun RunOn(const std::map<std::string, std::string>& files, std::vector<std::string> names,
-                  PipelineSettings settings, OutputStream* replaceFirst = nullptr) {
-  const InputOpener opener = [&](const std::string& name, std::string& error) {
+ClimateInput InputOf(const std::map<std::string, std::string>& files,
+                     std::vector<std::string> names) {
+  const InputOpener opener = [files](const std::string& name, std::string& error) {
     const auto found = files.find(name);
     if (found == files.end()) {
       error = "No such file or directory";
@@ -102,9 +107,17 @@ PipelineRun RunOn(const std::map<std::string, std::string>& files, std::vector<s
     }
     return std::make_unique<ByteInput>(found->second);
   };
-  ClimateInput input(std::move(names), InputFormat::Auto, opener);
+  return ClimateInput(std::move(names), InputFormat::Auto, opener);
+}
+
+// The fake work's years and stations fields, each in its own output.
+PipelineRun RunOn(const std::map<std::string, std::string>& files, std::vector<std::string> names,
+                  PipelineSettings settings, OutputStream* replaceFirst = nullptr) {
+  ClimateInput input = InputOf(files, std::move(names));
   StringOutput first, second;
-  OutputStream* outputs[] = {replaceFirst != nullptr ? replaceFirst : &first, &second};
+  PipelineOutputs outputs;
+  outputs.tables = {{OutputKind::Years, replaceFirst != nullptr ? replaceFirst : &first},
+                    {OutputKind::Stations, &second}};
   std::ostringstream messages;
   Reporter reporter(messages, false);
   PipelineRun run;
@@ -125,8 +138,8 @@ TEST(Pipeline, WritesStationsInInputOrderWhateverTheThreads) {
     std::size_t inFlight;
     std::size_t batchYears;
   };
-  for (const Case c : {Case{1, 0, 256}, Case{4, 0, 1}, Case{8, 0, 7}, Case{4, 2, 256},
-                       Case{16, 1, 3}}) {
+  for (const Case c :
+       {Case{1, 0, 256}, Case{4, 0, 1}, Case{8, 0, 7}, Case{4, 2, 256}, Case{16, 1, 3}}) {
     PipelineSettings settings;
     settings.threads = c.threads;
     settings.maxStationsInFlight = c.inFlight;
@@ -168,7 +181,6 @@ TEST(Pipeline, StrictStopsAtTheFirstBadRecord) {
   const Generated g = Generate(100);
   const PipelineRun run = RunOn({{"in.csv", g.csv}}, {"in.csv"}, PipelineSettings{4, 0, true});
   EXPECT_EQ(run.result.status, PipelineStatus::BadRecord);
-  EXPECT_EQ(run.result.exitStatus, 2);
   EXPECT_EQ(run.messages, g.messages.substr(0, g.messages.find('\n') + 1));
   EXPECT_EQ(run.result.recordsSkipped, 1u);
 }
@@ -180,15 +192,85 @@ TEST(Pipeline, StopsOnAFailedWriteOrAFailedInput) {
   oneStationAtATime.batchYears = 1;
   const PipelineRun write = RunOn({{"in.csv", g.csv}}, {"in.csv"}, oneStationAtATime, &failing);
   EXPECT_EQ(write.result.status, PipelineStatus::OutputFailed);
-  EXPECT_EQ(write.result.exitStatus, 1);
   EXPECT_EQ(write.result.message, "cannot write out.csv: No space left on device");
   EXPECT_LT(write.result.recordsRead, g.records);  // reading stopped early
 
   const PipelineRun read =
       RunOn({{"in.csv", g.csv}}, {"in.csv", "missing.csv"}, PipelineSettings{4, 0, false});
   EXPECT_EQ(read.result.status, PipelineStatus::InputFailed);
-  EXPECT_EQ(read.result.exitStatus, 1);
   EXPECT_EQ(read.result.message, "cannot open missing.csv: No such file or directory");
+
+  const PipelineRun header = RunOn({{"in.csv", g.csv}, {"bad.csv", "station,year\n"}},
+                                   {"in.csv", "bad.csv"}, PipelineSettings{4, 0, false});
+  EXPECT_EQ(header.result.status, PipelineStatus::BadHeader);
+  EXPECT_EQ(header.result.message.rfind("bad.csv:1: missing required columns: latitude", 0), 0u)
+      << header.result.message;
+}
+
+// Stations named R0, R1, ...; the report of station `failAt` cannot be made.
+StationOutput ReportWork(const Station& station, std::uint64_t failAt) {
+  StationOutput output;
+  output.years = station.name + "\n";
+  if (station.sequence == failAt) {
+    output.reportFailure = "station " + station.name + ": no room";
+  } else {
+    output.reportPages = "\fpage of " + station.name + "\n";
+  }
+  return output;
+}
+
+TEST(Pipeline, AStationWithoutItsReportEndsTheRunAfterTheReportsBeforeIt) {
+  std::string csv = kHeader;
+  for (int s = 0; s < 40; ++s) csv += Row("R" + std::to_string(s), 1900);
+  std::string pagesBefore;
+  for (int s = 0; s < 23; ++s) pagesBefore += "\fpage of R" + std::to_string(s) + "\n";
+  for (const std::size_t batchYears : {std::size_t{1}, std::size_t{5}, std::size_t{256}}) {
+    ClimateInput input = InputOf({{"in.csv", csv}}, {"in.csv"});
+    StringOutput years, report;
+    PipelineOutputs outputs;
+    outputs.tables = {{OutputKind::Years, &years}};
+    outputs.report = &report;
+    std::ostringstream messages;
+    Reporter reporter(messages, false);
+    PipelineSettings settings{4, 0, false};
+    settings.batchYears = batchYears;
+    const PipelineResult result = RunPipeline(
+        input, [](const Station& s) { return ReportWork(s, 23); }, outputs, settings, reporter);
+    EXPECT_EQ(result.status, PipelineStatus::ReportFailed) << batchYears;
+    EXPECT_EQ(result.message, "station R23: no room") << batchYears;
+    EXPECT_EQ(report.text, pagesBefore) << batchYears;
+  }
+}
+
+TEST(Pipeline, NamesPicturesInInputOrderWhateverTheThreads) {
+  // Names that collide once made file names, the later ones numbered.
+  const std::map<std::string, std::string> files = {
+      {"in.csv", kHeader + Row("A B", 1) + Row("a?b", 2) + Row("A B", 3) + Row("C", 4)}};
+  for (const int threads : {1, 3}) {
+    testing_support::TempDir dir;
+    PictureFolder folder(dir.File("pictures"));
+    ASSERT_TRUE(folder.Open()) << folder.error();
+    ClimateInput input = InputOf(files, {"in.csv"});
+    StringOutput names;
+    PipelineOutputs outputs;
+    outputs.tables = {{OutputKind::Years, &names}};
+    outputs.pictures = &folder;
+    std::ostringstream messages;
+    Reporter reporter(messages, false);
+    PipelineSettings settings{threads, 0, false};
+    settings.batchYears = 1;
+    const auto work = [](const Station& station) {
+      StationOutput output;
+      output.years = station.pictureFile + "\n";
+      output.pictures.push_back({station.pictureFile, "<svg>" + station.name + "</svg>"});
+      return output;
+    };
+    const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
+    ASSERT_EQ(result.status, PipelineStatus::Done) << result.message;
+    EXPECT_EQ(names.text, "A_B.svg\na_b-2.svg\nA_B-3.svg\nC.svg\n") << threads;
+    EXPECT_EQ(dir.Read("pictures/a_b-2.svg"), "<svg>a?b</svg>") << threads;
+    EXPECT_EQ(dir.Read("pictures/A_B-3.svg"), "<svg>A B</svg>") << threads;
+  }
 }
 
 }  // namespace

@@ -31,6 +31,21 @@ int AvailableCores() {
   return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
+int ExitStatusOf(PipelineStatus status) {
+  switch (status) {
+    case PipelineStatus::Done:
+      return 0;
+    case PipelineStatus::InputFailed:
+    case PipelineStatus::OutputFailed:
+    case PipelineStatus::ReportFailed:
+      return 1;
+    case PipelineStatus::BadRecord:
+    case PipelineStatus::BadHeader:
+      return 2;
+  }
+  return 1;
+}
+
 int RunBatchProgram(const std::vector<std::string>& arguments,
                     const BatchEnvironment& environment) {
   std::ostream& err = environment.err;
@@ -49,7 +64,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     return 0;
   }
   std::vector<std::unique_ptr<OutputFile>> files;
-  std::vector<OutputStream*> streams;
+  PipelineOutputs outputs;
   for (const OutputRequest& request : options.outputs) {
     files.push_back(std::make_unique<OutputFile>(request.path));
     OutputFile& file = *files.back();
@@ -57,18 +72,15 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       err << "smr-batch: " << file.error() << "\n";
       return 1;
     }
-    streams.push_back(&file);
+    outputs.tables.push_back({request.kind, &file});
   }
-  const bool withReport = !options.reportPath.empty();
-  std::unique_ptr<ReportStream> reportStream;
-  if (withReport) {
+  if (!options.reportPath.empty()) {
     files.push_back(std::make_unique<OutputFile>(options.reportPath));
     if (!files.back()->Open()) {
       err << "smr-batch: " << files.back()->error() << "\n";
       return 1;
     }
-    reportStream = std::make_unique<ReportStream>(*files.back());
-    streams.push_back(reportStream.get());
+    outputs.report = files.back().get();
   }
   std::unique_ptr<PictureFolder> pictures;
   if (!options.plotsFolder.empty()) {
@@ -77,7 +89,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       err << "smr-batch: " << pictures->error() << "\n";
       return 1;
     }
-    streams.push_back(pictures.get());
+    outputs.pictures = pictures.get();
   }
   std::unique_ptr<HtmlPage> page;
   if (!options.htmlPath.empty()) {
@@ -86,7 +98,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       err << "smr-batch: " << page->error() << "\n";
       return 1;
     }
-    streams.push_back(page.get());
+    outputs.page = page.get();
   }
   const ReportSettings report{options.date, options.constants.fc, options.constants.fcd,
                               options.withCalendars};
@@ -96,26 +108,24 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   const StationModel& model = environment.model;
   const StationWork work = [&](const Station& station) {
     const smr::StationResult result = model(station.years, constants);
-    std::vector<std::string> chunks(requests.size() + (withReport ? 1 : 0) + (pictures ? 1 : 0) +
-                                    (page ? 1 : 0));
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-      AppendStationRows(requests[i].kind, requests[i].format, station.name, result, chunks[i]);
+    StationOutput output;
+    for (const OutputRequest& request : requests) {
+      AppendStationRows(request.kind, request.format, station.name, result,
+                        output.Rows(request.kind));
     }
-    std::size_t next = requests.size();
-    if (withReport) {
-      std::string pages, error;
-      if (AppendStationReport(result, report, pages, error)) {
-        ReportStream::AppendPages(chunks[next], pages);
-      } else {
-        ReportStream::AppendFailure(chunks[next], "cannot print the report: " + error);
-      }
-      ++next;
+    std::string reason;
+    if (outputs.report != nullptr &&
+        !AppendStationReport(result, report, output.reportPages, reason)) {
+      output.reportPages.clear();
+      output.reportFailure = std::move(reason);
     }
     const bool drawn = pictures || (page && station.sequence < kEmbeddedPictures);
-    const std::string svg = drawn ? plots::StationSvg(result) : std::string();
-    if (pictures) AppendPictureFrame(result, svg, chunks[next++]);
-    if (page) AppendPageFrame(result, station.sequence, pictures != nullptr, svg, chunks[next++]);
-    return chunks;
+    std::string svg = drawn ? plots::StationSvg(result) : std::string();
+    if (page) {
+      output.pageRows = PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile));
+    }
+    if (pictures) output.pictures.push_back({station.pictureFile, std::move(svg)});
+    return output;
   };
 
   PipelineSettings settings;
@@ -123,7 +133,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   settings.strict = options.strict;
   Reporter reporter(err, environment.errIsTerminal && !options.quiet);
   ClimateInput input(options.inputs, options.inputFormat);
-  const PipelineResult result = RunPipeline(input, work, streams, settings, reporter);
+  const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
   reporter.Stop();
 
   switch (result.status) {
@@ -131,11 +141,15 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       break;
     case PipelineStatus::BadRecord:
       err << "smr-batch: stopped at the first bad record (--strict); no output written\n";
-      return result.exitStatus;
+      return ExitStatusOf(result.status);
     case PipelineStatus::InputFailed:
+    case PipelineStatus::BadHeader:
     case PipelineStatus::OutputFailed:
       err << "smr-batch: " << result.message << "\n";
-      return result.exitStatus;
+      return ExitStatusOf(result.status);
+    case PipelineStatus::ReportFailed:
+      err << "smr-batch: cannot print the report: " << result.message << "\n";
+      return ExitStatusOf(result.status);
   }
   // Every file is closed before any is renamed, so that a failed close
   // leaves none of them replaced.
@@ -145,7 +159,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       return 1;
     }
   }
-  if (page && !page->Finish()) {
+  if (page && !page->Finish(result.stations)) {
     err << "smr-batch: " << page->error() << "\n";
     return 1;
   }

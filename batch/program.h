@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/pipeline.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -24,6 +25,12 @@ struct BatchEnvironment {
 // Returns the exit status: 0 success, 1 a file that cannot be opened, read or
 // written, 2 a usage error or, with --strict, a bad record.
 int RunBatchProgram(const std::vector<std::string>& arguments, const BatchEnvironment& environment);
+
+// The exit status of a run whose pipeline ended so: 0 success, 1 a file
+// that cannot be opened, read or written or a report that cannot be
+// printed, 2 a CSV header without its required columns or, with --strict, a
+// bad record (usage errors, like the command line's own).
+int ExitStatusOf(PipelineStatus status);
 
 // The number of cores this process may run on (at least 1).
 int AvailableCores();

@@ -1,4 +1,6 @@
 // End to end: the built smr-batch on small fixtures in a temporary folder.
+#include "batch/program.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +10,21 @@
 #include "tests/smr_process.h"
 
 namespace {
+
+TEST(ExitStatusOf, FilesFailWithOneUsageWithTwo) {
+  struct Case {
+    batch::PipelineStatus status;
+    int exitStatus;
+  };
+  const Case kCases[] = {
+      {batch::PipelineStatus::Done, 0},         {batch::PipelineStatus::InputFailed, 1},
+      {batch::PipelineStatus::OutputFailed, 1}, {batch::PipelineStatus::ReportFailed, 1},
+      {batch::PipelineStatus::BadRecord, 2},    {batch::PipelineStatus::BadHeader, 2},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(batch::ExitStatusOf(c.status), c.exitStatus) << static_cast<int>(c.status);
+  }
+}
 
 using testing_support::ProcessResult;
 using testing_support::TempDir;

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "batch/pictures.h"
 #include "classify/conditions.h"
 #include "records/unit.h"
 #include "reports/scratch_layout.h"
@@ -10,27 +9,6 @@
 #include "run/scratch_records.h"
 
 namespace batch {
-
-void ReportStream::AppendPages(std::string& chunk, std::string_view pages) {
-  AppendFrame(chunk, std::string("P").append(pages));
-}
-
-void ReportStream::AppendFailure(std::string& chunk, std::string_view reason) {
-  AppendFrame(chunk, std::string("F").append(reason));
-}
-
-bool ReportStream::Write(std::string_view chunk) {
-  std::string_view piece;
-  while (NextFrame(chunk, piece)) {
-    if (piece.empty()) continue;
-    if (piece.front() == 'F') {
-      error_ = std::string(piece.substr(1));
-      return false;
-    }
-    if (!file_.Write(piece.substr(1))) return false;
-  }
-  return true;
-}
 
 std::string PrinterBytesToText(std::string_view bytes) {
   std::string text;

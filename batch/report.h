@@ -26,25 +26,6 @@ struct ReportSettings {
                                        const ReportSettings& settings, std::string& out,
                                        std::string& error);
 
-// The report output: each station's piece arrives framed (see
-// pictures.h), as its pages or as the reason it has none; the first such
-// reason fails the write, so the run ends as the classic program does and
-// the report file is not kept.
-class ReportStream : public OutputStream {
- public:
-  explicit ReportStream(OutputStream& file) : file_(file) {}
-  [[nodiscard]] bool Write(std::string_view chunk) override;
-  const std::string& error() const override { return error_.empty() ? file_.error() : error_; }
-
-  // The worker's part: the station's pages, or the reason it has none.
-  static void AppendPages(std::string& chunk, std::string_view pages);
-  static void AppendFailure(std::string& chunk, std::string_view reason);
-
- private:
-  OutputStream& file_;
-  std::string error_;
-};
-
 // Printer bytes as text: a new page becomes a form feed, every other line
 // end a plain LF.
 std::string PrinterBytesToText(std::string_view bytes);
