@@ -8,28 +8,66 @@
 namespace batch {
 namespace {
 
-// Column offsets (from 0) and widths of the 163-column line.
-constexpr std::size_t kNameAt = 0, kNameWidth = 16;
-constexpr std::size_t kCodeAt = 16, kCodeWidth = 4;
-constexpr std::size_t kLatitudeDegreesAt = 20, kLatitudeMinutesAt = 22;
-constexpr std::size_t kHemisphereAt = 24;
-constexpr std::size_t kLongitudeDegreesAt = 25, kLongitudeMinutesAt = 27;
-constexpr std::size_t kLongitudeLetterAt = 29;
-constexpr std::size_t kElevationAt = 30;
-constexpr std::size_t kPrecipitationAt = 35, kTemperatureAt = 95;
-constexpr std::size_t kYearAt = 155, kSpareNumberAt = 158;
-constexpr std::size_t kUnitsLetterAt = 161, kSpareLetterAt = 162;
-constexpr std::size_t kShortWidth = 2, kYearWidth = 3, kRealWidth = 5;
-static_assert(kPrecipitationAt == kElevationAt + kRealWidth &&
-              kTemperatureAt == kPrecipitationAt + 12 * kRealWidth &&
-              kYearAt == kTemperatureAt + 12 * kRealWidth);
-static_assert(kSpareLetterAt + 1 == 163);
+using run::ClimateField;
+using run::EditKind;
+using run::LayoutOf;
+
+// Column offsets (from 0) of the fields, from the record's layout.
+constexpr std::size_t kNameAt = LayoutOf(ClimateField::StationName).At();
+constexpr std::size_t kNameWidth = LayoutOf(ClimateField::StationName).width;
+constexpr std::size_t kCodeAt = LayoutOf(ClimateField::StationCode).At();
+constexpr std::size_t kCodeWidth = LayoutOf(ClimateField::StationCode).width;
+constexpr std::size_t kLatitudeDegreesAt = LayoutOf(ClimateField::LatitudeDegrees).At();
+constexpr std::size_t kLatitudeMinutesAt = LayoutOf(ClimateField::LatitudeMinutes).At();
+constexpr std::size_t kHemisphereAt = LayoutOf(ClimateField::Hemisphere).At();
+constexpr std::size_t kLongitudeDegreesAt = LayoutOf(ClimateField::LongitudeDegrees).At();
+constexpr std::size_t kLongitudeMinutesAt = LayoutOf(ClimateField::LongitudeMinutes).At();
+constexpr std::size_t kLongitudeLetterAt = LayoutOf(ClimateField::LongitudeLetter).At();
+constexpr std::size_t kElevationAt = LayoutOf(ClimateField::Elevation).At();
+constexpr std::size_t kPrecipitationAt = LayoutOf(ClimateField::Precipitation).At();
+constexpr std::size_t kTemperatureAt = LayoutOf(ClimateField::Temperature).At();
+constexpr std::size_t kYearAt = LayoutOf(ClimateField::Year).At();
+constexpr std::size_t kSpareNumberAt = LayoutOf(ClimateField::SpareNumber).At();
+constexpr std::size_t kUnitsLetterAt = LayoutOf(ClimateField::UnitsLetter).At();
+constexpr std::size_t kSpareLetterAt = LayoutOf(ClimateField::SpareLetter).At();
+constexpr std::size_t kShortWidth = LayoutOf(ClimateField::LatitudeDegrees).width;
+constexpr std::size_t kYearWidth = LayoutOf(ClimateField::Year).width;
+constexpr std::size_t kRealWidth = LayoutOf(ClimateField::Elevation).width;
+
+// The reading below is written for these descriptors: the same width for the
+// fields that share a constant, one value of each letter field, and real
+// fields of F5.1 (the shape that ReadReal reads by position).
+constexpr bool HasEdit(ClimateField field, EditKind kind, std::size_t width, std::size_t count) {
+  const run::FieldLayout& f = LayoutOf(field);
+  return f.kind() == kind && f.width == width && f.count == count;
+}
+static_assert(HasEdit(ClimateField::StationName, EditKind::Chars, kNameWidth, 1) &&
+              HasEdit(ClimateField::StationCode, EditKind::Chars, kCodeWidth, 1));
+static_assert(HasEdit(ClimateField::LatitudeDegrees, EditKind::Integer, kShortWidth, 1) &&
+              HasEdit(ClimateField::LatitudeMinutes, EditKind::Integer, kShortWidth, 1) &&
+              HasEdit(ClimateField::LongitudeDegrees, EditKind::Integer, kShortWidth, 1) &&
+              HasEdit(ClimateField::LongitudeMinutes, EditKind::Integer, kShortWidth, 1));
+static_assert(HasEdit(ClimateField::Year, EditKind::Integer, kYearWidth, 1) &&
+              HasEdit(ClimateField::SpareNumber, EditKind::Integer, kYearWidth, 1));
+static_assert(HasEdit(ClimateField::Hemisphere, EditKind::Chars, 1, 1) &&
+              HasEdit(ClimateField::LongitudeLetter, EditKind::Chars, 1, 1) &&
+              HasEdit(ClimateField::UnitsLetter, EditKind::Chars, 1, 1) &&
+              HasEdit(ClimateField::SpareLetter, EditKind::Chars, 1, 1));
+static_assert(HasEdit(ClimateField::Elevation, EditKind::Real, kRealWidth, 1) &&
+              HasEdit(ClimateField::Precipitation, EditKind::Real, kRealWidth, 12) &&
+              HasEdit(ClimateField::Temperature, EditKind::Real, kRealWidth, 12));
+constexpr std::size_t kImpliedDecimals = 1;
+static_assert(kRealWidth == 5 && LayoutOf(ClimateField::Elevation).decimals() == kImpliedDecimals &&
+              LayoutOf(ClimateField::Precipitation).decimals() == kImpliedDecimals &&
+              LayoutOf(ClimateField::Temperature).decimals() == kImpliedDecimals);
+// Integers of at most 3 columns (-99 to 999) cannot overflow, not even the
+// 16-bit year fields.
+static_assert(kShortWidth <= 3 && kYearWidth <= 3);
 
 // A real field holds at most 5 digits: the digits and the power of ten are
 // exact floats and one IEEE division rounds correctly, the record layer's
 // own exact method for up to 7 significant digits. Wider fields would need
 // its slower fallback.
-static_assert(kRealWidth <= 7);
 constexpr std::array<float, kRealWidth + 1> kPowersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f};
 
 // The characters present in a field. Columns past the line's end are filler
@@ -91,7 +129,7 @@ bool ReadReal(std::string_view field, float& value) {
     }
     if (high >= 0) {
       const std::int32_t digits = high * 100 + (field[2] - '0') * 10 + (field[4] - '0');
-      const float magnitude = static_cast<float>(digits) / kPowersOfTen[1];
+      const float magnitude = static_cast<float>(digits) / kPowersOfTen[kImpliedDecimals];
       value = negative ? -magnitude : magnitude;
       return true;
     }
@@ -102,7 +140,7 @@ bool ReadReal(std::string_view field, float& value) {
   if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
   std::int32_t digits = 0;
   bool point = false;
-  std::size_t decimals = 1;
+  std::size_t decimals = kImpliedDecimals;
   for (; i < field.size(); ++i) {
     const char c = field[i];
     if (c >= '0' && c <= '9') {
@@ -153,14 +191,13 @@ bool FastParseStationYear(std::string_view line, smr::StationYear& record) {
       return false;
     }
   }
-  // Three columns hold -99 to 999: always within the 16-bit fields.
   if (!ReadInteger(Columns(line, kYearAt, kYearWidth), year) ||
       !ReadInteger(Columns(line, kSpareNumberAt, kYearWidth), spareNumber)) {
     return false;
   }
   const char hemisphere = Letter(line, kHemisphereAt);
   const char unitsLetter = Letter(line, kUnitsLetterAt);
-  if (!run::UsableClimate(hemisphere, unitsLetter, precipitation, temperature)) return false;
+  if (run::FindUnusable(hemisphere, unitsLetter, precipitation, temperature)) return false;
 
   ReadChars(line, kNameAt, kNameWidth, record.stationName);
   ReadChars(line, kCodeAt, kCodeWidth, record.stationCode);

@@ -11,13 +11,9 @@ namespace batch {
 
 // Reads one line (line end removed) into a normalised record (degrees C,
 // mm, hemisphere upper case). False with the reason when the line cannot be
-// read or the model cannot use it.
+// read (the columns, the field and their text) or the model cannot use it
+// (run::Describe).
 [[nodiscard]] bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
                                             std::string& reason);
-
-// Why the model cannot use a record as read (before normalisation); empty
-// when it can. Names the first rule broken: the hemisphere, a negative
-// precipitation (a missing-value code), a temperature out of range.
-std::string DescribeUnusable(const smr::StationYear& asRead);
 
 }  // namespace batch

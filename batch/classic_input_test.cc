@@ -44,12 +44,24 @@ TEST(ClassicLine, SaysWhyALineIsSkipped) {
   letterInTemperature[95 + 5 * 6] = 'T';  // July temperature, columns 126-130
   std::string badYear = Line();
   badYear[156] = '?';
+  std::string badElevation = Line();
+  badElevation[31] = '/';
+  std::string badLongitude = Line();
+  badLongitude[27] = 'W';
+  std::string badYearAndRain = letterInRain;
+  badYearAndRain[156] = '?';
   const Case kCases[] = {
       {"letter in precipitation", letterInRain,
        "columns 36-40 (precipitation of January) do not hold a number: '  x.0'"},
       {"letter in temperature", letterInTemperature,
        "columns 126-130 (temperature of July) do not hold a number: 'T50.0'"},
       {"bad year", badYear, "columns 156-158 (year) do not hold an integer: ' ?1'"},
+      {"bad elevation", badElevation, "columns 31-35 (elevation) do not hold a number: '1/0.0'"},
+      {"bad longitude", badLongitude,
+       "columns 28-29 (longitude minutes) do not hold an integer: 'W0'"},
+      // The integers are judged before the reals, whatever their columns.
+      {"bad year and bad precipitation", badYearAndRain,
+       "columns 156-158 (year) do not hold an integer: ' ?1'"},
       {"hemisphere", Line('X'), "hemisphere 'X' is neither N nor S"},
       {"blank hemisphere", Line(' '), "hemisphere is blank (N or S expected)"},
       {"blank line", "   ", "blank line"},

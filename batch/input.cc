@@ -125,8 +125,10 @@ InputEvent ClimateInput::Next(InputRecord& record) {
         case CsvRead::Row: {
           line = in.row.line;
           if (!CsvRowToStationYear(in.row, in.schema, record.year, reason)) break;
-          reason = DescribeUnusable(record.year);
-          if (!reason.empty()) break;
+          if (const auto unusable = run::FindUnusable(record.year)) {
+            reason = run::Describe(*unusable);
+            break;
+          }
           run::NormaliseStationYear(record.year);
           record.stationKey = in.row.fields[static_cast<std::size_t>(in.schema.station)];
           record.stationName = record.stationKey;

@@ -1,7 +1,10 @@
 #include "run/station_year.h"
 
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "records/fields.h"
 
@@ -13,52 +16,11 @@ const records::EditList& Layout() {
   return kLayout;
 }
 
-// The items of one record. The single characters go through strings of
-// length 1 because the record layer fills character items by length.
-struct RecordItems {
+// The single characters go through strings of length 1 because the record
+// layer fills character items by length; Finish copies them out.
+struct Letters {
   std::string hemisphere, longitudeLetter, unitsLetter, spareLetter;
-  std::array<records::InItem, 37> items;
 
-  explicit RecordItems(StationYear& r)
-      : items{records::InItem::Chars(r.stationName, 16),
-              records::InItem::Chars(r.stationCode, 4),
-              records::InItem(r.latitudeDegrees),
-              records::InItem(r.latitudeMinutes),
-              records::InItem::Chars(hemisphere, 1),
-              records::InItem(r.longitudeDegrees),
-              records::InItem(r.longitudeMinutes),
-              records::InItem::Chars(longitudeLetter, 1),
-              records::InItem(r.elevation),
-              records::InItem(r.precipitation[0]),
-              records::InItem(r.precipitation[1]),
-              records::InItem(r.precipitation[2]),
-              records::InItem(r.precipitation[3]),
-              records::InItem(r.precipitation[4]),
-              records::InItem(r.precipitation[5]),
-              records::InItem(r.precipitation[6]),
-              records::InItem(r.precipitation[7]),
-              records::InItem(r.precipitation[8]),
-              records::InItem(r.precipitation[9]),
-              records::InItem(r.precipitation[10]),
-              records::InItem(r.precipitation[11]),
-              records::InItem(r.temperature[0]),
-              records::InItem(r.temperature[1]),
-              records::InItem(r.temperature[2]),
-              records::InItem(r.temperature[3]),
-              records::InItem(r.temperature[4]),
-              records::InItem(r.temperature[5]),
-              records::InItem(r.temperature[6]),
-              records::InItem(r.temperature[7]),
-              records::InItem(r.temperature[8]),
-              records::InItem(r.temperature[9]),
-              records::InItem(r.temperature[10]),
-              records::InItem(r.temperature[11]),
-              records::InItem(r.year),
-              records::InItem(r.spareNumber),
-              records::InItem::Chars(unitsLetter, 1),
-              records::InItem::Chars(spareLetter, 1)} {}
-
-  // Copies the characters into the record once the read has succeeded.
   void Finish(StationYear& r) const {
     r.hemisphere = hemisphere[0];
     r.longitudeLetter = longitudeLetter[0];
@@ -67,22 +29,80 @@ struct RecordItems {
   }
 };
 
+// The item that one value of the layout is read into; a template so that
+// each item is made without a switch at run time.
+template <ClimateValue value>
+records::InItem ItemFor(StationYear& r, Letters& letters) {
+  constexpr std::size_t width = LayoutOf(value.field).width;
+  switch (value.field) {
+    case ClimateField::StationName:
+      return records::InItem::Chars(r.stationName, width);
+    case ClimateField::StationCode:
+      return records::InItem::Chars(r.stationCode, width);
+    case ClimateField::LatitudeDegrees:
+      return records::InItem(r.latitudeDegrees);
+    case ClimateField::LatitudeMinutes:
+      return records::InItem(r.latitudeMinutes);
+    case ClimateField::Hemisphere:
+      return records::InItem::Chars(letters.hemisphere, width);
+    case ClimateField::LongitudeDegrees:
+      return records::InItem(r.longitudeDegrees);
+    case ClimateField::LongitudeMinutes:
+      return records::InItem(r.longitudeMinutes);
+    case ClimateField::LongitudeLetter:
+      return records::InItem::Chars(letters.longitudeLetter, width);
+    case ClimateField::Elevation:
+      return records::InItem(r.elevation);
+    case ClimateField::Precipitation:
+      return records::InItem(r.precipitation[value.month]);
+    case ClimateField::Temperature:
+      return records::InItem(r.temperature[value.month]);
+    case ClimateField::Year:
+      return records::InItem(r.year);
+    case ClimateField::SpareNumber:
+      return records::InItem(r.spareNumber);
+    case ClimateField::UnitsLetter:
+      return records::InItem::Chars(letters.unitsLetter, width);
+    case ClimateField::SpareLetter:
+      return records::InItem::Chars(letters.spareLetter, width);
+  }
+  __builtin_unreachable();
+}
+
+template <std::size_t... I>
+std::array<records::InItem, sizeof...(I)> ItemsInOrder(StationYear& r, Letters& letters,
+                                                       std::index_sequence<I...>) {
+  return {ItemFor<kClimateValues[I]>(r, letters)...};
+}
+
+// The items of one record, one per value of the layout and in its order.
+std::array<records::InItem, kClimateValueCount> RecordItems(StationYear& r, Letters& letters) {
+  return ItemsInOrder(r, letters, std::make_index_sequence<kClimateValueCount>());
+}
+
 bool IsMetric(char unitsLetter) { return unitsLetter == 'M' || unitsLetter == 'm'; }
 
 // The factor 5 / 9 is formed as a quotient of the two constants.
 float FahrenheitToCelsius(float degrees) { return (degrees - 32.0f) * (5.0f / 9.0f); }
 float InchesToMillimetres(float inches) { return inches * 25.4f; }
 
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
 }  // namespace
 
 ReadKind ParseStationYear(std::string_view line, StationYear& record) {
   records::SingleLine source(line);
   StationYear fresh;
-  RecordItems items(fresh);
-  if (records::ParseRecords(Layout(), source, items.items) != records::ReadOutcome::Ok) {
+  Letters letters;
+  const auto items = RecordItems(fresh, letters);
+  if (records::ParseRecords(Layout(), source, items) != records::ReadOutcome::Ok) {
     return ReadKind::BadRecord;
   }
-  items.Finish(fresh);
+  letters.Finish(fresh);
   if (!UsableStationYear(fresh)) return ReadKind::BadRecord;
   record = fresh;
   return ReadKind::Record;
@@ -91,8 +111,9 @@ ReadKind ParseStationYear(std::string_view line, StationYear& record) {
 StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) {
   // A fresh record keeps a bad one from leaving half its fields in the caller's.
   StationYear fresh;
-  RecordItems items(fresh);
-  const records::ReadResult result = input.Read(Layout(), items.items);
+  Letters letters;
+  const auto items = RecordItems(fresh, letters);
+  const records::ReadResult result = input.Read(Layout(), items);
   StationYearRead read;
   read.status = result.status;
   if (!result.status.ok()) {
@@ -109,7 +130,7 @@ StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) 
     case records::ReadOutcome::Ok:
       break;
   }
-  items.Finish(fresh);
+  letters.Finish(fresh);
   if (!UsableStationYear(fresh)) {
     read.kind = ReadKind::BadRecord;
     return read;
@@ -130,24 +151,49 @@ void NormaliseStationYear(StationYear& record) {
   if (record.hemisphere == 's') record.hemisphere = 'S';
 }
 
-bool UsableClimate(char hemisphere, char unitsLetter, const std::array<float, 12>& precipitation,
-                   const std::array<float, 12>& temperature) {
+std::optional<Unusable> FindUnusable(char hemisphere, char unitsLetter,
+                                     const std::array<float, 12>& precipitation,
+                                     const std::array<float, 12>& temperature) {
+  using Rule = Unusable::Rule;
   if (hemisphere != 'N' && hemisphere != 'n' && hemisphere != 'S' && hemisphere != 's') {
-    return false;
+    return Unusable{Rule::Hemisphere, ClimateField::Hemisphere, 0, hemisphere, 0.0f};
+  }
+  // The conversion to mm keeps the sign, so precipitation is judged as read.
+  for (std::size_t m = 0; m < 12; ++m) {
+    if (!(precipitation[m] >= 0.0f)) {
+      return Unusable{Rule::NegativePrecipitation, ClimateField::Precipitation, m, ' ',
+                      precipitation[m]};
+    }
   }
   const bool metric = IsMetric(unitsLetter);
-  for (int m = 0; m < 12; ++m) {
-    const float p = metric ? precipitation[m] : InchesToMillimetres(precipitation[m]);
+  for (std::size_t m = 0; m < 12; ++m) {
     const float t = metric ? temperature[m] : FahrenheitToCelsius(temperature[m]);
-    if (!(p >= 0.0f)) return false;
-    if (!(t >= -99.9f && t <= 99.9f)) return false;
+    if (!(t >= -99.9f && t <= 99.9f)) {
+      return Unusable{Rule::TemperatureOutOfRange, ClimateField::Temperature, m, ' ', t};
+    }
   }
-  return true;
+  return std::nullopt;
 }
 
-bool UsableStationYear(const StationYear& record) {
-  return UsableClimate(record.hemisphere, record.unitsLetter, record.precipitation,
-                       record.temperature);
+std::optional<Unusable> FindUnusable(const StationYear& asRead) {
+  return FindUnusable(asRead.hemisphere, asRead.unitsLetter, asRead.precipitation,
+                      asRead.temperature);
 }
+
+std::string Describe(const Unusable& unusable) {
+  const std::string name = ValueName(unusable.field, unusable.month);
+  switch (unusable.rule) {
+    case Unusable::Rule::Hemisphere:
+      if (unusable.letter == ' ') return name + " is blank (N or S expected)";
+      return name + " '" + unusable.letter + "' is neither N nor S";
+    case Unusable::Rule::NegativePrecipitation:
+      return name + " is negative (" + Number(unusable.value) + "), a missing value?";
+    case Unusable::Rule::TemperatureOutOfRange:
+      return name + " (" + Number(unusable.value) + " degrees C) is outside -99.9 to 99.9";
+  }
+  __builtin_unreachable();
+}
+
+bool UsableStationYear(const StationYear& record) { return !FindUnusable(record).has_value(); }
 
 }  // namespace run

@@ -4,17 +4,19 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "records/unit.h"
+#include "run/climate_record_layout.h"
 #include "smr/climate.h"
 
 namespace run {
 
-inline constexpr std::string_view kStationYearLayout = "(A16,A4,2I2,A1,2I2,A1,25F5.1,2I3,2A1)";
-
+// The record as read; its columns are laid out in run/climate_record_layout.h.
 using smr::ReadKind;
 using smr::StationYear;
 
@@ -35,13 +37,37 @@ struct StationYearRead {
 // hemisphere letter to upper case, in place.
 void NormaliseStationYear(StationYear& record);
 
-// Whether a record, as read, can be simulated: hemisphere N or S (either
-// case), no negative precipitation (missing-value codes such as -99.9), and
-// every temperature within -99.9 to 99.9 degrees C once normalised (beyond
-// that the soil temperatures could not be carried by the year summary record).
+// Why the model cannot use a record: the first rule it breaks.
+struct Unusable {
+  enum class Rule : std::uint8_t {
+    Hemisphere,             // neither N nor S in either case
+    NegativePrecipitation,  // below zero: a missing-value code such as -99.9
+    TemperatureOutOfRange,  // outside -99.9 to 99.9 degrees C once normalised
+  };
+  Rule rule;
+  ClimateField field;     // the field the rule reads
+  std::size_t month = 0;  // January 0, for the monthly fields
+  char letter = ' ';      // the hemisphere letter as read
+  float value = 0.0f;     // precipitation as read; temperature in degrees C
+};
+
+// Whether a record, as read (not normalised), can be simulated, and if not
+// why. The rules are tried in this order: the hemisphere, then the
+// precipitation of every month, then the temperature of every month. Beyond
+// -99.9 to 99.9 degrees C the soil temperatures could not be carried by the
+// year summary record.
+[[nodiscard]] std::optional<Unusable> FindUnusable(const StationYear& asRead);
+// The same on the only values the rules read, for a reader that holds them
+// apart until the record is accepted.
+[[nodiscard]] std::optional<Unusable> FindUnusable(char hemisphere, char unitsLetter,
+                                                   const std::array<float, 12>& precipitation,
+                                                   const std::array<float, 12>& temperature);
+
+// The reason as the batch front end prints it, naming the field and the
+// value: "precipitation of January is negative (-99.9), a missing value?".
+std::string Describe(const Unusable& unusable);
+
+// !FindUnusable(record).
 bool UsableStationYear(const StationYear& record);
-// The same test on the values as read, for readers that hold them apart.
-bool UsableClimate(char hemisphere, char unitsLetter, const std::array<float, 12>& precipitation,
-                   const std::array<float, 12>& temperature);
 
 }  // namespace run

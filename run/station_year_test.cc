@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,64 @@ TEST(StationYear, RecordsTheModelCannotUseAreBad) {
   english.replace(95, 5, "9999.");
   StationYear r;
   EXPECT_EQ(ParseStationYear(english, r), ReadKind::BadRecord);
+}
+
+// The first rule broken names the field, the month and the value; the
+// hemisphere is judged first, then every month's precipitation, then every
+// month's temperature (in degrees C, whatever the units read).
+TEST(StationYear, FindsTheFirstRuleARecordBreaks) {
+  struct Case {
+    const char* name;
+    void (*edit)(StationYear&);  // of a usable record as read
+    ClimateField field;
+    std::size_t month;
+    float value;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"hemisphere", [](StationYear& r) { r.hemisphere = 'E'; }, ClimateField::Hemisphere, 0, 0.0f,
+       "hemisphere 'E' is neither N nor S"},
+      {"blank hemisphere", [](StationYear& r) { r.hemisphere = ' '; }, ClimateField::Hemisphere, 0,
+       0.0f, "hemisphere is blank (N or S expected)"},
+      {"missing value in March", [](StationYear& r) { r.precipitation[2] = -99.9f; },
+       ClimateField::Precipitation, 2, -99.9f,
+       "precipitation of March is negative (-99.9), a missing value?"},
+      {"precipitation before temperature",
+       [](StationYear& r) {
+         r.temperature[0] = 100.0f;
+         r.precipitation[11] = -1.0f;
+       },
+       ClimateField::Precipitation, 11, -1.0f,
+       "precipitation of December is negative (-1), a missing value?"},
+      {"too cold in July", [](StationYear& r) { r.temperature[6] = -100.0f; },
+       ClimateField::Temperature, 6, -100.0f,
+       "temperature of July (-100 degrees C) is outside -99.9 to 99.9"},
+      {"too hot once converted",
+       [](StationYear& r) {
+         r.unitsLetter = 'F';
+         r.temperature[1] = 250.0f;
+       },
+       ClimateField::Temperature, 1, (250.0f - 32.0f) * (5.0f / 9.0f),
+       "temperature of February (121.111 degrees C) is outside -99.9 to 99.9"},
+  };
+  StationYear usable;
+  ASSERT_EQ(ParseStationYear(MetricLine('s', 'm'), usable), ReadKind::Record);
+  EXPECT_FALSE(FindUnusable(usable).has_value());
+  for (const Case& c : kCases) {
+    StationYear r = usable;
+    c.edit(r);
+    const std::optional<Unusable> unusable = FindUnusable(r);
+    ASSERT_TRUE(unusable.has_value()) << c.name;
+    EXPECT_EQ(unusable->field, c.field) << c.name;
+    EXPECT_EQ(unusable->month, c.month) << c.name;
+    if (c.field == ClimateField::Hemisphere) {
+      EXPECT_EQ(unusable->letter, r.hemisphere) << c.name;
+    } else {
+      EXPECT_EQ(unusable->value, c.value) << c.name;
+    }
+    EXPECT_EQ(Describe(*unusable), c.reason) << c.name;
+    EXPECT_FALSE(UsableStationYear(r)) << c.name;
+  }
 }
 
 class StationYearFile : public ::testing::Test {
