@@ -11,12 +11,10 @@ namespace smr {
 
 ReadKind ParseClimateRecord(std::string_view line, StationYear& record, std::string* reason) {
   StationYear fresh;
-  const ReadKind kind = run::ParseStationYear(line, fresh);
+  const ReadKind kind = run::ParseStationYear(line, fresh, reason);
   if (kind == ReadKind::Record) {
     run::NormaliseStationYear(fresh);
     record = fresh;
-  } else if (kind == ReadKind::BadRecord && reason != nullptr) {
-    *reason = "not a readable climate record the model can use";
   }
   return kind;
 }

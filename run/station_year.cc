@@ -94,16 +94,20 @@ std::string Number(float value) {
 
 }  // namespace
 
-ReadKind ParseStationYear(std::string_view line, StationYear& record) {
+ReadKind ParseStationYear(std::string_view line, StationYear& record, std::string* reason) {
   records::SingleLine source(line);
   StationYear fresh;
   Letters letters;
   const auto items = RecordItems(fresh, letters);
   if (records::ParseRecords(Layout(), source, items) != records::ReadOutcome::Ok) {
+    if (reason != nullptr) *reason = "a field does not hold what its columns call for";
     return ReadKind::BadRecord;
   }
   letters.Finish(fresh);
-  if (!UsableStationYear(fresh)) return ReadKind::BadRecord;
+  if (const std::optional<Unusable> unusable = FindUnusable(fresh)) {
+    if (reason != nullptr) *reason = Describe(*unusable);
+    return ReadKind::BadRecord;
+  }
   record = fresh;
   return ReadKind::Record;
 }

@@ -31,7 +31,9 @@ struct StationYearRead {
 
 // The same for one line of text (without its line end), for front ends that
 // read lines themselves. status is always ok.
-[[nodiscard]] ReadKind ParseStationYear(std::string_view line, StationYear& record);
+// `reason`, when given, receives why a BadRecord is one.
+[[nodiscard]] ReadKind ParseStationYear(std::string_view line, StationYear& record,
+                                        std::string* reason = nullptr);
 
 // Converts a record in English units to degrees C and mm, and a lower-case
 // hemisphere letter to upper case, in place.
