@@ -11,14 +11,11 @@
 #include <cfloat>
 
 #if defined(__FAST_MATH__)
-#error \
-    "smr needs IEEE arithmetic: -ffast-math or -Ofast reorders and fuses float operations and changes results"
+#error "smr needs IEEE arithmetic: -ffast-math and -Ofast reorder and fuse float operations"
 #endif
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-#error \
-    "smr needs IEEE arithmetic: -ffinite-math-only lets the compiler assume away infinities and NaNs"
+#error "smr needs IEEE arithmetic: -ffinite-math-only assumes infinities and NaNs away"
 #endif
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error \
-    "smr needs FLT_EVAL_METHOD 0 (SSE2 arithmetic, not x87): each float and double operation rounded to its own type"
+#error "smr needs FLT_EVAL_METHOD 0 (SSE2, not x87): each operation rounded to its own type"
 #endif

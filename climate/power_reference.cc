@@ -62,22 +62,19 @@ float ReferencePower(float x, float y) { return Instance().Power(x, y); }
 int ReferenceCompare(float x, float y, double m) { return Instance().Compare(x, y, m); }
 
 std::vector<float> ReachableTemperatures(bool everyText) {
+  // One decimal, with or without the point, reads as n / 10; from 220.0 on
+  // no text is within 99.9 °C in either unit.
   std::vector<std::string> texts;
-  char buffer[16];
-  for (int n = 1; n <= 99999; ++n) {  // without a point: the last digit is the decimal
-    std::snprintf(buffer, sizeof buffer, "%5d", n);
-    texts.push_back(buffer);
-  }
+  const int last = everyText ? 99999 : 2200;
+  for (int n = 1; n <= last; ++n) texts.push_back(std::to_string(n));  // the last digit a decimal
   for (int decimals = everyText ? 0 : 1; decimals <= (everyText ? 3 : 1); ++decimals)
-    for (int n = 1; n <= 9999; ++n) {
-      int scale = 1;
-      for (int d = 0; d < decimals; ++d) scale *= 10;
-      if (decimals == 0)
-        std::snprintf(buffer, sizeof buffer, "%d.", n);
-      else
-        std::snprintf(buffer, sizeof buffer, "%d.%0*d", n / scale, decimals, n % scale);
-      texts.push_back(buffer);
+    for (int n = 1; n <= (everyText ? 9999 : 2200); ++n) {
+      std::string digits = std::to_string(n);
+      while (digits.size() <= static_cast<std::size_t>(decimals)) digits = "0" + digits;
+      const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
+      texts.push_back(digits.substr(0, point) + "." + digits.substr(point));
     }
+  char buffer[16];
   std::vector<float> temperatures;
   for (const std::string& text : texts) {
     for (const char units : {'M', 'F'}) {
