@@ -1,10 +1,11 @@
 # The two set-up commands: `make demo` and `make check`.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_CLANG ?= build-clang
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build demo check test asan setup clean fuzz bench
+.PHONY: all build demo check test asan clang setup clean fuzz bench
 
 all: build
 
@@ -23,13 +24,22 @@ asan: setup
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
-check: test asan
+# A second compiler, warnings as errors: the bit-for-bit pin and the power must
+# come out the same with clang (only the two test binaries are built).
+clang: setup
+	@CXX=clang++ cmake -S . -B $(BUILD_CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_BENCH=OFF \
+	  "-DCMAKE_CXX_FLAGS=-Werror" >/dev/null
+	@cmake --build $(BUILD_CLANG) -j $(JOBS) --target model_test power_test
+	@$(BUILD_CLANG)/model/model_test --gtest_brief=1
+	@$(BUILD_CLANG)/climate/power_test --gtest_brief=1
+
+check: test asan clang
 
 demo: build
 	@scripts/demo.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz run-demo
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) build-fuzz run-demo
 
 # libFuzzer targets, each run for FUZZ_SECONDS; new crashing inputs land in
 # fuzz/artifacts/ (copy them into fuzz/corpus/<target>/ to keep them replayed).

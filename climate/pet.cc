@@ -1,8 +1,10 @@
 #include "climate/pet.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
+
+#include "climate/ieee_arithmetic.h"
+#include "climate/power.h"
 
 namespace climate {
 
@@ -123,7 +125,7 @@ std::size_t RowsAtOrBelow(const std::array<std::int32_t, N>& rows, float latitud
 
 float UnadjustedPet(float t, float heatIndex, float exponent) {
   if (t <= 0.0f) return 0.0f;
-  if (t < kFormulaLimit) return 16.0f * std::pow(10.0f * t / heatIndex, exponent);
+  if (t < kFormulaLimit) return 16.0f * Power(10.0f * t / heatIndex, exponent);
   if (t >= kTableLimit) return kHottestValue;
   // The last row only closes the one before it.
   std::size_t j = 0;
@@ -161,7 +163,7 @@ void ComputeMonthlyPet(const std::array<float, 12>& temperature, std::int32_t la
   // part of the historic results.
   float heatIndex = 0.0f;
   for (const float t : temperature)
-    if (t > 0.0f) heatIndex += std::pow(t / 5.0f, 1.514f);
+    if (t > 0.0f) heatIndex += Power(t / 5.0f, 1.514f);
 
   const float i2 = heatIndex * heatIndex;
   const float i3 = heatIndex * heatIndex * heatIndex;

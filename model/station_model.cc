@@ -69,7 +69,7 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
 
   // Every month's precipitation reaches its potential evapotranspiration.
   result.allMonthsWet = true;
-  for (int m = 0; m < 12; ++m) {
+  for (std::size_t m = 0; m < 12; ++m) {
     if (pet[m] > record.precipitation[m]) {
       result.allMonthsWet = false;
       break;

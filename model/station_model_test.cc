@@ -437,9 +437,11 @@ TEST(SimulateStation, FixtureStationsGiveTheRecordedFields) {
 
 TEST(SimulateStation, DigestOfEveryFieldIsPinned) {
   // Pins the results of the current model over the example, hand-made and
-  // 150 seeded stations (1041 station-years); computed from the reviewed
-  // model and not to be updated unless a result is meant to change.
-  constexpr std::uint64_t kPinned = 0x2862fad63be39ad1ull;
+  // 150 seeded stations (35 + 1041 station-years); computed from the reviewed
+  // model and not to be updated unless a result is meant to change. Updated
+  // once for the correctly rounded power, which moved one monthly PET by one
+  // unit in the last place in 5 seeded station-years and nothing else.
+  constexpr std::uint64_t kPinned = 0x4f30f1eca580db4aull;
   EXPECT_EQ(DigestOf(AllStations()), kPinned) << std::hex << DigestOf(AllStations());
 }
 

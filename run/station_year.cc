@@ -146,7 +146,7 @@ StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) 
 
 void NormaliseStationYear(StationYear& record) {
   if (!IsMetric(record.unitsLetter)) {
-    for (int m = 0; m < 12; ++m) {
+    for (std::size_t m = 0; m < 12; ++m) {
       record.temperature[m] = FahrenheitToCelsius(record.temperature[m]);
       record.precipitation[m] = InchesToMillimetres(record.precipitation[m]);
     }

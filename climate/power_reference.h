@@ -1,0 +1,24 @@
+// Reference values for the power tests, from MPFR (GNU multiple-precision
+// floating point with correct rounding), independent of climate::Power.
+#pragma once
+
+#include <vector>
+
+namespace climate {
+
+// x^y correctly rounded to single precision, with the float's exponent range
+// and subnormals, ties to even.
+float ReferencePower(float x, float y);
+
+// The sign (-1, 0, +1) of x^y - m from 4096-bit arithmetic; 2 when that cannot
+// tell (no test argument comes so near).
+int ReferenceCompare(float x, float y, double m);
+
+// Every positive temperature in °C that a five-column field of one decimal
+// (typed with or without its point) gives once read and, for a record in
+// degrees F, converted by the climate reader; each float once, ascending.
+// With `everyText`, every text the field can hold: no point, or the point
+// after any digit.
+std::vector<float> ReachableTemperatures(bool everyText);
+
+}  // namespace climate
