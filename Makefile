@@ -3,8 +3,9 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+PREFIX     ?= /usr/local
 
-.PHONY: all build demo check test asan setup clean fuzz bench
+.PHONY: all build demo check test asan setup clean fuzz bench install
 
 all: build
 
@@ -27,6 +28,10 @@ check: test asan
 
 demo: build
 	@scripts/demo.sh $(BUILD)
+
+# smr, smr-batch, libsmr.a with its headers, and its CMake and pkg-config files.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz run-demo
