@@ -4,8 +4,9 @@ BUILD_ASAN ?= build-asan
 BUILD_CLANG ?= build-clang
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+PREFIX     ?= /usr/local
 
-.PHONY: all build demo check test asan clang setup clean fuzz bench
+.PHONY: all build demo check test asan clang setup clean fuzz bench install
 
 all: build
 
@@ -37,6 +38,10 @@ check: test asan clang
 
 demo: build
 	@scripts/demo.sh $(BUILD)
+
+# smr, smr-batch, libsmr.a with its headers, and its CMake and pkg-config files.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) build-fuzz run-demo

@@ -3,7 +3,7 @@
 # Called by `make demo` and `make check`; safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev libmpfr-dev time)
+packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libmpfr-dev time)
 if [ "${SMR_SETUP_EXTRA:-1}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev libxml2-utils chromium)
 fi
