@@ -1,0 +1,36 @@
+// The model over a grid: every cell is one station whose years are the
+// grid's years, simulated on a few threads. A cell with a NaN anywhere in its
+// series, or a NaN latitude, has every output missing (code 0, NaN).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "python/station_tables.h"
+#include "smr/model.h"
+
+namespace smr_python {
+
+struct GridInput {
+  std::size_t years = 0;
+  std::size_t cells = 0;
+  const float* temperature = nullptr;    // [year][cell][month], degrees C, within -99.9 to 99.9
+  const float* precipitation = nullptr;  // [year][cell][month], mm, not negative
+  const double* latitude = nullptr;      // [cell], -90 to 90 or NaN
+};
+
+struct GridOutput {
+  std::vector<std::int8_t> stationRegime;  // [cell]
+  // [year][cell]:
+  std::vector<std::int8_t> moistureRegime, temperatureRegime;
+  std::vector<std::int8_t> temperatureRegimeIso;  // 0 false, 1 true, -1 missing
+  std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
+      summerWinterDifference;
+  std::vector<std::int8_t> allMonthsWet;  // 0 false, 1 true, -1 missing
+  std::vector<float> counts;              // [count][year][cell], in the order of kYearCountNames
+};
+
+GridOutput SimulateGrid(const GridInput& input, const smr::ModelConstants& constants, int threads);
+
+}  // namespace smr_python

@@ -1,0 +1,286 @@
+// smr._core: the model, smr-batch's readers and the grid run for the
+// pure-Python layer of the package, which checks and shapes what users give
+// and builds the pandas frames. Columns cross as numpy arrays that own their
+// C++ buffers (no copy); text crosses as bytes, as smr-batch passes bytes
+// through.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "python/climate_columns.h"
+#include "python/grid.h"
+#include "python/station_tables.h"
+#include "smr/model.h"
+#include "smr/regimes.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// A numpy array over the vector's buffer, which it takes over.
+template <typename T>
+py::array ToArray(std::vector<T>&& values, std::vector<py::ssize_t> shape) {
+  auto* held = new std::vector<T>(std::move(values));
+  py::capsule owner(held, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+  return py::array_t<T>(std::move(shape), held->data(), owner);
+}
+
+template <typename T>
+py::array Column(std::vector<T>&& values) {
+  const auto n = static_cast<py::ssize_t>(values.size());
+  return ToArray(std::move(values), {n});
+}
+
+template <typename T>
+py::array Matrix(std::vector<T>&& values, std::size_t rows, std::size_t width) {
+  return ToArray(std::move(values),
+                 {static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(width)});
+}
+
+py::list Bytes(const std::vector<std::string>& texts) {
+  py::list list(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) list[i] = py::bytes(texts[i]);
+  return list;
+}
+
+std::vector<std::string> Texts(const py::sequence& items, const char* what) {
+  std::vector<std::string> texts;
+  texts.reserve(items.size());
+  for (const py::handle item : items) {
+    if (!py::isinstance<py::bytes>(item))
+      throw py::type_error(std::string(what) + ": bytes expected");
+    texts.push_back(item.cast<std::string>());
+  }
+  return texts;
+}
+
+// The constants as the Python arguments name them, checked by the model's
+// own rule.
+smr::ModelConstants Constants(float whc, float fc, float fcd) {
+  const smr::ModelConstants constants{whc, fc, fcd};
+  if (const auto bad = smr::CheckConstants(constants)) {
+    const char* name = "whc";
+    switch (bad->which) {
+      case smr::Constant::Wtc:
+        name = "whc";
+        break;
+      case smr::Constant::Fc:
+        name = "fc";
+        break;
+      case smr::Constant::Fcd:
+        name = "fcd";
+        break;
+    }
+    throw py::value_error(std::string(name) + ": " + std::string(bad->reason));
+  }
+  return constants;
+}
+
+using FloatRows = py::array_t<float, py::array::c_style | py::array::forcecast>;
+using DoubleColumn = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using IntColumn = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+using BoolColumn = py::array_t<bool, py::array::c_style | py::array::forcecast>;
+
+py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& format,
+                     bool strict) {
+  batch::InputFormat inputFormat = batch::InputFormat::Auto;
+  if (format == "classic") {
+    inputFormat = batch::InputFormat::Classic;
+  } else if (format == "csv") {
+    inputFormat = batch::InputFormat::Csv;
+  } else if (format != "auto") {
+    throw py::value_error("format: '" + format + "' is none of auto, classic, csv");
+  }
+  smr_python::ClimateRead read;
+  {
+    py::gil_scoped_release release;
+    read = smr_python::ReadClimateColumns(paths, inputFormat, strict);
+  }
+  smr_python::ClimateColumns& c = read.columns;
+  const std::size_t n = c.year.size();
+  py::dict out;
+  out["station"] = Bytes(c.station);
+  out["code"] = Bytes(c.code);
+  out["year"] = Column(std::move(c.year));
+  out["latitude"] = Column(std::move(c.latitude));
+  out["longitude"] = Column(std::move(c.longitude));
+  out["temperature"] = Matrix(std::move(c.temperature), n, 12);
+  out["precipitation"] = Matrix(std::move(c.precipitation), n, 12);
+  out["bad_records"] = read.badRecords;
+  out["fatal"] = read.fatal;
+  out["exit_status"] = read.exitStatus;
+  return out;
+}
+
+py::dict SimulateTable(const py::sequence& station, const py::sequence& code, const IntColumn& year,
+                       const DoubleColumn& latitude, const DoubleColumn& longitude,
+                       const BoolColumn& english, const FloatRows& temperature,
+                       const FloatRows& precipitation, float whc, float fc, float fcd,
+                       int threads) {
+  const smr::ModelConstants constants = Constants(whc, fc, fcd);
+  const auto n = static_cast<py::ssize_t>(station.size());
+  const auto rowsOf = [&](const py::array& a, py::ssize_t width, const char* what) {
+    const bool ok = width == 0 ? a.ndim() == 1 && a.shape(0) == n
+                               : a.ndim() == 2 && a.shape(0) == n && a.shape(1) == width;
+    if (!ok) throw py::value_error(std::string(what) + ": one value per row expected");
+  };
+  rowsOf(year, 0, "year");
+  rowsOf(latitude, 0, "latitude");
+  rowsOf(longitude, 0, "longitude");
+  rowsOf(english, 0, "units");
+  rowsOf(temperature, 12, "temperature");
+  rowsOf(precipitation, 12, "precipitation");
+  if (static_cast<py::ssize_t>(code.size()) != n)
+    throw py::value_error("code: one per row expected");
+  const std::vector<std::string> stations = Texts(station, "station");
+  const std::vector<std::string> codes = Texts(code, "code");
+
+  const auto rows = static_cast<std::size_t>(n);
+  std::vector<run::StationYear> records(rows);
+  smr_python::Tables tables;
+  std::string problem;
+  {
+    py::gil_scoped_release release;
+    smr_python::RowValues row;
+    for (std::size_t i = 0; i < rows && problem.empty(); ++i) {
+      row.station = stations[i];
+      row.code = codes[i];
+      row.year = year.data()[i];
+      row.latitude = latitude.data()[i];
+      row.longitude = longitude.data()[i];
+      row.english = english.data()[i];
+      for (std::size_t m = 0; m < 12; ++m) {
+        row.temperature[m] = temperature.data()[i * 12 + m];
+        row.precipitation[m] = precipitation.data()[i * 12 + m];
+      }
+      if (const auto reason = smr_python::BuildStationYear(row, records[i])) {
+        problem = "climate row " + std::to_string(i) + ": " + *reason;
+      }
+    }
+    if (problem.empty()) tables = smr_python::SimulateTables(stations, records, constants, threads);
+  }
+  if (!problem.empty()) throw py::value_error(problem);
+
+  smr_python::YearColumns& y = tables.years;
+  py::dict years;
+  years["code"] = Bytes(y.code);
+  years["year"] = Column(std::move(y.year));
+  years["position"] = Column(std::move(y.position));
+  years["latitude"] = Column(std::move(y.latitude));
+  years["longitude"] = Column(std::move(y.longitude));
+  years["hemisphere"] = py::bytes(std::string(y.hemisphere.begin(), y.hemisphere.end()));
+  years["pet"] = Matrix(std::move(y.pet), rows, 12);
+  years["mean_annual_soil_temperature"] = Column(std::move(y.meanAnnualSoilTemperature));
+  years["summer_soil_temperature"] = Column(std::move(y.summerSoilTemperature));
+  years["winter_soil_temperature"] = Column(std::move(y.winterSoilTemperature));
+  years["summer_winter_difference"] = Column(std::move(y.summerWinterDifference));
+  years["temperature_regime"] = Column(std::move(y.temperatureRegime));
+  years["temperature_regime_iso"] = Column(std::move(y.temperatureRegimeIso));
+  years["counts"] = Matrix(std::move(y.counts), rows, smr_python::kYearCountCount);
+  years["all_months_wet"] = Column(std::move(y.allMonthsWet));
+  years["moisture_regime"] = Column(std::move(y.moistureRegime));
+  years["conditions"] = Matrix(std::move(y.conditions), rows, smr::kConditionCount);
+  years["days"] = Matrix(std::move(y.days), rows, smr::kDaysPerYear);
+
+  smr_python::StationColumns& s = tables.stations;
+  const std::size_t stationCount = s.years.size();
+  py::dict stationTable;
+  stationTable["start"] = tables.stationStart;
+  stationTable["code"] = Bytes(s.code);
+  stationTable["latitude"] = Column(std::move(s.latitude));
+  stationTable["longitude"] = Column(std::move(s.longitude));
+  stationTable["first_year"] = Column(std::move(s.firstYear));
+  stationTable["last_year"] = Column(std::move(s.lastYear));
+  stationTable["years"] = Column(std::move(s.years));
+  stationTable["frequency"] = Matrix(std::move(s.frequency), stationCount, smr::kConditionCount);
+  stationTable["frequent"] = Matrix(std::move(s.frequent), stationCount, smr::kConditionCount);
+  stationTable["moisture_regime"] = Column(std::move(s.moistureRegime));
+
+  py::dict out;
+  out["years"] = years;
+  out["stations"] = stationTable;
+  return out;
+}
+
+py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitation,
+                      const DoubleColumn& latitude, float whc, float fc, float fcd, int threads) {
+  const smr::ModelConstants constants = Constants(whc, fc, fcd);
+  if (temperature.ndim() != 3 || temperature.shape(2) != 12) {
+    throw py::value_error("temperature: shape (years, cells, 12) expected");
+  }
+  const py::ssize_t years = temperature.shape(0), cells = temperature.shape(1);
+  if (precipitation.ndim() != 3 || precipitation.shape(0) != years ||
+      precipitation.shape(1) != cells || precipitation.shape(2) != 12) {
+    throw py::value_error("precipitation: the shape of temperature expected");
+  }
+  if (latitude.ndim() != 1 || latitude.shape(0) != cells) {
+    throw py::value_error("latitude: one value per cell expected");
+  }
+  smr_python::GridInput in;
+  in.years = static_cast<std::size_t>(years);
+  in.cells = static_cast<std::size_t>(cells);
+  in.temperature = temperature.data();
+  in.precipitation = precipitation.data();
+  in.latitude = latitude.data();
+  smr_python::GridOutput g;
+  {
+    py::gil_scoped_release release;
+    g = smr_python::SimulateGrid(in, constants, threads);
+  }
+  py::dict out;
+  out["station_moisture_regime"] = Column(std::move(g.stationRegime));
+  out["moisture_regime"] = Matrix(std::move(g.moistureRegime), in.years, in.cells);
+  out["temperature_regime"] = Matrix(std::move(g.temperatureRegime), in.years, in.cells);
+  out["temperature_regime_iso"] = Matrix(std::move(g.temperatureRegimeIso), in.years, in.cells);
+  out["mean_annual_soil_temperature"] =
+      Matrix(std::move(g.meanAnnualSoilTemperature), in.years, in.cells);
+  out["summer_soil_temperature"] = Matrix(std::move(g.summerSoilTemperature), in.years, in.cells);
+  out["winter_soil_temperature"] = Matrix(std::move(g.winterSoilTemperature), in.years, in.cells);
+  out["summer_winter_difference"] = Matrix(std::move(g.summerWinterDifference), in.years, in.cells);
+  out["all_months_wet"] = Matrix(std::move(g.allMonthsWet), in.years, in.cells);
+  out["counts"] = ToArray(std::move(g.counts),
+                          {static_cast<py::ssize_t>(smr_python::kYearCountCount),
+                           static_cast<py::ssize_t>(in.years), static_cast<py::ssize_t>(in.cells)});
+  return out;
+}
+
+std::vector<std::string> MoistureNames() {
+  std::vector<std::string> names;
+  for (int code = 1; code <= static_cast<int>(smr::MoistureRegime::Undefined); ++code) {
+    names.emplace_back(smr::RegimeName(static_cast<smr::MoistureRegime>(code)));
+  }
+  return names;
+}
+
+std::vector<std::string> TemperatureNames() {
+  std::vector<std::string> names;
+  for (int code = 1; code <= static_cast<int>(smr::TemperatureClass::Hyperthermic); ++code) {
+    names.emplace_back(smr::RegimeName(static_cast<smr::TemperatureClass>(code)));
+  }
+  return names;
+}
+
+std::vector<std::string> CountNames() {
+  return {smr_python::kYearCountNames.begin(), smr_python::kYearCountNames.end()};
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The soil moisture regime model for the smr package (use the package, not this)";
+  m.def("read_climate", &ReadClimate, py::arg("paths"), py::arg("format"), py::arg("strict"));
+  m.def("simulate_table", &SimulateTable, py::arg("station"), py::arg("code"), py::arg("year"),
+        py::arg("latitude"), py::arg("longitude"), py::arg("english"), py::arg("temperature"),
+        py::arg("precipitation"), py::arg("whc"), py::arg("fc"), py::arg("fcd"),
+        py::arg("threads"));
+  m.def("simulate_grid", &SimulateGrid, py::arg("temperature"), py::arg("precipitation"),
+        py::arg("latitude"), py::arg("whc"), py::arg("fc"), py::arg("fcd"), py::arg("threads"));
+  m.def("check_constants", [](float whc, float fc, float fcd) { (void)Constants(whc, fc, fcd); });
+  m.attr("MOISTURE_NAMES") = MoistureNames();
+  m.attr("TEMPERATURE_NAMES") = TemperatureNames();
+  m.attr("COUNT_NAMES") = CountNames();
+}

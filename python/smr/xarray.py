@@ -1,0 +1,205 @@
+"""smr over xarray Datasets of monthly series or 12-month normals, lazily on dask.
+
+    import smr.xarray
+    regimes = smr.xarray.classify(ds, temperature="tas", precipitation="pr")
+
+Every grid cell is one station over the data set's years. On dask-backed
+data the result stays lazy (one model run per block, on the block's worker),
+so a dask.distributed cluster spreads a run over its machines.
+"""
+
+import numpy as np
+import xarray as xr
+
+from smr import _common, _grid
+
+# Units as the CF attribute spells them, after lower-casing and joining blanks.
+_TEMPERATURE_UNITS = {
+    "degc": 0.0, "celsius": 0.0, "°c": 0.0, "deg_c": 0.0, "degrees_c": 0.0,
+    "k": -273.15, "kelvin": -273.15, "degk": -273.15,
+}
+_MILLIMETRES = {"mm", "mm/month", "mm month-1", "mm month^-1"}
+_FLUX = {"kg m-2 s-1", "kg m^-2 s^-1", "kg m**-2 s**-1", "kg/m2/s", "kg/m^2/s",
+         "mm s-1", "mm/s"}
+# Days of the months of the standard calendar's common year, for normals without dates.
+_STANDARD_DAYS = np.array([31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31], dtype=np.float64)
+
+_YEARLY_CODES = {"moisture_regime": ("MOISTURE_REGIMES", "soil moisture regime of the year"),
+                 "temperature_regime": ("TEMPERATURE_REGIMES", "soil temperature regime")}
+_VALUES = {
+    "mean_annual_soil_temperature": "mean annual soil temperature",
+    "summer_soil_temperature": "mean summer soil temperature",
+    "winter_soil_temperature": "mean winter soil temperature",
+    "summer_winter_difference": "summer minus winter soil temperature",
+}
+_FLAGS = {"temperature_regime_iso": "iso variant of the soil temperature regime",
+          "all_months_wet": "every month's precipitation reaches its evapotranspiration"}
+
+
+def _units_key(units):
+    return " ".join(str(units).strip().lower().split())
+
+
+def _variable(ds, name, role):
+    if not isinstance(name, str) or name not in ds.data_vars:
+        raise ValueError(f"{role}: no variable {name!r} in the data set "
+                         f"(variables: {', '.join(map(str, ds.data_vars))})")
+    return ds[name]
+
+
+def _has_dates(da, time):
+    # numpy datetimes, or cftime dates (object) for other calendars
+    return time in da.coords and (np.issubdtype(da[time].dtype, np.datetime64) or
+                                  da[time].dtype == object)
+
+
+def _month_days(da, time):
+    """Days of each step of the time axis in the data set's calendar."""
+    if _has_dates(da, time):
+        return da[time].dt.days_in_month.astype(np.float64)
+    steps = da.sizes[time] if time in da.dims else 12
+    return xr.DataArray(np.tile(_STANDARD_DAYS, steps // 12), dims=[time])
+
+
+def _in_celsius(da, name):
+    units = da.attrs.get("units")
+    if units is None:
+        return da
+    key = _units_key(units)
+    if key not in _TEMPERATURE_UNITS:
+        raise ValueError(f"{name}: unknown temperature units {units!r} "
+                         "(degC, Celsius, °C, deg_C, K, kelvin or degK)")
+    offset = _TEMPERATURE_UNITS[key]
+    return da if offset == 0.0 else da + offset
+
+
+def _in_millimetres(da, name, time):
+    units = da.attrs.get("units")
+    if units is None or _units_key(units) in _MILLIMETRES:
+        return da
+    if _units_key(units) in _FLUX:
+        return da * (_month_days(da, time) * 86400.0)
+    raise ValueError(f"{name}: unknown precipitation units {units!r} "
+                     "(mm, mm/month, mm month-1 or kg m-2 s-1)")
+
+
+def _years_by_months(da, name, time):
+    """The variable with dimensions year and month in place of its time axis."""
+    if time in da.dims:
+        steps = da.sizes[time]
+        if steps == 0 or steps % 12:
+            raise ValueError(f"{name}: {steps} steps along {time!r} are not whole years of "
+                             "12 months")
+        if _has_dates(da, time):
+            months = da[time].dt.month.values
+            if not np.array_equal(months, np.tile(np.arange(1, 13), steps // 12)):
+                raise ValueError(f"{time}: monthly steps from January to December expected")
+        da = da.drop_vars(time, errors="ignore")
+        return da.coarsen({time: 12}).construct({time: ("year", "month")})
+    if "month" in da.dims and da.sizes["month"] == 12:
+        return da.drop_vars("month", errors="ignore").expand_dims(year=1)
+    raise ValueError(f"{name}: no {time!r} dimension and no 'month' dimension of 12 "
+                     f"(dimensions: {', '.join(map(str, da.dims))})")
+
+
+def _latitude(ds, latitude, cells):
+    if latitude is None:
+        names = [n for n in ("lat", "latitude") if n in ds.coords or n in ds.data_vars]
+        if not names:
+            raise ValueError("latitude: the data set has no 'lat' or 'latitude' coordinate; "
+                             "give latitude=")
+        lat = ds[names[0]]
+    elif isinstance(latitude, xr.DataArray):
+        lat = latitude
+    elif np.ndim(latitude) == 0:
+        lat = xr.DataArray(float(latitude))
+    else:
+        raise ValueError("latitude: a number or a DataArray with named dimensions expected")
+    extra = [d for d in lat.dims if d not in cells.dims]
+    if extra:
+        raise ValueError(f"latitude: dimensions {extra} are not cell dimensions of the data")
+    lat = lat.astype(np.float64)
+    values = np.asarray(lat.values)
+    if (~np.isnan(values) & ~((values >= -90) & (values <= 90))).any():
+        raise ValueError("latitude: values outside -90 to 90 degrees")
+    return xr.broadcast(lat.drop_vars(list(lat.coords)), cells)[0]
+
+
+def classify(ds, temperature="tas", precipitation="pr", time="time", latitude=None,
+             whc=200.0, fc=2.5, fcd=0.66, threads=None, allow_rechunk=False):
+    """The regimes of every cell of a Dataset of monthly series or 12-month normals.
+
+    temperature, precipitation: variable names (units attribute: degC or K;
+    mm or kg m-2 s-1; none: degC and mm). time: the time dimension, whole
+    years from January, or a 'month' dimension of 12 for normals. latitude:
+    taken from a 'lat' or 'latitude' coordinate unless given. Returns a
+    Dataset with station_moisture_regime (cells), and per year the regimes,
+    soil temperatures and day counts; codes carry CF flag attributes.
+    """
+    if not isinstance(ds, xr.Dataset):
+        raise ValueError(f"ds: an xarray Dataset expected, got {type(ds).__name__}")
+    constants = _common.constants(whc, fc, fcd)
+    threads = _common.thread_count(threads)
+    t = _in_celsius(_variable(ds, temperature, "temperature"), temperature)
+    p = _in_millimetres(_variable(ds, precipitation, "precipitation"), precipitation, time)
+    t = _years_by_months(t, temperature, time)
+    p = _years_by_months(p, precipitation, time)
+    if t.dims != p.dims or t.shape != p.shape:
+        raise ValueError(f"precipitation: dimensions {dict(p.sizes)} differ from temperature's "
+                         f"{dict(t.sizes)}")
+    cells = t.isel(year=0, month=0, drop=True)
+    lat = _latitude(ds, latitude, cells)
+    years = t.sizes["year"]
+    chunked = t.chunks is not None or p.chunks is not None
+    if chunked:
+        for da, name in ((t, temperature), (p, precipitation)):
+            chunks = dict(zip(da.dims, da.chunks)) if da.chunks is not None else {}
+            if any(len(chunks.get(d, (1,))) > 1 for d in ("year", "month")):
+                if not allow_rechunk:
+                    raise ValueError(f"{name}: the time axis is in several dask chunks; "
+                                     "rechunk it to one chunk or pass allow_rechunk=True")
+        t = t.chunk({"year": -1, "month": -1})
+        p = p.chunk({"year": -1, "month": -1})
+    names = ["station_moisture_regime", "moisture_regime", "temperature_regime",
+             "temperature_regime_iso", "all_months_wet"] + list(_VALUES) + list(_common.COUNT_NAMES)
+    yearly = [n != "station_moisture_regime" for n in names]
+
+    def block(tb, pb, latb):
+        # Core dimensions come last: (*cells, year, month).
+        out = _grid.simulate_grid(np.moveaxis(tb, -2, 0), np.moveaxis(pb, -2, 0), latb,
+                                  *constants, threads=threads or None)
+        return tuple(np.moveaxis(out[n], 0, -1) if y else out[n] for n, y in zip(names, yearly))
+
+    dtypes = [np.int8 if n in ("station_moisture_regime",) or n in _YEARLY_CODES or n in _FLAGS
+              else np.float32 for n in names]
+    results = xr.apply_ufunc(
+        block, t, p, lat,
+        input_core_dims=[["year", "month"], ["year", "month"], []],
+        output_core_dims=[["year"] if y else [] for y in yearly],
+        dask="parallelized", output_dtypes=dtypes,
+        dask_gufunc_kwargs={"output_sizes": {"year": years}},
+    )
+    out = xr.Dataset(dict(zip(names, results)))
+    out = out.transpose("year", ...)
+    if time in ds.dims and _has_dates(ds, time):
+        out = out.assign_coords(year=ds[time].dt.year.values[::12])
+    for name in names:
+        out[name].attrs.update(_attributes(name))
+    out.attrs.update({"whc": constants[0], "fc": constants[1], "fcd": constants[2],
+                      "whc_units": "mm", "fc_units": "degC", "fcd_units": "1"})
+    return out
+
+
+def _attributes(name):
+    if name in ("station_moisture_regime",) or name in _YEARLY_CODES:
+        table_name, long_name = _YEARLY_CODES.get(name, ("MOISTURE_REGIMES",
+                                                         "soil moisture regime of the station"))
+        table = getattr(_common, table_name)
+        return {"long_name": long_name, "flag_values": np.arange(1, len(table), dtype=np.int8),
+                "flag_meanings": " ".join(table[1:]), "missing_value": np.int8(0)}
+    if name in _FLAGS:
+        return {"long_name": _FLAGS[name], "flag_values": np.array([0, 1], dtype=np.int8),
+                "flag_meanings": "false true", "missing_value": np.int8(-1)}
+    if name in _VALUES:
+        return {"long_name": _VALUES[name], "units": "degC"}
+    return {"long_name": name.replace("_", " "), "units": "days"}

@@ -1,0 +1,71 @@
+// The three tables of smr-batch (years, stations, calendars) as columns of
+// plain values, simulated station by station on a few threads. Consecutive
+// rows with exactly the same station text form one station, as in
+// smr-batch. The column order and meaning are those of batch/README.md.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/station_year.h"
+#include "smr/model.h"
+
+namespace smr_python {
+
+// Regime codes shared with the grids: 0 is missing, then the enum order.
+std::int8_t MoistureCode(smr::MoistureRegime regime);
+std::int8_t TemperatureCode(smr::TemperatureClass kind);
+
+// The integer columns of the year table after the soil temperatures and the
+// regime, in their order: the days in each state, then the year summary.
+inline constexpr std::size_t kYearCountCount = 22;
+extern const std::array<std::string_view, kYearCountCount> kYearCountNames;
+std::array<std::int16_t, kYearCountCount> YearCounts(const smr::YearResult& year);
+
+struct YearColumns {  // one row per station-year; 12, 14, 22 or 360 values per row where named so
+  std::vector<std::string> code;
+  std::vector<std::int16_t> year;
+  std::vector<std::int32_t> position;  // from 1 within the station
+  std::vector<double> latitude, longitude;
+  std::vector<char> hemisphere;
+  std::vector<float> pet;  // 12 per row
+  std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
+      summerWinterDifference;
+  std::vector<std::int8_t> temperatureRegime;
+  std::vector<std::uint8_t> temperatureRegimeIso;
+  std::vector<std::int16_t> counts;  // kYearCountCount per row
+  std::vector<std::uint8_t> allMonthsWet;
+  std::vector<std::int8_t> moistureRegime;
+  std::vector<std::uint8_t> conditions;  // 14 per row
+  std::vector<std::int8_t> days;         // 360 per row: the calendar
+};
+
+struct StationColumns {  // one row per station
+  std::vector<std::string> code;
+  std::vector<double> latitude, longitude;
+  std::vector<std::int16_t> firstYear, lastYear;
+  std::vector<std::int32_t> years;
+  std::vector<float> frequency;        // 14 per row; NaN for a one-year station
+  std::vector<std::uint8_t> frequent;  // 14 per row; meaningless for a one-year station
+  std::vector<std::int8_t> moistureRegime;
+};
+
+struct Tables {
+  std::vector<std::size_t> stationStart;  // first row of each station
+  YearColumns years;
+  StationColumns stations;
+};
+
+// The first row of each run of equal station texts.
+std::vector<std::size_t> GroupStations(const std::vector<std::string>& station);
+
+// Simulates the records (normalised and usable; `station` the grouping text
+// of each) with `threads` threads (0: one per core).
+Tables SimulateTables(const std::vector<std::string>& station,
+                      const std::vector<run::StationYear>& records,
+                      const smr::ModelConstants& constants, int threads);
+
+}  // namespace smr_python

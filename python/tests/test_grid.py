@@ -1,0 +1,161 @@
+"""smr.simulate_grid: every cell equals the station run of its years."""
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import smr
+
+YEAR_VALUES = ["mean_annual_soil_temperature", "summer_soil_temperature",
+               "winter_soil_temperature", "summer_winter_difference"]
+
+
+def synthetic_grid(years=3, shape=(4, 5), seed=11):
+    """Monthly grids over a latitude band; a warm dry corner and a cold wet one."""
+    rng = np.random.default_rng(seed)
+    lat = np.linspace(-60, 65, shape[0])[:, None] * np.ones((1, shape[1]))
+    months = np.arange(12)
+    season = -np.cos(2 * np.pi * (months + 0.5) / 12)
+    base = 28 - 0.5 * np.abs(lat)[..., None] + rng.normal(0, 3, shape + (1,))
+    amplitude = (np.sign(lat) * np.abs(lat) / 4)[..., None]
+    t = base + amplitude * season + rng.normal(0, 1, (years,) + shape + (12,))
+    p = rng.gamma(1.3, 1, (years,) + shape + (12,)) * rng.uniform(0, 160, shape + (1,))
+    return t.astype(np.float32), p.astype(np.float32), lat
+
+
+def cell_climate(t, p, lat, index):
+    """One cell's years as a climate frame (metric, named by nothing in particular)."""
+    rows = []
+    for y in range(t.shape[0]):
+        row = {"station": "cell", "year": y + 1, "latitude": lat[index]}
+        row.update({f"t{m + 1:02d}": t[(y,) + index + (m,)] for m in range(12)})
+        row.update({f"p{m + 1:02d}": p[(y,) + index + (m,)] for m in range(12)})
+        rows.append(row)
+    return pd.DataFrame(rows)
+
+
+def code_of(name, table):
+    return 0 if pd.isna(name) else table.index(name)
+
+
+def assert_cell_is_station_run(grid, t, p, lat, index):
+    run = smr.simulate(cell_climate(t, p, lat, index), threads=1)
+    station = run.stations.iloc[0]
+    assert grid["station_moisture_regime"][index] == \
+        code_of(station["moisture_regime"], smr.MOISTURE_REGIMES), index
+    for y, year in run.years.iterrows():
+        at = (y,) + index
+        assert grid["moisture_regime"][at] == code_of(year["moisture_regime"],
+                                                      smr.MOISTURE_REGIMES), at
+        assert grid["temperature_regime"][at] == code_of(year["temperature_regime"],
+                                                         smr.TEMPERATURE_REGIMES), at
+        assert grid["temperature_regime_iso"][at] == int(year["temperature_regime_iso"]), at
+        assert grid["all_months_wet"][at] == int(year["all_months_wet"]), at
+        for name in YEAR_VALUES:
+            assert grid[name][at] == year[name], (name, at)
+        for name in smr.COUNT_NAMES:
+            assert grid[name][at] == year[name], (name, at)
+
+
+def test_every_cell_equals_its_station_run():
+    t, p, lat = synthetic_grid()
+    grid = smr.simulate_grid(t, p, lat, threads=3)
+    seen = set()
+    for index in np.ndindex(lat.shape):
+        assert_cell_is_station_run(grid, t, p, lat, index)
+        seen.add(int(grid["station_moisture_regime"][index]))
+    assert len(seen) >= 3, f"the grid reaches only the regimes {seen}"
+
+
+def test_shapes_and_dtypes():
+    t, p, lat = synthetic_grid(years=2, shape=(3, 4))
+    grid = smr.simulate_grid(t, p, lat)
+    assert grid["station_moisture_regime"].shape == (3, 4)
+    assert grid["station_moisture_regime"].dtype == np.int8
+    for name in ["moisture_regime", "temperature_regime", "temperature_regime_iso",
+                 "all_months_wet"]:
+        assert grid[name].shape == (2, 3, 4) and grid[name].dtype == np.int8, name
+    for name in YEAR_VALUES + list(smr.COUNT_NAMES):
+        assert grid[name].shape == (2, 3, 4) and grid[name].dtype == np.float32, name
+
+
+@pytest.mark.parametrize("missing", [
+    lambda t, p, lat: t.__setitem__((1, 2, 3, 5), np.nan),   # one month of one year
+    lambda t, p, lat: p.__setitem__((0, 0, 0, 0), np.nan),
+    lambda t, p, lat: lat.__setitem__((2, 3), np.nan),
+])
+def test_nan_cells_come_back_missing_and_leave_the_others_alone(missing):
+    t, p, lat = synthetic_grid()
+    whole = smr.simulate_grid(t, p, lat)
+    missing(t, p, lat)
+    gap = np.isnan(t).any(axis=(0, 3)) | np.isnan(p).any(axis=(0, 3)) | np.isnan(lat)
+    assert gap.sum() == 1
+    grid = smr.simulate_grid(t, p, lat)
+    assert (grid["station_moisture_regime"][gap] == 0).all()
+    for name in ["moisture_regime", "temperature_regime"]:
+        assert (grid[name][:, gap] == 0).all(), name
+    for name in ["temperature_regime_iso", "all_months_wet"]:
+        assert (grid[name][:, gap] == -1).all(), name
+    for name in YEAR_VALUES + list(smr.COUNT_NAMES):
+        assert np.isnan(grid[name][:, gap]).all(), name
+    for name, values in whole.items():
+        cells = ~gap if values.shape == gap.shape else (slice(None), ~gap)
+        np.testing.assert_array_equal(grid[name][cells], values[cells], err_msg=name)
+
+
+def test_cell_axes_and_threads_do_not_change_the_values():
+    t, p, lat = synthetic_grid(shape=(4, 6))
+    grid = smr.simulate_grid(t, p, lat, threads=1)
+    flat = smr.simulate_grid(t.reshape(3, 24, 12), p.reshape(3, 24, 12), lat.reshape(24),
+                             threads=7)
+    for name, values in grid.items():
+        np.testing.assert_array_equal(flat[name].reshape(values.shape), values, err_msg=name)
+    # A latitude per row, of length 1 along the other axis, is the same grid.
+    rows = smr.simulate_grid(t, p, lat[:, :1])
+    for name, values in grid.items():
+        np.testing.assert_array_equal(rows[name], values, err_msg=name)
+
+
+def test_constants_reach_the_model():
+    t, p, lat = synthetic_grid()
+    default = smr.simulate_grid(t, p, lat)
+    small = smr.simulate_grid(t, p, lat, whc=50.0)
+    assert not np.array_equal(default["days_dry"], small["days_dry"])
+    index = (1, 2)
+    run = smr.simulate(cell_climate(t, p, lat, index), whc=50.0)
+    assert small["days_dry"][(0,) + index] == run.years["days_dry"].iloc[0]
+
+
+T, P, LAT = synthetic_grid(years=2, shape=(3, 3))
+BAD_GRIDS = [
+    # (temperature, precipitation, latitude, keyword arguments, words the message holds)
+    (T[..., :11], P[..., :11], LAT, {}, "temperature: shape (years, ..., 12) expected"),
+    (T[0, 0, 0], P[0, 0, 0], LAT, {}, "temperature: shape (years, ..., 12) expected"),
+    (T, P[:1], LAT, {}, "precipitation: shape (1, 3, 3, 12) differs"),
+    (T, P, LAT[0], {}, "latitude: shape (3,) does not match the cells' shape (3, 3)"),
+    (T, P, LAT[:2], {}, "latitude: shape (2, 3) does not match"),
+    (T, P, LAT + 40, {}, "latitude: 105.0 at (2, 0) is outside -90 to 90"),
+    (T + 273.15, P, LAT, {}, "temperature: "),
+    (T, -P, LAT, {}, "precipitation: "),
+    (T, np.where(P > 0, np.inf, P), LAT, {}, "precipitation: inf"),
+    (T, P, LAT, {"whc": -1.0}, "whc: "),
+    (T, P, LAT, {"fcd": 0.0}, "fcd: "),
+    (T, P, LAT, {"threads": -2}, "threads: "),
+    ("warm", P, LAT, {}, "temperature: numbers expected"),
+]
+
+
+@pytest.mark.parametrize("t,p,lat,arguments,words", BAD_GRIDS)
+def test_bad_grids_are_errors_naming_the_argument(t, p, lat, arguments, words):
+    with pytest.raises(ValueError) as caught:
+        smr.simulate_grid(t, p, lat, **arguments)
+    assert words in str(caught.value)
+
+
+def test_a_scalar_latitude_and_a_single_cell():
+    t, p, lat = synthetic_grid(shape=(1, 1))
+    one = smr.simulate_grid(t[:, 0, 0], p[:, 0, 0], float(lat[0, 0]))
+    grid = smr.simulate_grid(t, p, lat)
+    assert one["station_moisture_regime"].shape == ()
+    for name, values in grid.items():
+        np.testing.assert_array_equal(one[name], values.reshape(one[name].shape), err_msg=name)

@@ -1,0 +1,139 @@
+"""smr.xarray.classify: eager, on dask chunks and on a dask.distributed cluster."""
+
+import numpy as np
+import pandas as pd
+import pytest
+
+xr = pytest.importorskip("xarray")
+import smr  # noqa: E402
+import smr.xarray  # noqa: E402
+
+from test_grid import synthetic_grid  # noqa: E402
+
+
+def dataset(years=3, shape=(4, 5), seed=11, t_units="degC", p_units="mm"):
+    t, p, lat = synthetic_grid(years, shape, seed)
+    time = pd.date_range("1991-01-01", periods=12 * years, freq="MS")
+    dims = ("time", "lat", "lon")
+    return xr.Dataset(
+        {"tas": (dims, np.moveaxis(t, -1, 1).reshape((12 * years,) + shape), {"units": t_units}),
+         "pr": (dims, np.moveaxis(p, -1, 1).reshape((12 * years,) + shape), {"units": p_units})},
+        coords={"time": time, "lat": lat[:, 0], "lon": np.arange(shape[1], dtype=float)}), \
+        (t, p, lat)
+
+
+def assert_same(a, b):
+    assert list(a.data_vars) == list(b.data_vars)
+    for name in a.data_vars:
+        np.testing.assert_array_equal(a[name].values, b[name].values, err_msg=name)
+
+
+def test_eager_classify_equals_simulate_grid():
+    ds, (t, p, lat) = dataset()
+    out = smr.xarray.classify(ds)
+    grid = smr.simulate_grid(t, p, lat)
+    assert out["station_moisture_regime"].dims == ("lat", "lon")
+    assert out["moisture_regime"].dims == ("year", "lat", "lon")
+    assert list(out["year"].values) == [1991, 1992, 1993]
+    for name, values in grid.items():
+        np.testing.assert_array_equal(out[name].values, values, err_msg=name)
+    attrs = out["station_moisture_regime"].attrs
+    assert list(attrs["flag_values"]) == list(range(1, 7))
+    assert attrs["flag_meanings"].split() == list(smr.MOISTURE_REGIMES[1:])
+    assert out.attrs["whc"] == 200.0 and out["days_dry"].attrs["units"] == "days"
+
+
+def test_normals_along_a_month_dimension_are_one_year():
+    ds, (t, p, lat) = dataset(years=1)
+    normals = ds.rename({"time": "month"}).drop_vars("month")
+    out = smr.xarray.classify(normals)
+    grid = smr.simulate_grid(t, p, lat)
+    for name, values in grid.items():
+        np.testing.assert_array_equal(out[name].values, values, err_msg=name)
+
+
+def test_dask_chunks_stay_lazy_and_equal_the_eager_result():
+    ds, _ = dataset(shape=(6, 5))
+    eager = smr.xarray.classify(ds)
+    lazy = smr.xarray.classify(ds.chunk({"lat": 2, "lon": 3}))
+    assert type(lazy["moisture_regime"].data).__module__.startswith("dask")
+    assert_same(lazy.compute(), eager)
+
+
+def test_a_chunked_time_axis_is_refused_or_rechunked():
+    ds, _ = dataset()
+    split = ds.chunk({"time": 12})
+    with pytest.raises(ValueError, match="tas: the time axis is in several dask chunks"):
+        smr.xarray.classify(split)
+    assert_same(smr.xarray.classify(split, allow_rechunk=True).compute(), smr.xarray.classify(ds))
+
+
+def test_a_local_cluster_of_two_worker_processes_gives_the_same_result():
+    distributed = pytest.importorskip("distributed")
+    ds, _ = dataset(shape=(6, 4))
+    eager = smr.xarray.classify(ds)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        lazy = smr.xarray.classify(ds.chunk({"lat": 3}))
+        done = client.compute(lazy).result()
+        assert len(client.scheduler_info()["workers"]) == 2
+    assert_same(done, eager)
+
+
+DAYS_1991 = np.array([31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31], dtype=float)
+UNITS = [
+    # (variable, units, value given, value in degrees C or mm for each month)
+    ("tas", "degC", 12.5, 12.5), ("tas", "Celsius", 12.5, 12.5), ("tas", "°C", 12.5, 12.5),
+    ("tas", "deg_C", 12.5, 12.5), ("tas", "K", 285.65, 12.5), ("tas", "kelvin", 273.15, 0.0),
+    ("tas", "degK", 263.15, -10.0),
+    ("pr", "mm", 40.0, 40.0), ("pr", "mm/month", 40.0, 40.0), ("pr", "mm month-1", 40.0, 40.0),
+    ("pr", "kg m-2 s-1", 1e-5, 1e-5 * 86400 * DAYS_1991),
+    ("pr", "kg m^-2 s^-1", 2e-5, 2e-5 * 86400 * DAYS_1991),
+]
+
+
+@pytest.mark.parametrize("variable,units,given,expected", UNITS)
+def test_units_are_converted(variable, units, given, expected):
+    ds, _ = dataset(years=1, shape=(1, 1))
+    ds = ds.copy(deep=True)
+    ds[variable].values[:] = given
+    ds[variable].attrs["units"] = units
+    got = smr.xarray._in_celsius(ds.tas, "tas") if variable == "tas" else \
+        smr.xarray._in_millimetres(ds.pr, "pr", "time")
+    want = np.broadcast_to(np.asarray(expected, dtype=float), (12,))
+    np.testing.assert_allclose(got.values[:, 0, 0], want, rtol=1e-6, atol=1e-4)
+
+
+def shifted(name, value):
+    def change(ds):
+        ds = ds.copy()
+        ds[name] = ds[name].assign_attrs(units=value)
+        return ds
+    return change
+
+
+BAD = [
+    (shifted("tas", "fahrenheit"), {}, "tas: unknown temperature units 'fahrenheit'"),
+    (shifted("pr", "inches"), {}, "pr: unknown precipitation units 'inches'"),
+    (lambda ds: ds.drop_vars("pr"), {}, "precipitation: no variable 'pr'"),
+    (lambda ds: ds, {"temperature": "t2m"}, "temperature: no variable 't2m'"),
+    (lambda ds: ds.isel(time=slice(0, 30)), {}, "tas: 30 steps along 'time'"),
+    (lambda ds: ds.isel(time=slice(1, 25)), {}, "time: monthly steps from January"),
+    (lambda ds: ds.rename({"time": "t"}), {}, "no 'time' dimension"),
+    (lambda ds: ds.drop_vars("lat"), {}, "latitude: the data set has no 'lat'"),
+    (lambda ds: ds, {"latitude": 95.0}, "latitude: values outside -90 to 90"),
+    (lambda ds: ds, {"latitude": np.zeros(4)}, "latitude: a number or a DataArray"),
+    (lambda ds: ds, {"latitude": xr.DataArray(np.zeros(3), dims="x")},
+     "latitude: dimensions ['x'] are not cell dimensions"),
+    (lambda ds: ds.to_array(), {}, "ds: an xarray Dataset expected"),
+    (lambda ds: ds, {"fcd": 2.0}, "fcd: "),
+]
+
+
+@pytest.mark.parametrize("change,arguments,words", BAD)
+def test_bad_input_is_an_error_naming_the_argument(change, arguments, words):
+    ds, _ = dataset()
+    with pytest.raises(ValueError) as caught:
+        smr.xarray.classify(change(ds), **arguments)
+    assert words in str(caught.value)
