@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <utility>
 
 namespace batch {
 
@@ -197,6 +198,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
                                 : 4 * static_cast<std::size_t>(threads);
   Flow flow;
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
   for (int i = 0; i < threads; ++i) workers.emplace_back(Worker, std::ref(flow), std::cref(work));
   std::thread writer(Writer, std::ref(flow), outputs, std::ref(reporter));
 
@@ -238,7 +240,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
         break;
       case InputEventKind::End:
         if (!station.years.empty()) ++result.stations;
-        Add(flow, batch, std::move(station), stationCount, settings, limit, true);
+        Add(flow, batch, std::exchange(station, Station{}), stationCount, settings, limit, true);
         reading = false;
         break;
       case InputEventKind::Fatal:

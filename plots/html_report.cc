@@ -136,7 +136,7 @@ void NumberCell(std::string& out, double sortValue, std::string_view text, bool 
 
 HtmlReport::HtmlReport(HtmlOptions options) : options_(std::move(options)) {}
 
-std::string HtmlReport::Begin(const smr::ModelConstants& constants) {
+std::string HtmlReport::Begin(const smr::ModelConstants& constants) const {
   const std::string title = EscapeMarkup(options_.title);
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
@@ -228,7 +228,7 @@ std::string HtmlReport::StationRows(const smr::StationResult& station, std::size
   return out;
 }
 
-std::string HtmlReport::End() { return End(stations_, embedded_); }
+std::string HtmlReport::End() const { return End(stations_, embedded_); }
 
 std::string HtmlReport::End(std::size_t stations, std::size_t embedded) {
   std::string out = "</table>\n<p id=\"counts\">" + std::to_string(stations) +

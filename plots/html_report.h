@@ -29,7 +29,7 @@ class HtmlReport {
   explicit HtmlReport(HtmlOptions options = {});
 
   // The head of the page, the constants and the head of the table.
-  [[nodiscard]] std::string Begin(const smr::ModelConstants& constants);
+  [[nodiscard]] std::string Begin(const smr::ModelConstants& constants) const;
   // Whether the next station's picture goes into the page (the caller can
   // skip drawing it otherwise).
   bool EmbedsNextPicture() const;
@@ -44,7 +44,7 @@ class HtmlReport {
   // does a page address ending in "#sort=KEY" or "#sort=-KEY" (descending),
   // KEY being a column's data-key. Once it has run the table carries
   // data-sortable="ready" and data-rows (the number of stations it found).
-  [[nodiscard]] std::string End();
+  [[nodiscard]] std::string End() const;
 
   // The same pieces without the running counts, for callers that make the
   // rows of many stations at once: station `index` (from 1) of the page,
