@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# Called by `make demo` and `make check`; safe to run again.
+# Called by `make demo`, `make check` and `make lint`; safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev time)
+packages=(cmake g++ make googletest libgtest-dev libbenchmark-dev time pkg-config)
 if [ "${SMR_SETUP_EXTRA:-1}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev libxml2-utils chromium)
+  # The style gates (make lint): version 14, so that local and CI formatting agree.
+  packages+=(clang-format-14 clang-tidy-14)
 fi
 
 missing=()
