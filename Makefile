@@ -1,27 +1,35 @@
 # The two set-up commands: `make demo` and `make check`.
+SHELL := /bin/bash
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_CLANG ?= build-clang
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
+# The Makefile's builds (and so CI's) treat warnings as errors; plain cmake does not.
+WERROR     ?= ON
+CLANG_FORMAT ?= clang-format-14
+CLANG_TIDY   ?= clang-tidy-14
 
-.PHONY: all build demo check test asan clang setup clean fuzz bench install
+.PHONY: all build configure demo check test asan clang setup clean fuzz bench install lint tidy \
+        format format-check
 
 all: build
 
 setup:
 	@scripts/setup.sh
 
-build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+configure: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan: setup
-	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSMR_SANITIZE=ON -DSMR_BENCH=OFF >/dev/null
+	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSMR_SANITIZE=ON -DSMR_BENCH=OFF -DSMR_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
@@ -35,6 +43,24 @@ clang: setup
 	@$(BUILD_CLANG)/climate/power_test --gtest_brief=1
 
 check: test asan clang
+
+# The style gates: formatting, then clang-tidy (.clang-tidy) over every tracked
+# .cc file with the build's compile commands. clang's -Wsign-conversion is off
+# because gcc's -Wconversion, the build's gate, leaves it out.
+lint: format-check tidy
+
+tidy: configure
+	@set -o pipefail; git ls-files -z '*.cc' \
+	  | xargs -0 -n 1 -P $(JOBS) $(CLANG_TIDY) -p $(BUILD) --quiet --extra-arg=-Wno-sign-conversion 2>&1 \
+	  | { grep -v '^[0-9]* warnings\? generated\.$$' || true; } \
+	  || { echo "lint: clang-tidy found problems (see above)" >&2; exit 1; }
+
+format-check: setup
+	@git ls-files -z '*.cc' '*.h' | xargs -0 $(CLANG_FORMAT) --dry-run -Werror \
+	  || { echo "lint: run 'make format' to fix the formatting" >&2; exit 1; }
+
+format: setup
+	@git ls-files -z '*.cc' '*.h' | xargs -0 $(CLANG_FORMAT) -i
 
 demo: build
 	@scripts/demo.sh $(BUILD)

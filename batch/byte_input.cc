@@ -80,6 +80,7 @@ bool ByteInput::ReadLine(std::string& line, std::size_t maxKeep, bool& truncated
   while (position_ < buffer_.size() || Refill()) {
     const char* start = buffer_.data() + position_;
     const std::size_t available = buffer_.size() - position_;
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): searches bytes, not a C string.
     const void* found = std::memchr(start, '\n', available);
     const std::size_t take = found != nullptr
                                  ? static_cast<std::size_t>(static_cast<const char*>(found) - start)

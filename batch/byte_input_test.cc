@@ -14,6 +14,7 @@ namespace {
 // read from a file.
 std::vector<std::string> ManyLines() {
   std::vector<std::string> lines;
+  lines.reserve(20000);
   for (int i = 0; i < 20000; ++i)
     lines.push_back(
         std::string(static_cast<std::size_t>(i % 400), static_cast<char>('a' + i % 26)));

@@ -142,8 +142,9 @@ struct RowBuilder {
     std::string error;
     EXPECT_TRUE(ParseCsvHeader(names, schema, error));
   }
-  CsvRow Row(std::string station, std::string year, std::string latitude, std::string longitude,
-             std::string code, std::string units) const {
+  CsvRow Row(const std::string& station, const std::string& year, const std::string& latitude,
+             const std::string& longitude, const std::string& code,
+             const std::string& units) const {
     CsvRow row;
     row.fields = {station, year, latitude, longitude, code, units};
     for (int m = 1; m <= 12; ++m) row.fields.push_back(std::to_string(m) + ".5");

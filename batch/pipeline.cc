@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace batch {
 
@@ -210,6 +211,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
                                 : 4 * static_cast<std::size_t>(threads);
   Flow flow;
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
   for (int i = 0; i < threads; ++i) workers.emplace_back(Worker, std::ref(flow), std::cref(work));
   std::thread writer(Writer, std::ref(flow), std::cref(outputs), std::ref(reporter));
 
@@ -253,7 +255,8 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
         break;
       case InputEventKind::End:
         if (!station.years.empty()) ++result.stations;
-        Add(flow, batch, std::move(station), stationCount, outputs, settings, limit, true);
+        Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs, settings, limit,
+            true);
         reading = false;
         break;
       case InputEventKind::Fatal:

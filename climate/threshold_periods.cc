@@ -57,8 +57,8 @@ void FindThresholdPeriods(float threshold, std::array<std::int32_t, 6>& startDay
 
   count = crossingCount / 2;
   for (std::int32_t i = 0; i < count; ++i) {
-    startDays[static_cast<std::size_t>(i)] = crossings[static_cast<std::size_t>(2 * i)];
-    endDays[static_cast<std::size_t>(i)] = crossings[static_cast<std::size_t>(2 * i + 1)];
+    startDays[static_cast<std::size_t>(i)] = crossings[2 * static_cast<std::size_t>(i)];
+    endDays[static_cast<std::size_t>(i)] = crossings[2 * static_cast<std::size_t>(i) + 1];
   }
 }
 

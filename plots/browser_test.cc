@@ -56,6 +56,7 @@ BrowserRun RunChromium(const testing_support::TempDir& dir, const std::vector<st
     ::dup2(fdOut, 1);
     ::dup2(fdErr, 2);
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::execv(kChromium, argv.data());

@@ -74,7 +74,7 @@ void ExpectWellFormed(const std::string& svg, const std::string& label) {
 }
 
 TEST(StationSvg, IsWellFormedXmlWhateverTheName) {
-  ASSERT_TRUE(testing_support::ReadFile(kXmllint).size() > 0)
+  ASSERT_FALSE(testing_support::ReadFile(kXmllint).empty())
       << "xmllint is missing: install the Debian package libxml2-utils (scripts/setup.sh does)";
   struct Case {
     const char* label;

@@ -75,7 +75,7 @@ smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t
       const auto m = static_cast<std::size_t>(d / 30);
       store =
           std::clamp(store + rain[static_cast<std::size_t>(d)] - year.pet[m] / 30.0f, 0.0f, 200.0f);
-      const std::int16_t code = store > 110.0f ? 3 : store < 45.0f ? 1 : 2;
+      const int code = store > 110.0f ? 3 : store < 45.0f ? 1 : 2;
       year.calendar[static_cast<std::size_t>(d)] = static_cast<smr::McsState>(code);
       ++days[static_cast<std::size_t>(code)];
     }

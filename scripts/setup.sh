@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# Called by `make demo` and `make check`; safe to run again.
+# Called by `make demo`, `make check` and `make lint`; safe to run again.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libmpfr-dev time)
@@ -9,6 +9,8 @@ packages+=(python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest)
 packages+=(python3-xarray python3-dask python3-distributed)
 if [ "${SMR_SETUP_EXTRA:-1}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev libxml2-utils chromium)
+  # The style gates (make lint): version 14, so that local and CI formatting agree.
+  packages+=(clang-format-14 clang-tidy-14)
 fi
 
 missing=()
