@@ -46,7 +46,8 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   for (const smr::YearResult& year : station.years) {
     records::Status status =
         run::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, ++yearIndex));
-    if (status.ok()) status = run::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
+    if (status.ok())
+      status = run::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
       error = status.Describe();
       return false;

@@ -33,9 +33,9 @@ TEST(BatchReport, EqualsTheClassicReportOfTheSameRun) {
   TempDir batch;
   for (const char* threads : {"1", "4"}) {
     const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
-                                {"--whc", "150", "--fc", "1.5", "--fcd", "0.8", "--date", "12/22/26",
-                                 "--with-calendars", "--quiet", "--threads", threads, "--report",
-                                 "report.txt", "--calendars", "calendars.csv", input},
+                                {"--whc", "150", "--fc", "1.5", "--fcd", "0.8", "--date",
+                                 "12/22/26", "--with-calendars", "--quiet", "--threads", threads,
+                                 "--report", "report.txt", "--calendars", "calendars.csv", input},
                                 batch.path(), "");
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(batch.Read("report.txt"), PrinterBytesToText(classic.Read("LPT1"))) << threads;
@@ -55,11 +55,10 @@ TEST(BatchReport, EqualsTheClassicReportOfTheSameRun) {
 
 TEST(BatchReport, AValueTheRecordsCannotCarryFailsTheRun) {
   TempDir dir;
-  const auto run =
-      RunProgram(BuiltProgram("batch/smr-batch"),
-                 {"--quiet", "--fc", "3e38", "--report", "report.txt", "--years", "years.csv",
-                  SourceFile("examples/climate.dat")},
-                 dir.path(), "");
+  const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
+                              {"--quiet", "--fc", "3e38", "--report", "report.txt", "--years",
+                               "years.csv", SourceFile("examples/climate.dat")},
+                              dir.path(), "");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.errors.find("smr-batch: cannot print the report: station PLAINFIELD"),
             std::string::npos)

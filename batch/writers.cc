@@ -165,8 +165,8 @@ void StationRow(RowWriter& row, std::string_view stationName, const smr::Station
       row.Null(name);
     }
   }
-  row.Text("moisture_regime", result.years.empty() ? std::string_view{}
-                                                   : smr::RegimeName(result.stationRegime));
+  row.Text("moisture_regime",
+           result.years.empty() ? std::string_view{} : smr::RegimeName(result.stationRegime));
   row.Finish();
 }
 
@@ -178,7 +178,8 @@ void CalendarRow(RowWriter& row, std::string_view stationName, const smr::YearRe
   row.Integer("position", static_cast<std::int64_t>(position));
   row.Text("moisture_regime", smr::RegimeName(y.moistureRegime));
   std::array<std::int16_t, smr::kDaysPerYear> codes;
-  for (std::size_t d = 0; d < codes.size(); ++d) codes[d] = static_cast<std::int16_t>(y.calendar[d]);
+  for (std::size_t d = 0; d < codes.size(); ++d)
+    codes[d] = static_cast<std::int16_t>(y.calendar[d]);
   row.Codes("days", "day_", codes);
   row.Finish();
 }

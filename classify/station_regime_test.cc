@@ -107,7 +107,8 @@ TEST(ChooseStationRegime, RulesOverTheFlags) {
   for (const Case& c : kCases) {
     std::string label;
     for (const int f : c.frequent) label += std::to_string(f) + " ";
-    EXPECT_EQ(StationRegimeText(ChooseStationRegime(Frequent(c.frequent))), std::string(c.expected)) << "frequent: " << label;
+    EXPECT_EQ(StationRegimeText(ChooseStationRegime(Frequent(c.frequent))), std::string(c.expected))
+        << "frequent: " << label;
   }
 }
 

@@ -7,7 +7,8 @@ std::optional<BadConstant> CheckConstants(const ModelConstants& c) {
   if (!(c.wtc > 0.0f)) {
     return BadConstant{Constant::Wtc, "the water holding capacity must be above 0 mm"};
   }
-  if (!(c.fc > 0.0f)) return BadConstant{Constant::Fc, "the soil temperature excess must be above 0"};
+  if (!(c.fc > 0.0f))
+    return BadConstant{Constant::Fc, "the soil temperature excess must be above 0"};
   if (!(c.fcd > 0.0f && c.fcd <= 1.0f)) {
     return BadConstant{Constant::Fcd, "the amplitude factor must be above 0 and at most 1"};
   }

@@ -1,8 +1,8 @@
 #include "model/constants.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace model {
 namespace {
@@ -17,7 +17,7 @@ TEST(CheckConstants, NamesTheFirstConstantOutsideItsRange) {
       {{200.0f, 2.5f, 0.66f}, std::nullopt},
       {{0.001f, 0.001f, 1.0f}, std::nullopt},  // FCD may be exactly 1
       {{0.0f, 2.5f, 0.66f}, Constant::Wtc},
-      {{-1.0f, -1.0f, 2.0f}, Constant::Wtc},   // WTC is checked first
+      {{-1.0f, -1.0f, 2.0f}, Constant::Wtc},  // WTC is checked first
       {{nan, 2.5f, 0.66f}, Constant::Wtc},
       {{200.0f, 0.0f, 0.66f}, Constant::Fc},
       {{200.0f, nan, 0.66f}, Constant::Fc},

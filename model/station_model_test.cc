@@ -1,5 +1,3 @@
-#include "smr/model.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "moisture/year_regime.h"
 #include "reports/scratch_layout.h"
 #include "run/station_year.h"
+#include "smr/model.h"
 
 namespace run {
 

@@ -21,11 +21,11 @@ const char* YearlyRegimeText(MoistureRegime regime) {
 }
 
 MoistureRegime ClassifyYearMoisture(const YearMoistureCounts& counts,
-                                 const std::array<std::int32_t, 3>& stateDays,
-                                 const climate::TemperatureRegimeFlags& temperatureFlags,
-                                 float meanAnnualSoilTemperature, float summerWinterDifference,
-                                 bool allMonthsWet, YearRegimeFlags& flags,
-                                 std::array<bool, 5>& yearRegimeFlag) {
+                                    const std::array<std::int32_t, 3>& stateDays,
+                                    const climate::TemperatureRegimeFlags& temperatureFlags,
+                                    float meanAnnualSoilTemperature, float summerWinterDifference,
+                                    bool allMonthsWet, YearRegimeFlags& flags,
+                                    std::array<bool, 5>& yearRegimeFlag) {
   const std::int32_t d5 = counts.daysAbove5;
   const std::int32_t p8 = counts.daysAbove8;
   const std::int32_t dry5 = counts.warmDaysDry;

@@ -58,7 +58,8 @@ smr::YearResult PatternYear(std::int16_t year) {
   const auto state = [](int code) { return static_cast<smr::McsState>(code); };
   for (std::size_t d = 0; d < 360; ++d) y.calendar[d] = state(3);
   for (std::size_t d = 0; d < 30; ++d) y.calendar[d] = state(1 + static_cast<int>(d % 3));
-  for (std::size_t d = 50; d < 75; ++d) y.calendar[d] = state(1);  // day 51 to 75, across a month end
+  for (std::size_t d = 50; d < 75; ++d)
+    y.calendar[d] = state(1);  // day 51 to 75, across a month end
   y.calendar[359] = state(2);
   y.calendar[200] = state(0);  // no state
   return y;

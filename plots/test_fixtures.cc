@@ -103,7 +103,8 @@ smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t
                   : 0.0f;
     station.frequentConditions[c] = station.conditionFrequencies[c] >= 50.0f;
   }
-  station.stationRegime = years == 1 ? station.years.front().moistureRegime : smr::MoistureRegime::Xeric;
+  station.stationRegime =
+      years == 1 ? station.years.front().moistureRegime : smr::MoistureRegime::Xeric;
   return station;
 }
 

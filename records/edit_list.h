@@ -14,15 +14,15 @@
 namespace records {
 
 enum class DescriptorKind : std::uint8_t {
-  Chars,      // Aw, or A (width -1: the item's own length)
-  Integer,    // Iw
-  Fixed,      // Fw.d
-  Logical,    // Lw
-  Skip,       // nX: n blanks on output, n columns skipped on input
-  Text,       // 'text': written unchanged, ignored on input
-  NextRecord, // /
-  LeaveOpen,  // backslash: the line is left open when processing stops here
-  BlankNull,  // BN: blanks in numeric input fields are ignored from here on
+  Chars,       // Aw, or A (width -1: the item's own length)
+  Integer,     // Iw
+  Fixed,       // Fw.d
+  Logical,     // Lw
+  Skip,        // nX: n blanks on output, n columns skipped on input
+  Text,        // 'text': written unchanged, ignored on input
+  NextRecord,  // /
+  LeaveOpen,   // backslash: the line is left open when processing stops here
+  BlankNull,   // BN: blanks in numeric input fields are ignored from here on
 };
 
 struct Descriptor {

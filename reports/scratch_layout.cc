@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "records/edit_list.h"
-#include "records/fields.h"
 #include "climate/soil_temperature.h"
 #include "moisture/year_regime.h"
+#include "records/edit_list.h"
+#include "records/fields.h"
 
 namespace reports {
 namespace {

@@ -75,6 +75,7 @@ std::vector<records::OutItem> CalendarRecordItems(const CalendarRecord& record);
 // Read the next record of each kind. Outcome Error for an unreadable record,
 // End when the file holds no further record.
 [[nodiscard]] records::ReadResult ReadYearSummary(records::InputUnit& unit, YearSummary& summary);
-[[nodiscard]] records::ReadResult ReadCalendarRecord(records::InputUnit& unit, CalendarRecord& record);
+[[nodiscard]] records::ReadResult ReadCalendarRecord(records::InputUnit& unit,
+                                                     CalendarRecord& record);
 
 }  // namespace reports

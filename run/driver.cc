@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/constants.h"
 #include "records/edit_list.h"
 #include "records/unit.h"
-#include "model/constants.h"
 #include "reports/explanations_report.h"
 #include "reports/station_report.h"
 #include "run/station_year.h"
@@ -238,7 +238,8 @@ class Driver {
 
   void StationLoop() {
     const bool calendars = settings_.calendarAnswer == 'Y';
-    YearSequence sequence(smr::ModelConstants{settings_.WTC, settings_.FC, settings_.FCD}, calendars);
+    YearSequence sequence(smr::ModelConstants{settings_.WTC, settings_.FC, settings_.FCD},
+                          calendars);
     SequenceUnits units{console_, *summary_, *calendar_};
     sequence.StartRun(settings_.WTC);
     bool endOfInput = false;
@@ -284,8 +285,8 @@ class Driver {
       recordInHand = true;
       if (!endOfInput) sequence.SetYearCount(sequence.yearCount() - 1);
       const reports::StationReportInput report{
-          sequence.yearCount(), sequence.conditionHistory(),   settings_.runDate,
-          settings_.FC,         settings_.FCD, sequence.previousStationName()};
+          sequence.yearCount(), sequence.conditionHistory(),   settings_.runDate, settings_.FC,
+          settings_.FCD,        sequence.previousStationName()};
       Check(reports::PrintStationReports(*summary_, calendars ? calendar_.get() : nullptr,
                                          *printer_, &console_, report));
       Check(summary_->Rewind());

@@ -33,7 +33,8 @@ Written SimulateAndWrite(const std::array<float, 12>& precipitation,
   const smr::StationResult station = smr::SimulateStation({record}, smr::ModelConstants{});
   records::MemoryFile summaryFile(7, "STORE.SCR"), calendarFile(9, "DIRAM.SCR");
   EXPECT_TRUE(WriteYearSummary(summaryFile, reports::MakeYearSummary(station.years[0], 1)).ok());
-  EXPECT_TRUE(WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(station.years[0])).ok());
+  EXPECT_TRUE(
+      WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(station.years[0])).ok());
   return {summaryFile.lines().at(0), calendarFile.lines().at(0)};
 }
 

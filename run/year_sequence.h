@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "records/unit.h"
 #include "model/station_model.h"
+#include "records/unit.h"
 #include "run/station_year.h"
 
 namespace classify {

@@ -46,8 +46,8 @@ inline constexpr int kConditionCount = 14;
 
 // Everything one station-year gives, each quantity once.
 struct YearResult {
-  StationYear record;           // as simulated: degrees C, mm
-  std::array<float, 12> pet{};  // potential evapotranspiration, mm, January first
+  StationYear record;                      // as simulated: degrees C, mm
+  std::array<float, 12> pet{};             // potential evapotranspiration, mm, January first
   float meanAnnualSoilTemperature = 0.0f;  // degrees C
   float summerSoilTemperature = 0.0f;
   float winterSoilTemperature = 0.0f;
@@ -61,7 +61,7 @@ struct YearResult {
   MoistureRegime moistureRegime = MoistureRegime::Undefined;
   std::array<std::int32_t, 3> stateDays{};  // days dry, partly dry, moist
   YearMoistureCounts counts;
-  std::array<McsState, kDaysPerYear> calendar{};  // day 1 first
+  std::array<McsState, kDaysPerYear> calendar{};   // day 1 first
   std::array<bool, kConditionCount> conditions{};  // diagnostic conditions 1 to 14
 };
 
