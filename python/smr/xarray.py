@@ -111,14 +111,17 @@ def _latitude(ds, latitude, cells):
         lat = ds[names[0]]
     elif isinstance(latitude, xr.DataArray):
         lat = latitude
-    elif np.ndim(latitude) == 0:
-        lat = xr.DataArray(float(latitude))
+    elif np.ndim(latitude) == 0 and not isinstance(latitude, (str, bytes)):
+        lat = xr.DataArray(latitude)
     else:
         raise ValueError("latitude: a number or a DataArray with named dimensions expected")
     extra = [d for d in lat.dims if d not in cells.dims]
     if extra:
         raise ValueError(f"latitude: dimensions {extra} are not cell dimensions of the data")
-    lat = lat.astype(np.float64)
+    try:
+        lat = lat.astype(np.float64)
+    except (TypeError, ValueError):
+        raise ValueError(f"latitude: numbers expected, got dtype {lat.dtype}") from None
     values = np.asarray(lat.values)
     if (~np.isnan(values) & ~((values >= -90) & (values <= 90))).any():
         raise ValueError("latitude: values outside -90 to 90 degrees")

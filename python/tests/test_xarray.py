@@ -105,6 +105,72 @@ def test_units_are_converted(variable, units, given, expected):
     np.testing.assert_allclose(got.values[:, 0, 0], want, rtol=1e-6, atol=1e-4)
 
 
+def as_cf_units(ds, days):
+    """The data set in kelvin and kg m-2 s-1, in float64 as CF files often hold them,
+    for months of the given lengths in days."""
+    seconds = xr.DataArray(np.asarray(days, dtype=np.float64) * 86400.0, dims="time")
+    return ds.assign(
+        tas=(ds.tas.astype(np.float64) + 273.15).assign_attrs(units="K"),
+        pr=(ds.pr.astype(np.float64) / seconds).assign_attrs(units="kg m-2 s-1"))
+
+
+def test_kelvin_and_flux_inputs_give_the_regimes_of_degrees_and_millimetres():
+    # 1991 to 1993: a leap February in the middle.
+    ds, (t, p, lat) = dataset(years=3, shape=(6, 5), seed=23)
+    days = ds.time.dt.days_in_month.values
+    assert list(days[12:24:12]) == [31] and days[13] == 29
+    cf = smr.xarray.classify(as_cf_units(ds, days))
+    assert_same(cf, smr.xarray.classify(ds))
+    grid = smr.simulate_grid(t, p, lat)
+    for name, values in grid.items():
+        np.testing.assert_array_equal(cf[name].values, values, err_msg=name)
+    assert len(np.unique(cf["moisture_regime"].values)) >= 3
+    # A February of 28 days where the data set has 29 changes the result.
+    wrong = as_cf_units(ds, np.where(days == 29, 28, days))
+    assert not np.array_equal(smr.xarray.classify(wrong)["days_moist"].values,
+                              cf["days_moist"].values)
+
+
+# (calendar, days of each month of its first two years from 2000)
+CALENDARS = [
+    ("standard", [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31,
+                  31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]),
+    ("noleap", [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31] * 2),
+    ("365_day", [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31] * 2),
+    ("all_leap", [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31] * 2),
+    ("360_day", [30] * 24),
+]
+
+
+def calendar_dataset(calendar, years=2, shape=(4, 3), seed=5):
+    pytest.importorskip("cftime", reason="python3-cftime is not installed: "
+                                          "no calendars other than numpy's")
+    ds, grid = dataset(years=years, shape=shape, seed=seed)
+    time = xr.cftime_range("2000-01-01", periods=12 * years, freq="MS", calendar=calendar)
+    return ds.assign_coords(time=time), grid
+
+
+@pytest.mark.parametrize("calendar,days", CALENDARS)
+def test_flux_is_converted_with_the_month_lengths_of_the_calendar(calendar, days):
+    ds, _ = calendar_dataset(calendar, shape=(1, 1))
+    ds = ds.copy(deep=True)
+    ds["pr"].values[:] = 1e-5
+    ds["pr"].attrs["units"] = "kg m-2 s-1"
+    got = smr.xarray._in_millimetres(ds.pr, "pr", "time").values[:, 0, 0]
+    np.testing.assert_allclose(got, 1e-5 * 86400 * np.array(days, dtype=float), rtol=1e-6)
+
+
+@pytest.mark.parametrize("calendar", ["noleap", "360_day"])
+def test_a_non_standard_calendar_runs_end_to_end(calendar):
+    ds, (t, p, lat) = calendar_dataset(calendar)
+    days = dict(CALENDARS)[calendar]
+    out = smr.xarray.classify(as_cf_units(ds, days))
+    assert list(out["year"].values) == [2000, 2001]
+    grid = smr.simulate_grid(t, p, lat)
+    for name, values in grid.items():
+        np.testing.assert_array_equal(out[name].values, values, err_msg=name)
+
+
 def shifted(name, value):
     def change(ds):
         ds = ds.copy()
@@ -128,6 +194,25 @@ BAD = [
      "latitude: dimensions ['x'] are not cell dimensions"),
     (lambda ds: ds.to_array(), {}, "ds: an xarray Dataset expected"),
     (lambda ds: ds, {"fcd": 2.0}, "fcd: "),
+    (lambda ds: ds, {"fc": -3.0}, "fc: "),
+    (lambda ds: ds, {"whc": "big"}, "whc: a number expected"),
+    (lambda ds: ds, {"threads": 0}, "threads: "),
+    (lambda ds: ds, {"latitude": "north"}, "latitude: a number or a DataArray"),
+    (lambda ds: ds, {"latitude": xr.DataArray(np.array(["a"] * 4), dims="lat")},
+     "latitude: numbers expected"),
+    (lambda ds: ds.assign_coords(lat=ds.lat + 100), {}, "latitude: values outside -90 to 90"),
+    (lambda ds: ds.drop_vars("lat").assign_coords(
+        latitude=(("lat", "lon"), np.full((4, 5), -91.0))), {},
+     "latitude: values outside -90 to 90"),
+    (lambda ds: ds.assign(pr=ds.pr.transpose("time", "lon", "lat")), {},
+     "precipitation: dimensions"),
+    (lambda ds: ds.assign(pr=ds.pr.isel(lon=0, drop=True)), {}, "precipitation: dimensions"),
+    (lambda ds: ds.isel(time=slice(0, 11)).rename({"time": "month"}).drop_vars("month"), {},
+     "no 'month' dimension of 12"),
+    (lambda ds: ds.assign(tas=xr.DataArray(ds.tas.values + 273.15, dims=ds.tas.dims)), {},
+     "kelvin given as degrees C?"),
+    (lambda ds: ds.assign(pr=ds.pr.assign_attrs(units="mm/day")), {},
+     "pr: unknown precipitation units 'mm/day'"),
 ]
 
 
