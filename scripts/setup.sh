@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libmpfr-dev time)
 # The Python package, for Debian's /usr/bin/python3.
 packages+=(python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest)
-packages+=(python3-xarray python3-dask python3-distributed)
+packages+=(python3-xarray python3-dask python3-distributed python3-cftime)
+# The worked example's map (docs/python_example.py).
+packages+=(python3-matplotlib)
 if [ "${SMR_SETUP_EXTRA:-1}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev libxml2-utils chromium)
   # The style gates (make lint): version 14, so that local and CI formatting agree.
