@@ -12,10 +12,10 @@ pytest.importorskip("matplotlib")
 
 
 def load_example():
-    spec = importlib.util.spec_from_file_location("python_example",
+    found = importlib.util.spec_from_file_location("python_example",
                                                   SOURCE_DIR / "docs" / "python_example.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
