@@ -13,7 +13,7 @@ pytest.importorskip("matplotlib")
 
 def load_example():
     found = importlib.util.spec_from_file_location("python_example",
-                                                  SOURCE_DIR / "docs" / "python_example.py")
+                                                   SOURCE_DIR / "docs" / "python_example.py")
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
     return module
