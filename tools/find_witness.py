@@ -60,9 +60,9 @@ RULES = {
         why="the heat index summed in single precision, in month order",
         file="climate/pet.cc",
         edits=[("float heatIndex = 0.0f;\n  for (const float t : temperature)\n"
-                "    if (t > 0.0f) heatIndex += Power(t / 5.0f, 1.514f);",
+                "    if (t > 0.0f) heatIndex += HeatTerm(t);",
                 "double wideSum = 0.0;\n  for (const float t : temperature)\n"
-                "    if (t > 0.0f) wideSum += Power(t / 5.0f, 1.514f);\n"
+                "    if (t > 0.0f) wideSum += HeatTerm(t);\n"
                 "  const float heatIndex = static_cast<float>(wideSum);")]),
     "integer_powers": dict(
         crafted=True,
@@ -113,7 +113,7 @@ RULES = {
         why="the correctly rounded power, not the C library's powf",
         file="climate/pet.cc",
         edits=[("#include <cstddef>\n", "#include <cstddef>\n#include <cmath>\n"),
-               ("Power(t / 5.0f, 1.514f)", "std::pow(t / 5.0f, 1.514f)"),
+               ("heatIndex += HeatTerm(t)", "heatIndex += std::pow(t / 5.0f, 1.514f)"),
                ("Power(10.0f * t / heatIndex, exponent)", "std::pow(10.0f * t / heatIndex, exponent)")]),
 }
 
