@@ -152,7 +152,37 @@ float SouthFactor(std::size_t m, std::int32_t degrees, std::int32_t minutes, flo
   return lower + ((upper - lower) * static_cast<float>(num)) / static_cast<float>(den);
 }
 
+// The heat terms of the temperatures 0.1 to 99.9 °C in steps of 0.1, each
+// temperature as the climate reader forms it (tenths divided by ten, rounded
+// once): Power's own values, so a hit gives what Power would.
+struct HeatTermTable {
+  static constexpr std::int32_t kTenths = 999;
+  std::array<float, kTenths + 1> temperature{};
+  std::array<float, kTenths + 1> heatTerm{};
+};
+
+HeatTermTable MakeHeatTermTable() {
+  HeatTermTable table;
+  for (std::int32_t k = 1; k <= HeatTermTable::kTenths; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    table.temperature[i] = static_cast<float>(k) / 10.0f;
+    table.heatTerm[i] = Power(table.temperature[i] / 5.0f, 1.514f);
+  }
+  return table;
+}
+
 }  // namespace
+
+float HeatTerm(float t) {
+  static const HeatTermTable kTable = MakeHeatTermTable();
+  // The comparisons keep NaN and the tenths beyond the table out.
+  const float tenths = t * 10.0f + 0.5f;
+  if (t > 0.0f && tenths < static_cast<float>(HeatTermTable::kTenths + 1)) {
+    const auto i = static_cast<std::size_t>(tenths);
+    if (kTable.temperature[i] == t) return kTable.heatTerm[i];
+  }
+  return Power(t / 5.0f, 1.514f);
+}
 
 void ComputeMonthlyPet(const std::array<float, 12>& temperature, std::int32_t latitudeDegrees,
                        std::int32_t latitudeMinutes, std::array<float, 12>& pet, char hemisphere) {
@@ -163,7 +193,7 @@ void ComputeMonthlyPet(const std::array<float, 12>& temperature, std::int32_t la
   // part of the historic results.
   float heatIndex = 0.0f;
   for (const float t : temperature)
-    if (t > 0.0f) heatIndex += Power(t / 5.0f, 1.514f);
+    if (t > 0.0f) heatIndex += HeatTerm(t);
 
   const float i2 = heatIndex * heatIndex;
   const float i3 = heatIndex * heatIndex * heatIndex;

@@ -15,6 +15,11 @@ namespace climate {
 // latitude (below 5° S between the equator row and the 5° S row); any other
 // letter is northern and takes the row at or just below the latitude, the
 // equator row for a negative latitude, the 50° row from 50° on.
+// The heat term (T / 5)^1.514 of a month at T > 0 °C: exactly
+// Power(T / 5, 1.514), from a table for the temperatures of one decimal up to
+// 99.9 °C as the climate reader forms them (most months), else from Power.
+float HeatTerm(float t);
+
 void ComputeMonthlyPet(const std::array<float, 12>& temperature, std::int32_t latitudeDegrees,
                        std::int32_t latitudeMinutes, std::array<float, 12>& pet, char hemisphere);
 

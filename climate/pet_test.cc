@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+
+#include "climate/power.h"
 
 namespace climate {
 namespace {
@@ -114,6 +119,21 @@ TEST(ComputeMonthlyPet, DayLengthFactorByLatitude) {
     EXPECT_NEAR(pet[5], kUnadjusted * c.june, kTolerance)
         << c.degrees << " " << c.minutes << " " << c.hemisphere;
   }
+}
+
+// The table serves the temperatures of one decimal; every other float, next
+// to them or beyond, must come from Power: the same bits either way.
+TEST(HeatTerm, EqualsThePowerOnAndBesideEveryTenth) {
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  for (int k = 1; k <= 1001; ++k) {
+    const float tenth = static_cast<float>(k) / 10.0f;
+    for (const float t : {std::nextafter(tenth, 0.0f), tenth, std::nextafter(tenth, 200.0f)})
+      ASSERT_EQ(bits(HeatTerm(t)), bits(Power(t / 5.0f, 1.514f))) << "T = " << t;
+  }
+  for (const float t : {1e-30f, std::numeric_limits<float>::denorm_min(), 0.05f, 0.04999f, 99.95f,
+                        150.0f, 1e30f, std::numeric_limits<float>::max()})
+    EXPECT_EQ(bits(HeatTerm(t)), bits(Power(t / 5.0f, 1.514f))) << "T = " << t;
+  EXPECT_TRUE(std::isnan(HeatTerm(std::numeric_limits<float>::quiet_NaN())));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "climate/pet.h"
 #include "climate/power.h"
 #include "climate/power_reference.h"
 
@@ -26,7 +27,9 @@ TEST(PowerSweep, HeatTermOfEveryFieldText) {
   ASSERT_GT(temperatures.size(), 20000u);
   for (const float t : temperatures) {
     const float x = t / 5.0f;
-    EXPECT_EQ(Bits(Power(x, 1.514f)), Bits(ReferencePower(x, 1.514f))) << "T = " << t;
+    const std::uint32_t expected = Bits(ReferencePower(x, 1.514f));
+    EXPECT_EQ(Bits(Power(x, 1.514f)), expected) << "T = " << t;
+    EXPECT_EQ(Bits(HeatTerm(t)), expected) << "T = " << t;  // the model's table
   }
 }
 

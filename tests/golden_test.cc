@@ -91,6 +91,28 @@ TEST(Golden, EachStationAloneMatchesItsDerivation) {
   }
 }
 
+// Each input prints another report when the model breaks the rule it is
+// named after (tools/find_witness.py found it so; README.md beside the files
+// says what changes).
+TEST(Golden, EachRuleWitnessMatchesItsDerivation) {
+  struct Case {
+    const char* run;
+    const char* guards;
+  };
+  const Case kCases[] = {
+      {"fahrenheit_order", "(F - 32) x (5 / 9), the quotient first: the period above 8 C"},
+      {"heat_index_float", "the heat index summed in single precision: PERUDIC, not UDIC"},
+      {"integer_powers", "I^2 and I^3 by multiplication: PERUDIC, not UDIC"},
+      {"southern_interpolation", "the southern factor's order: UDIC, not PERUDIC"},
+      {"statistics_double", "the summary statistics in double: a standard deviation"},
+      {"power", "the correctly rounded power, not powf: UDIC, not PERUDIC"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.run) + " guards " + c.guards);
+    ExpectGoldenRun(c.run);
+  }
+}
+
 TEST(Golden, SixStationsInOneRunPrintInInputOrderWithExplanationsLast) {
   // The 13-year station first, the 1-year one after the 30-year one: each
   // station's reports read only its own records from the rewound scratch files.

@@ -2,7 +2,9 @@
 """Builds the golden runs of smr: the climate input files, and the whole printer
 stream expected from a run of each with calendars and explanations.
 
-    python3 make_golden.py inputs          writes the *.dat input files
+    python3 make_golden.py inputs          writes the *.dat input files (the
+                                           witnesses' come from
+                                           tools/find_witness.py)
     python3 make_golden.py capture SMR     runs the smr program SMR on each
                                            single-station input alone and keeps
                                            its scratch records (*.store, *.diram)
@@ -126,6 +128,16 @@ ALL_STATIONS = ("all_stations", ["upland_13", "rainforest_2", "savanna_30", "tun
                                  "coast_6"])
 
 
+# The rule witnesses: single stations found by tools/find_witness.py, which
+# writes their inputs; each prints another report when its rule is broken.
+WITNESSES = ["fahrenheit_order", "heat_index_float", "integer_powers", "southern_interpolation",
+             "statistics_double", "power"]
+
+
+def single_runs():
+    return [s["run"] for s in STATIONS] + WITNESSES
+
+
 def input_lines(station):
     return [climate_record(station, p, t, station["first"] + i)
             for i, (p, t) in enumerate(climate_years(station))]
@@ -146,22 +158,25 @@ def write(name, data):
 
 # ---------------------------------------------------------------- capture
 
-def capture(smr):
-    """Runs each single-station input alone: its scratch files then hold that
+def capture_run(smr, run):
+    """Runs one single-station input alone: its scratch files then hold that
     station's records. Stored with LF line ends."""
-    for station in STATIONS:
-        run = station["run"]
-        work = tempfile.mkdtemp(prefix="golden-")
-        try:
-            shutil.copy(os.path.join(HERE, run + ".dat"), os.path.join(work, "in.dat"))
-            subprocess.run([os.path.abspath(smr)], cwd=work, input=DIALOGUE.encode(),
-                           stdout=subprocess.DEVNULL, check=True)
-            for scratch, suffix in (("STORE.SCR", ".store"), ("DIRAM.SCR", ".diram")):
-                with open(os.path.join(work, scratch), "rb") as f:
-                    lines = f.read().decode("ascii").splitlines()
-                write(run + suffix, "".join(l + "\n" for l in lines))
-        finally:
-            shutil.rmtree(work)
+    work = tempfile.mkdtemp(prefix="golden-")
+    try:
+        shutil.copy(os.path.join(HERE, run + ".dat"), os.path.join(work, "in.dat"))
+        subprocess.run([os.path.abspath(smr)], cwd=work, input=DIALOGUE.encode(),
+                       stdout=subprocess.DEVNULL, check=True)
+        for scratch, suffix in (("STORE.SCR", ".store"), ("DIRAM.SCR", ".diram")):
+            with open(os.path.join(work, scratch), "rb") as f:
+                lines = f.read().decode("ascii").splitlines()
+            write(run + suffix, "".join(l + "\n" for l in lines))
+    finally:
+        shutil.rmtree(work)
+
+
+def capture(smr):
+    for run in single_runs():
+        capture_run(smr, run)
 
 
 # ---------------------------------------------------------------- rendering
@@ -262,8 +277,8 @@ def printer_stream(runs):
 
 
 def render():
-    for station in STATIONS:
-        write(station["run"] + ".lpt", printer_stream([station["run"]]))
+    for run in single_runs():
+        write(run + ".lpt", printer_stream([run]))
     run, order = ALL_STATIONS
     write(run + ".lpt", printer_stream(order))
 
