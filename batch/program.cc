@@ -48,11 +48,12 @@ std::string_view OptionOf(OutputKind kind) {
 }
 
 // An output as the identity check names it.
-NamedFile Output(std::string_view option, const std::string& path, bool folder = false) {
+NamedFile Output(std::string_view option, const std::string& path) {
   if (path == "-") {
     return {std::string(option) + " - (standard output)", IdentityOfStream(STDOUT_FILENO)};
   }
-  return {std::string(option) + " " + path, IdentityOf(path, folder)};
+  // A folder too: two outputs cannot be one folder, nor a table the pictures'.
+  return {std::string(option) + " " + path, IdentityOf(path, true)};
 }
 
 // The first output of the command line that is the same file as an input or
@@ -76,7 +77,7 @@ std::string SameFileAmong(const Options& options) {
   if (!options.reportPath.empty()) outputs.push_back(Output("--report", options.reportPath));
   if (!options.htmlPath.empty()) outputs.push_back(Output("--html", options.htmlPath));
   if (!options.plotsFolder.empty()) {
-    outputs.push_back(Output("--plots", options.plotsFolder, true));
+    outputs.push_back(Output("--plots", options.plotsFolder));
   }
   return FindSameFile(inputs, outputs);
 }
