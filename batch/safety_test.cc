@@ -424,6 +424,14 @@ TEST(SmrBatchSignals, AnInterruptedRunRemovesItsTemporariesAndEndsByTheSignal) {
     ::close(in);
     ::close(out);
     ::close(err);
+    // A failed assertion must not leave the run waiting for its input.
+    struct Reaper {
+      int pid;
+      bool reaped = false;
+      ~Reaper() {
+        if (!reaped && ::kill(pid, SIGKILL) == 0) testing_support::WaitProgram(pid);
+      }
+    } reaper{pid};
     // The run reads the FIFO once its outputs are open; it then waits for
     // more input, in the middle of its work.
     int feed = -1;
@@ -444,6 +452,7 @@ TEST(SmrBatchSignals, AnInterruptedRunRemovesItsTemporariesAndEndsByTheSignal) {
     EXPECT_GT(during.size(), 3u);  // the temporary files are there
     ASSERT_EQ(::kill(pid, signal), 0);
     EXPECT_EQ(testing_support::WaitProgram(pid), 128 + signal) << strsignal(signal);
+    reaper.reaped = true;
     ::close(feed);
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.fifo", "y.csv"}))
         << strsignal(signal);
