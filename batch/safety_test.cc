@@ -15,12 +15,16 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "batch/byte_input.h"
 #include "batch/csv_input.h"
+#include "batch/pipeline.h"
 #include "tests/smr_process.h"
 
 namespace {
@@ -583,6 +587,55 @@ TEST(SmrBatchInput, AClassicLineFarLongerThanARecordIsToldOncePerFile) {
     const std::string warning = c.warning;
     EXPECT_EQ(twice.errors, warning + warning) << c.name;  // once per file
     EXPECT_EQ(twice.exitStatus, 0) << c.name;
+  }
+}
+
+TEST(SmrBatchMemory, AnExceptionOnAWorkerEndsTheRunWithAMessage) {
+  struct Sink : batch::OutputStream {
+    bool Write(std::string_view bytes) override {
+      text.append(bytes);
+      return true;
+    }
+    const std::string& error() const override { return text; }
+    std::string text;
+  };
+  struct Case {
+    int threads;
+    std::uint64_t throwingStation;  // its worker runs out of memory
+    const char* message;
+  };
+  const Case kCases[] = {
+      {1, 5, "out of memory while simulating a station"},
+      {3, 5, "out of memory while simulating a station"},
+      {3, 0, "out of memory while simulating a station"},
+  };
+  for (const Case& c : kCases) {
+    const std::string records = Stations(20);
+    batch::ClimateInput input({"in.dat"}, batch::InputFormat::Classic,
+                              [&](const std::string&, std::string&) {
+                                return std::make_unique<batch::ByteInput>(records);
+                              });
+    const batch::StationWork work = [&](const batch::Station& station) {
+      if (station.sequence == c.throwingStation) throw std::bad_alloc();
+      batch::StationOutput output;
+      output.years = station.name + "\n";
+      return output;
+    };
+    Sink sink;
+    batch::PipelineOutputs outputs;
+    outputs.tables = {{batch::OutputKind::Years, &sink}};
+    std::ostringstream messages;
+    batch::Reporter reporter(messages, false);
+    batch::PipelineSettings settings;
+    settings.threads = c.threads;
+    settings.batchYears = 1;
+    const batch::PipelineResult result =
+        batch::RunPipeline(input, work, outputs, settings, reporter);
+    EXPECT_EQ(result.status, batch::PipelineStatus::OutOfResources) << c.threads;
+    EXPECT_EQ(result.message, c.message) << c.threads;
+    EXPECT_EQ(sink.text.find("STATION " + std::to_string(c.throwingStation) + "\n"),
+              std::string::npos)
+        << c.threads;
   }
 }
 
