@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 
 namespace batch {
@@ -23,6 +24,7 @@ enum State : int { kFree = 0, kClaimed = 1, kFile = 2, kFolder = 3 };
 struct Slot {
   std::atomic<int> state{kFree};
   char path[kMaxPath];
+  char away[kMaxPath + 8];  // a folder: the name it is moved to before it is emptied
 };
 static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
 
@@ -34,14 +36,16 @@ Slot* Slots() {
 }
 
 // Removes the files of a folder, then the folder, with system calls alone
-// (async-signal-safe). A file another thread creates meanwhile is caught by
-// the next pass.
-void RemoveFolder(const char* path) {
+// (async-signal-safe). The folder is first moved to another name, so that
+// another thread still writing into it by name can add no more files; one
+// it was adding just then is caught by a later pass.
+void RemoveFolder(const char* path, const char* away) {
   // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
   constexpr std::size_t kLengthAt = 16;
   constexpr std::size_t kNameAt = 19;
-  for (int pass = 0; pass < 8; ++pass) {
-    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const char* folder = ::rename(path, away) == 0 ? away : path;
+  for (int pass = 0; pass < 20; ++pass) {
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     alignas(8) char buffer[8192];
     while (true) {
@@ -59,7 +63,9 @@ void RemoveFolder(const char* path) {
       }
     }
     ::close(fd);
-    if (::rmdir(path) == 0 || errno != ENOTEMPTY) return;
+    if (::rmdir(folder) == 0 || errno != ENOTEMPTY) return;
+    const timespec pause{0, 1000000};  // 1 ms: a file being created is done by then
+    ::nanosleep(&pause, nullptr);
   }
 }
 
@@ -90,6 +96,8 @@ int RegisterTemporary(const std::string& path, bool folder) {
     int expected = kFree;
     if (!slots[i].state.compare_exchange_strong(expected, kClaimed)) continue;
     std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    std::memcpy(slots[i].away, path.c_str(), path.size());
+    std::memcpy(slots[i].away + path.size(), ".gone", 6);
     slots[i].state.store(folder ? kFolder : kFile, std::memory_order_release);
     return i;
   }
@@ -108,7 +116,7 @@ void RemoveTemporaries() {
         ::unlink(slots[i].path);
         break;
       case kFolder:
-        RemoveFolder(slots[i].path);
+        RemoveFolder(slots[i].path, slots[i].away);
         break;
       default:
         break;
