@@ -78,9 +78,9 @@ FUZZ_SECONDS ?= 60
 BUILD_FUZZ   ?= build-fuzz
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_FUZZ=ON -DSMR_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target edit_list_fuzz climate_record_fuzz smr_run_fuzz
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target edit_list_fuzz climate_record_fuzz smr_run_fuzz csv_reader_fuzz
 	@mkdir -p fuzz/artifacts
-	@for t in edit_list climate_record smr_run; do \
+	@for t in edit_list climate_record smr_run csv_reader; do \
 	  mkdir -p fuzz/corpus-work/$$t; \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  $(BUILD_FUZZ)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \

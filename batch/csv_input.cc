@@ -20,6 +20,10 @@ void SkipRestOfRecord(ByteInput& input, std::int64_t& line, bool inQuotes) {
   }
 }
 
+// After a record too long to keep: its fields go, so that the memory it
+// took is not held for the rest of the input.
+void ReleaseFields(CsvRow& row) { std::vector<std::string>().swap(row.fields); }
+
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 40;
   std::string shown(text.substr(0, kShown));
@@ -59,6 +63,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           }
           if (++bytes > kMaxRecordBytes) {
             SkipRestOfRecord(input_, line_, true);
+            ReleaseFields(row);
             reason = "record longer than 1 MiB";
             return CsvRead::BadRow;
           }
@@ -74,6 +79,11 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           endOfRecord = true;
         } else if (after < 0) {
           endOfRecord = true;
+        } else if (after == ',' && ++bytes > kMaxRecordBytes) {
+          SkipRestOfRecord(input_, line_, false);
+          ReleaseFields(row);
+          reason = "record longer than 1 MiB";
+          return CsvRead::BadRow;
         } else if (after != ',') {
           SkipRestOfRecord(input_, line_, false);
           reason = "text after the closing quote of field " + std::to_string(count);
@@ -87,7 +97,16 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
             endOfRecord = true;
             break;
           }
-          if (c == ',') break;
+          if (c == ',') {
+            // A separator costs a field: it counts toward the bound too.
+            if (++bytes > kMaxRecordBytes) {
+              SkipRestOfRecord(input_, line_, false);
+              ReleaseFields(row);
+              reason = "record longer than 1 MiB";
+              return CsvRead::BadRow;
+            }
+            break;
+          }
           if (c == '\n') {
             ++line_;
             if (!field.empty() && field.back() == '\r') field.pop_back();
@@ -96,6 +115,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           }
           if (++bytes > kMaxRecordBytes) {
             SkipRestOfRecord(input_, line_, false);
+            ReleaseFields(row);
             reason = "record longer than 1 MiB";
             return CsvRead::BadRow;
           }

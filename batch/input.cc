@@ -7,6 +7,7 @@
 #include "batch/classic_input.h"
 #include "batch/csv_input.h"
 #include "batch/text.h"
+#include "run/climate_record_layout.h"
 
 namespace batch {
 namespace {
@@ -53,6 +54,7 @@ struct ClimateInput::Open {
   CsvRow row;
   std::string line;
   std::int64_t lineNumber = 0;  // classic: the line last read
+  bool toldLongLine = false;
 };
 
 ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener)
@@ -143,6 +145,16 @@ InputEvent ClimateInput::Next(InputRecord& record) {
         ended = true;
       } else {
         line = ++in.lineNumber;
+        // Far longer than the layout: most likely line ends the reader does
+        // not know (CR alone), which make the whole file one record.
+        if (!in.toldLongLine && (truncated || in.line.size() > 2 * run::kClimateRecordColumns)) {
+          in.toldLongLine = true;
+          warning_ = in.name + ":" + std::to_string(line) + ": warning: a line of " +
+                     (truncated ? "more than " + std::to_string(kClassicKeep)
+                                : std::to_string(in.line.size())) +
+                     " columns, where a record has " + std::to_string(run::kClimateRecordColumns) +
+                     " (line ends of CR alone?); the columns after that are ignored";
+        }
         if (ClassicLineToStationYear(in.line, record.year, reason)) {
           record.stationKey = record.year.stationName;
           record.stationName = std::string(TrimRight(record.year.stationName));

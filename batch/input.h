@@ -54,6 +54,10 @@ class ClimateInput {
   // The next record, bad record, the end of the last input, or a fatal
   // error (after which the input is finished).
   [[nodiscard]] InputEvent Next(InputRecord& record);
+  // A note on the input met by the last Next, to show before its event, at
+  // most once per file ("FILE:LINE: warning: ..."); empty when none. Taken
+  // once.
+  std::string TakeWarning() { return std::move(warning_); }
 
  private:
   struct Open;
@@ -65,6 +69,7 @@ class ClimateInput {
   InputOpener opener_;
   std::unique_ptr<Open> open_;
   bool finished_ = false;
+  std::string warning_;
 };
 
 }  // namespace batch

@@ -1,6 +1,7 @@
 #include "batch/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,52 +9,87 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/file_identity.h"
+#include "batch/temporaries.h"
+
 namespace batch {
 namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 20;
 
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+bool WriteAll(int fd, const char* bytes, std::size_t size, std::uint64_t& written) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t wrote = ::write(fd, bytes + done, size - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+    written += static_cast<std::uint64_t>(wrote);
+  }
+  return true;
 }
 
 }  // namespace
 
 OutputFile::OutputFile(std::string path)
-    : path_(std::move(path)), toStandardOutput_(path_ == "-") {}
+    : path_(std::move(path)), mode_(path_ == "-" ? Mode::StandardOutput : Mode::Replace) {}
 
 OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Fail(const char* what, int error) {
-  const std::string name = toStandardOutput_ ? "standard output" : path_;
+  const std::string name = mode_ == Mode::StandardOutput ? "standard output" : path_;
   error_ = std::string("cannot ") + what + " " + name + ": " + std::strerror(error);
   return false;
 }
 
+void OutputFile::ForgetTemporary() {
+  batch::ForgetTemporary(slot_);
+  slot_ = -1;
+}
+
 bool OutputFile::Open() {
-  if (toStandardOutput_) {
+  if (mode_ == Mode::StandardOutput) {
     fd_ = STDOUT_FILENO;
     return true;
   }
+  target_ = FollowLinks(path_);
+  struct stat info {};
+  const bool exists = ::stat(target_.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) return Fail("write", EISDIR);
+  if (exists && !S_ISREG(info.st_mode)) {
+    // A device or a FIFO cannot be replaced by a file; it takes the bytes.
+    mode_ = Mode::Direct;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    return fd_ >= 0 || Fail("open", errno);
+  }
+  mode_ = exists && info.st_nlink > 1 ? Mode::InPlace : Mode::Replace;
+  if (mode_ == Mode::InPlace && ::access(target_.c_str(), W_OK) != 0) return Fail("write", errno);
   // The pid and a counter make the name unique among runs and outputs; the
-  // mode 0666 lets the umask decide the final permissions as for any file.
+  // mode 0666 lets the umask decide the permissions of a new file.
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_ = Folder(path_) + "." + BaseName(path_) + ".tmp" + std::to_string(::getpid()) + "." +
-                 std::to_string(counter++);
+    temporary_ = FolderOf(target_) + "." + BaseNameOf(target_) + ".tmp" +
+                 std::to_string(::getpid()) + "." + std::to_string(counter++);
+    slot_ = RegisterTemporary(temporary_, false);  // before it exists: a signal may come next
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return true;
-    if (errno != EEXIST) break;
+    if (fd_ >= 0) break;
+    const int error = errno;
+    ForgetTemporary();
+    if (error != EEXIST || attempt == 99) {
+      temporary_.clear();
+      return Fail("create", error);
+    }
   }
-  const int error = errno;
-  temporary_.clear();
-  return Fail("create", error);
+  if (exists && mode_ == Mode::Replace) {
+    // The owner first: changing it clears the set-user-ID bits.
+    if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
+      (void)::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
+    }
+    (void)::fchmod(fd_, info.st_mode & 07777);
+  }
+  return true;
 }
 
 bool OutputFile::Write(std::string_view bytes) {
@@ -63,14 +99,13 @@ bool OutputFile::Write(std::string_view bytes) {
 }
 
 bool OutputFile::Flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return Fail("write", errno);
-    }
-    done += static_cast<std::size_t>(wrote);
+  std::uint64_t written = 0;
+  const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size(), written);
+  const int error = errno;
+  if (mode_ == Mode::StandardOutput || mode_ == Mode::Direct) delivered_ += written;
+  if (!ok) {
+    if (error == EPIPE && mode_ == Mode::StandardOutput) EndByBrokenPipe();
+    return Fail("write", error);
   }
   buffer_.clear();
   return true;
@@ -81,21 +116,79 @@ bool OutputFile::Finish() {
   if (!Flush()) return false;
   const int fd = fd_;
   fd_ = -1;
-  if (toStandardOutput_) return true;
+  if (mode_ == Mode::StandardOutput) return true;
   if (::close(fd) != 0) return Fail("write", errno);
   return true;
 }
 
+bool OutputFile::CheckCommittable() {
+  if (mode_ == Mode::StandardOutput || mode_ == Mode::Direct) return true;
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    return Fail("rename to", EISDIR);
+  }
+  if (mode_ == Mode::InPlace) return ::access(target_.c_str(), W_OK) == 0 || Fail("write", errno);
+  const std::string folder = FolderOf(target_);
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0 ||
+         Fail("rename to", errno);
+}
+
 bool OutputFile::Commit() {
-  if (toStandardOutput_) return true;
-  if (temporary_.empty() || fd_ >= 0) return Fail("rename to", EBADF);
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail("rename to", errno);
+  switch (mode_) {
+    case Mode::StandardOutput:
+    case Mode::Direct:
+      return true;
+    case Mode::Replace:
+      if (temporary_.empty() || fd_ >= 0) return Fail("rename to", EBADF);
+      if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail("rename to", errno);
+      ForgetTemporary();
+      temporary_.clear();
+      return true;
+    case Mode::InPlace:
+      if (temporary_.empty() || fd_ >= 0) return Fail("write", EBADF);
+      return CopyInPlace();
+  }
+  return false;
+}
+
+bool OutputFile::CopyInPlace() {
+  const int in = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail("write", errno);
+  struct stat info {};
+  const int out = ::fstat(in, &info) == 0 ? ::open(target_.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return Fail("write", error);
+  }
+  const auto failed = [&](int error) {
+    ::close(in);
+    ::close(out);
+    return Fail("write", error);
+  };
+  // Nothing is overwritten until the disk holds room for all of it.
+  const int reserved = ::posix_fallocate(out, 0, info.st_size);
+  if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) return failed(reserved);
+  std::string chunk(kBufferBytes, '\0');
+  std::uint64_t written = 0;
+  while (true) {
+    const ssize_t got = ::read(in, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed(errno);
+    if (got == 0) break;
+    if (!WriteAll(out, chunk.data(), static_cast<std::size_t>(got), written)) return failed(errno);
+  }
+  if (::ftruncate(out, info.st_size) != 0) return failed(errno);
+  ::close(in);
+  if (::close(out) != 0) return Fail("write", errno);
+  ::unlink(temporary_.c_str());
+  ForgetTemporary();
   temporary_.clear();
   return true;
 }
 
 void OutputFile::Discard() {
-  if (toStandardOutput_) {
+  if (mode_ == Mode::StandardOutput) {
     fd_ = -1;
     return;
   }
@@ -105,6 +198,7 @@ void OutputFile::Discard() {
   }
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
+    ForgetTemporary();
     temporary_.clear();
   }
   buffer_.clear();

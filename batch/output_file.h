@@ -1,9 +1,15 @@
-// Where the rows of an output go. A named file is written under a temporary
-// name in the same folder and renamed over its own name only when the run
-// has succeeded, so that a failed run never leaves a half-written file in
-// place of an older one. "-" is standard output, written directly.
+// Where the rows of an output go. A named regular file (or a name not yet
+// taken) is written under a temporary name in the folder of the file it
+// finally designates (symbolic links followed) and renamed over it only when
+// the run has succeeded, keeping the mode and, where the user may set them,
+// the owner and group of the file it replaces: a failed run never leaves a
+// half-written file in place of an older one. A file with several hard links
+// is instead rewritten in place from the finished temporary file, so that
+// its links stay. A name that is no regular file (a device, a FIFO, a
+// terminal) and "-", standard output, are written directly.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,30 +31,50 @@ class OutputFile : public OutputStream {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary file (nothing for standard output).
+  // Creates the temporary file, or opens a target that is written directly
+  // (nothing for standard output). Fails for a folder.
   [[nodiscard]] bool Open();
   [[nodiscard]] bool Write(std::string_view bytes) override;
-  // Flushes and closes the file; every write is checked by now.
+  // Flushes and closes the file; every write is checked by now. Standard
+  // output closed by its reader (EPIPE) ends the process by SIGPIPE, its
+  // temporary files removed.
   [[nodiscard]] bool Finish();
-  // Renames the finished file to its name.
+  // Whether the finished file can still take its name: the target is no
+  // folder and its folder (for a file rewritten in place: the file) is
+  // writable.
+  [[nodiscard]] bool CheckCommittable();
+  // Renames the finished file to its name, or rewrites a file with several
+  // hard links in place (space for it is reserved first, so that a full disk
+  // leaves the older file whole).
   [[nodiscard]] bool Commit();
   // Removes the temporary file; the file of that name is left as it was.
   void Discard();
 
   const std::string& path() const { return path_; }
+  // Commit rewrites the target in place instead of renaming over it.
+  bool writesInPlace() const { return mode_ == Mode::InPlace; }
+  // The bytes already delivered to a target written directly, which a
+  // failed run cannot take back.
+  std::uint64_t bytesDelivered() const { return delivered_; }
   // "cannot write PATH: reason" style, after a failure.
   const std::string& error() const override { return error_; }
 
  private:
+  enum class Mode : std::uint8_t { StandardOutput, Direct, Replace, InPlace };
   [[nodiscard]] bool Flush();
+  [[nodiscard]] bool CopyInPlace();
   bool Fail(const char* what, int error);
+  void ForgetTemporary();
 
   std::string path_;
+  std::string target_;  // path_ with its links followed
   std::string temporary_;
+  int slot_ = -1;  // of the temporary file among the process's temporaries
   int fd_ = -1;
-  bool toStandardOutput_;
+  Mode mode_;
   std::string buffer_;
   std::string error_;
+  std::uint64_t delivered_ = 0;
 };
 
 }  // namespace batch

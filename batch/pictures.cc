@@ -1,11 +1,18 @@
 #include "batch/pictures.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "batch/file_identity.h"
+#include "batch/temporaries.h"
 #include "plots/html_report.h"
 
 namespace batch {
@@ -32,27 +39,116 @@ std::string LinkText(std::string_view path) {
 
 }  // namespace
 
+PictureFolder::~PictureFolder() { Discard(); }
+
+bool PictureFolder::Fail(const std::string& what, int error) {
+  error_ = what + ": " + std::strerror(error);
+  return false;
+}
+
 bool PictureFolder::Open() {
-  std::error_code error;
-  std::filesystem::create_directory(folder_, error);
-  if (error || !std::filesystem::is_directory(folder_)) {
-    error_ = "cannot create the folder " + folder_ + ": " +
-             (error ? error.message() : std::string("not a folder"));
+  target_ = FollowLinks(folder_);
+  while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
+  struct stat info {};
+  const bool exists = ::stat(target_.c_str(), &info) == 0;
+  if (exists && !S_ISDIR(info.st_mode)) {
+    error_ = "cannot create the folder " + folder_ + ": not a folder";
     return false;
+  }
+  if (exists) {
+    // Its true place, so that the staging folder is its sibling ("." has none).
+    char* real = ::realpath(target_.c_str(), nullptr);
+    if (real != nullptr) {
+      target_ = real;
+      std::free(real);
+    }
+  }
+  static std::atomic<unsigned> counter{0};
+  const std::string tag = ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  int error = 0;
+  if (MakeStaging(FolderOf(target_) + "." + BaseNameOf(target_) + tag, error)) return true;
+  // A folder whose parent cannot be written still takes pictures.
+  const bool parentLocked = error == EACCES || error == EPERM || error == EROFS;
+  if (exists && parentLocked && MakeStaging(target_ + "/.pictures" + tag, error)) return true;
+  return Fail("cannot create the folder " + folder_, error);
+}
+
+bool PictureFolder::MakeStaging(const std::string& path, int& error) {
+  slot_ = RegisterTemporary(path, true);  // before it exists: a signal may come next
+  if (::mkdir(path.c_str(), 0777) == 0) {
+    staging_ = path;
+    return true;
+  }
+  error = errno;
+  batch::ForgetTemporary(slot_);
+  slot_ = -1;
+  return false;
+}
+
+bool PictureFolder::Write(const Picture& picture) {
+  const int fd = ::open((staging_ + "/" + picture.fileName).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::size_t done = 0;
+  while (fd >= 0 && done < picture.svg.size()) {
+    const ssize_t wrote = ::write(fd, picture.svg.data() + done, picture.svg.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  const int error = errno;
+  const bool closed = fd >= 0 && ::close(fd) == 0;
+  if (fd < 0 || done < picture.svg.size() || !closed) {
+    return Fail("cannot write " + folder_ + "/" + picture.fileName, closed ? error : errno);
   }
   return true;
 }
 
-bool PictureFolder::Write(const Picture& picture) {
-  const std::string path = folder_ + "/" + picture.fileName;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << picture.svg;
-  out.close();
-  if (!out) {
-    error_ = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+bool PictureFolder::CheckCommittable() {
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) {
+      error_ = "cannot create the folder " + folder_ + ": not a folder";
+      return false;
+    }
+    return ::access(target_.c_str(), W_OK | X_OK) == 0 ||
+           Fail("cannot write to the folder " + folder_, errno);
   }
+  const std::string parent = FolderOf(target_);
+  return ::access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0 ||
+         Fail("cannot create the folder " + folder_, errno);
+}
+
+bool PictureFolder::Commit() {
+  if (staging_.empty()) return Fail("cannot write to the folder " + folder_, EBADF);
+  // A missing folder is the staging folder renamed: all its pictures at once.
+  struct stat info {};
+  const bool renamed =
+      ::lstat(target_.c_str(), &info) != 0 && ::rename(staging_.c_str(), target_.c_str()) == 0;
+  if (!renamed) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(staging_, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (::rename(entry->path().c_str(), (target_ + "/" + name).c_str()) != 0) {
+        return Fail("cannot move a picture into " + folder_ + "/" + name, errno);
+      }
+    }
+    if (error) return Fail("cannot read the pictures of " + folder_, error.value());
+    ::rmdir(staging_.c_str());
+  }
+  batch::ForgetTemporary(slot_);
+  slot_ = -1;
+  staging_.clear();
   return true;
+}
+
+void PictureFolder::Discard() {
+  if (staging_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(staging_, ignored);
+  batch::ForgetTemporary(slot_);
+  slot_ = -1;
+  staging_.clear();
 }
 
 bool HtmlPage::Open(const smr::ModelConstants& constants) {

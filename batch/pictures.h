@@ -24,19 +24,40 @@ struct Picture {
   std::string svg;
 };
 
-// Writes one SVG file per station into a folder (created when missing).
+// Writes one SVG file per station into a folder (created when missing). The
+// pictures are staged in a temporary folder beside it (inside it when its
+// parent cannot be written) and moved into it only when the run succeeds;
+// files of other names already in the folder stay.
 class PictureFolder {
  public:
   explicit PictureFolder(std::string folder) : folder_(std::move(folder)) {}
+  ~PictureFolder();  // removes the staged pictures unless committed
+  PictureFolder(const PictureFolder&) = delete;
+  PictureFolder& operator=(const PictureFolder&) = delete;
+
+  // Creates the staging folder; fails when the name is taken by a file.
   [[nodiscard]] bool Open();
   // The file name of the next station's picture; call in input order.
   std::string NameFor(std::string_view stationName) { return namer_.NameFor(stationName); }
   [[nodiscard]] bool Write(const Picture& picture);
+  // Whether the pictures can still be moved in: the folder is a writable
+  // folder, or missing in a writable one.
+  [[nodiscard]] bool CheckCommittable();
+  // Moves the staged pictures into the folder, creating it when missing.
+  [[nodiscard]] bool Commit();
+  // Removes the staged pictures; the folder is left as it was.
+  void Discard();
   const std::string& error() const { return error_; }
   const std::string& folder() const { return folder_; }
 
  private:
+  bool Fail(const std::string& what, int error);
+  bool MakeStaging(const std::string& path, int& error);
+
   std::string folder_;
+  std::string target_;   // folder_ with its links followed
+  std::string staging_;  // empty once committed or discarded
+  int slot_ = -1;        // of the staging folder among the process's temporaries
   std::string error_;
   plots::FileNamer namer_;
 };

@@ -5,8 +5,12 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
+
+#include "batch/temporaries.h"
 
 namespace batch {
 
@@ -71,6 +75,28 @@ struct Flow {
   std::string writeError;
 };
 
+// What an exception on one of the pipeline's threads ends the run with.
+std::string Describe(const std::exception& e, std::string_view doing) {
+  const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+  return (memory ? std::string("out of memory") : std::string(e.what())) + " while " +
+         std::string(doing);
+}
+
+// Ends the run from a worker or the writer: the first failure is the one told.
+void Abandon(Flow& flow, const std::exception& e, std::string_view doing) {
+  {
+    const std::lock_guard<std::mutex> lock(flow.mutex);
+    flow.abort = true;
+    if (flow.writeStatus == PipelineStatus::Done) {
+      flow.writeStatus = PipelineStatus::OutOfResources;
+      flow.writeError = Describe(e, doing);
+    }
+  }
+  flow.work.notify_all();
+  flow.done.notify_all();
+  flow.space.notify_all();
+}
+
 void Worker(Flow& flow, const StationWork& work) {
   while (true) {
     Batch batch;
@@ -83,7 +109,12 @@ void Worker(Flow& flow, const StationWork& work) {
     }
     Flow::Finished finished;
     finished.stations = batch.stations.size();
-    for (const Station& station : batch.stations) finished.output.Append(work(station));
+    try {
+      for (const Station& station : batch.stations) finished.output.Append(work(station));
+    } catch (const std::exception& e) {
+      Abandon(flow, e, "simulating a station");
+      return;
+    }
     const std::uint64_t sequence = batch.sequence;
     batch = Batch{};  // the years are no longer needed
     {
@@ -144,7 +175,13 @@ void Writer(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter) {
       flow.finished.erase(found);
     }
     std::string error;
-    const PipelineStatus status = WriteOutput(outputs, finished.output, error);
+    PipelineStatus status = PipelineStatus::Done;
+    try {
+      status = WriteOutput(outputs, finished.output, error);
+    } catch (const std::exception& e) {
+      Abandon(flow, e, "writing the outputs");
+      return;
+    }
     if (status != PipelineStatus::Done) {
       {
         const std::lock_guard<std::mutex> lock(flow.mutex);
@@ -206,68 +243,103 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
                            const PipelineOutputs& outputs, const PipelineSettings& settings,
                            Reporter& reporter) {
   const int threads = std::max(1, settings.threads);
-  const std::size_t limit = settings.maxStationsInFlight > 0
-                                ? settings.maxStationsInFlight
-                                : 4 * static_cast<std::size_t>(threads);
   Flow flow;
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
-  for (int i = 0; i < threads; ++i) workers.emplace_back(Worker, std::ref(flow), std::cref(work));
-  std::thread writer(Writer, std::ref(flow), std::cref(outputs), std::ref(reporter));
-
   PipelineResult result;
+  std::vector<std::thread> workers;
+  std::thread writer;
+  {
+    const CleanupSignalsHeld held;  // the signals are this thread's to handle
+    std::string refused;
+    try {
+      writer = std::thread(Writer, std::ref(flow), std::cref(outputs), std::ref(reporter));
+      while (static_cast<int>(workers.size()) < threads) {
+        workers.emplace_back(Worker, std::ref(flow), std::cref(work));
+      }
+    } catch (const std::system_error& e) {
+      refused = e.code().message();
+    } catch (const std::bad_alloc&) {
+      refused = "out of memory";
+    }
+    if (!writer.joinable() || workers.empty()) {
+      {
+        const std::lock_guard<std::mutex> lock(flow.mutex);
+        flow.abort = true;
+      }
+      flow.done.notify_all();
+      if (writer.joinable()) writer.join();
+      result.status = PipelineStatus::OutOfResources;
+      result.message = "cannot start a thread: " + refused;
+      return result;
+    }
+    if (!refused.empty()) {
+      reporter.Message("smr-batch: warning: " + std::to_string(workers.size()) + " of " +
+                       std::to_string(threads) + " threads could be started (" + refused +
+                       "); going on with those");
+    }
+  }
+  const std::size_t limit =
+      settings.maxStationsInFlight > 0 ? settings.maxStationsInFlight : 4 * workers.size();
+
   Batch batch;
   std::uint64_t stationCount = 0;
   Station station;
   std::string stationKey;
   InputRecord record;
   bool reading = true;
-  while (reading) {
-    const InputEvent event = input.Next(record);
-    switch (event.kind) {
-      case InputEventKind::Record:
-        ++result.recordsRead;
-        reporter.CountRecord();
-        if (!station.years.empty() && record.stationKey != stationKey) {
-          ++result.stations;
-          if (!Add(flow, batch, std::move(station), stationCount, outputs, settings, limit,
-                   false)) {
+  // An exception here must not leave the threads unjoined.
+  try {
+    while (reading) {
+      const InputEvent event = input.Next(record);
+      if (const std::string warning = input.TakeWarning(); !warning.empty()) {
+        reporter.Message(warning);
+      }
+      switch (event.kind) {
+        case InputEventKind::Record:
+          ++result.recordsRead;
+          reporter.CountRecord();
+          if (!station.years.empty() && record.stationKey != stationKey) {
+            ++result.stations;
+            if (!Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs,
+                     settings, limit, false)) {
+              reading = false;
+            }
+          }
+          if (station.years.empty()) {
+            stationKey = record.stationKey;
+            station.name = record.stationName;
+          }
+          station.years.push_back(record.year);
+          ++result.yearsSimulated;
+          break;
+        case InputEventKind::BadRecord:
+          ++result.recordsRead;
+          ++result.recordsSkipped;
+          reporter.CountRecord();
+          reporter.Message(event.message);
+          if (settings.strict) {
+            result.status = PipelineStatus::BadRecord;
             reading = false;
           }
-          station = Station{};
-        }
-        if (station.years.empty()) {
-          stationKey = record.stationKey;
-          station.name = record.stationName;
-        }
-        station.years.push_back(record.year);
-        ++result.yearsSimulated;
-        break;
-      case InputEventKind::BadRecord:
-        ++result.recordsRead;
-        ++result.recordsSkipped;
-        reporter.CountRecord();
-        reporter.Message(event.message);
-        if (settings.strict) {
-          result.status = PipelineStatus::BadRecord;
+          break;
+        case InputEventKind::End:
+          if (!station.years.empty()) ++result.stations;
+          Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs, settings, limit,
+              true);
           reading = false;
-        }
-        break;
-      case InputEventKind::End:
-        if (!station.years.empty()) ++result.stations;
-        Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs, settings, limit,
-            true);
-        reading = false;
-        break;
-      case InputEventKind::Fatal:
-        // The input tells a header without its columns (a usage error) from
-        // a file that cannot be read by the status it proposes.
-        result.status =
-            event.exitStatus == 2 ? PipelineStatus::BadHeader : PipelineStatus::InputFailed;
-        result.message = event.message;
-        reading = false;
-        break;
+          break;
+        case InputEventKind::Fatal:
+          // The input tells a header without its columns (a usage error) from
+          // a file that cannot be read by the status it proposes.
+          result.status =
+              event.exitStatus == 2 ? PipelineStatus::BadHeader : PipelineStatus::InputFailed;
+          result.message = event.message;
+          reading = false;
+          break;
+      }
     }
+  } catch (const std::exception& e) {
+    result.status = PipelineStatus::OutOfResources;
+    result.message = Describe(e, "reading the input");
   }
   {
     const std::lock_guard<std::mutex> lock(flow.mutex);

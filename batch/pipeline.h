@@ -70,7 +70,9 @@ struct PipelineOutputs {
 };
 
 struct PipelineSettings {
-  int threads = 1;  // worker threads, at least 1
+  // Worker threads, at least 1; when the system allows fewer, the run goes
+  // on with as many as it gives and says so once.
+  int threads = 1;
   // Batches of consecutive stations (about 256 years each, or one longer
   // station) read but not yet written; 0: four per thread.
   std::size_t maxStationsInFlight = 0;
@@ -82,11 +84,12 @@ struct PipelineSettings {
 
 enum class PipelineStatus : std::uint8_t {
   Done,
-  BadRecord,     // strict: the first bad record stopped the run
-  InputFailed,   // an input could not be opened or read
-  BadHeader,     // a CSV header without its required columns
-  OutputFailed,  // a write failed
-  ReportFailed,  // a station's report could not be printed
+  BadRecord,       // strict: the first bad record stopped the run
+  InputFailed,     // an input could not be opened or read
+  BadHeader,       // a CSV header without its required columns
+  OutputFailed,    // a write failed
+  ReportFailed,    // a station's report could not be printed
+  OutOfResources,  // no thread could be started, or memory ran out
 };
 
 struct PipelineResult {

@@ -268,6 +268,8 @@ TEST(Pipeline, NamesPicturesInInputOrderWhateverTheThreads) {
     const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
     ASSERT_EQ(result.status, PipelineStatus::Done) << result.message;
     EXPECT_EQ(names.text, "A_B.svg\na_b-2.svg\nA_B-3.svg\nC.svg\n") << threads;
+    EXPECT_FALSE(dir.Exists("pictures/C.svg")) << threads;  // staged until committed
+    ASSERT_TRUE(folder.Commit()) << folder.error();
     EXPECT_EQ(dir.Read("pictures/a_b-2.svg"), "<svg>a?b</svg>") << threads;
     EXPECT_EQ(dir.Read("pictures/A_B-3.svg"), "<svg>A B</svg>") << threads;
   }

@@ -1,10 +1,12 @@
 #include "batch/program.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <memory>
 #include <thread>
 
+#include "batch/file_identity.h"
 #include "batch/input.h"
 #include "batch/options.h"
 #include "batch/output_file.h"
@@ -31,6 +33,109 @@ int AvailableCores() {
   return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
+namespace {
+
+std::string_view OptionOf(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::Years:
+      return "--years";
+    case OutputKind::Stations:
+      return "--stations";
+    case OutputKind::Calendars:
+      return "--calendars";
+  }
+  return "--stations";
+}
+
+// An output as the identity check names it.
+NamedFile Output(std::string_view option, const std::string& path) {
+  if (path == "-") {
+    return {std::string(option) + " - (standard output)", IdentityOfStream(STDOUT_FILENO)};
+  }
+  // A folder too: two outputs cannot be one folder, nor a table the pictures'.
+  return {std::string(option) + " " + path, IdentityOf(path, true)};
+}
+
+// The first output of the command line that is the same file as an input or
+// another output; empty when there is none.
+std::string SameFileAmong(const Options& options) {
+  std::vector<NamedFile> inputs;
+  for (const std::string& name :
+       options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs) {
+    if (name == "-") {
+      inputs.push_back({"standard input", IdentityOfStream(STDIN_FILENO)});
+      continue;
+    }
+    std::optional<FileIdentity> identity = IdentityOf(name, false);
+    if (identity && !identity->name.empty()) identity.reset();  // a missing input
+    inputs.push_back({"the input " + name, identity});
+  }
+  std::vector<NamedFile> outputs;
+  for (const OutputRequest& request : options.outputs) {
+    outputs.push_back(Output(OptionOf(request.kind), request.path));
+  }
+  if (!options.reportPath.empty()) outputs.push_back(Output("--report", options.reportPath));
+  if (!options.htmlPath.empty()) outputs.push_back(Output("--html", options.htmlPath));
+  if (!options.plotsFolder.empty()) {
+    outputs.push_back(Output("--plots", options.plotsFolder));
+  }
+  return FindSameFile(inputs, outputs);
+}
+
+// What was seen of each input before its first record: the first line and
+// whether it was read as a CSV header.
+struct InputGlimpse {
+  std::string firstLine;
+  bool csvHeader = false;
+};
+
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string shown;
+  for (const char c : text.substr(0, kShown)) {
+    shown += c >= ' ' && c <= '~' ? c : '?';
+  }
+  return "'" + shown + (text.size() > kShown ? "...'" : "'");
+}
+
+// The message of a run in which not one record could be used.
+std::string NoUsableRecord(const PipelineResult& result, const std::vector<InputGlimpse>& inputs) {
+  std::uint64_t headers = 0;
+  const InputGlimpse* first = nullptr;
+  for (const InputGlimpse& input : inputs) {
+    headers += input.csvHeader ? 1 : 0;
+    if (first == nullptr && !input.firstLine.empty()) first = &input;
+  }
+  const std::uint64_t lines = result.recordsRead + headers;
+  std::string text = "no usable record in the input (" + std::to_string(lines) +
+                     (lines == 1 ? " line" : " lines") + " read; ";
+  if (result.recordsRead > 0) {
+    text += (result.recordsRead == 1 ? "it is a bad record" : "every record is bad");
+    if (first != nullptr) text += ", the first line begins " + Shown(first->firstLine);
+  } else if (headers > 0) {
+    text += headers == 1 ? "a CSV header without any row" : "CSV headers without any row";
+  } else if (first == nullptr) {
+    text += "the input is empty";
+  } else {
+    text += "no record before the end of the input";
+  }
+  return text + ")";
+}
+
+// The outputs written directly that already received bytes, which no failure
+// can take back: "" when there are none.
+std::string DeliveredTo(const std::vector<const OutputFile*>& files) {
+  std::string names;
+  for (const OutputFile* file : files) {
+    if (file->bytesDelivered() == 0) continue;
+    if (!names.empty()) names += ", ";
+    names += file->path() == "-" ? "standard output" : file->path();
+  }
+  return names;
+}
+
+}  // namespace
+
 int ExitStatusOf(PipelineStatus status) {
   switch (status) {
     case PipelineStatus::Done:
@@ -38,6 +143,7 @@ int ExitStatusOf(PipelineStatus status) {
     case PipelineStatus::InputFailed:
     case PipelineStatus::OutputFailed:
     case PipelineStatus::ReportFailed:
+    case PipelineStatus::OutOfResources:
       return 1;
     case PipelineStatus::BadRecord:
     case PipelineStatus::BadHeader:
@@ -62,6 +168,11 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   if (options.version) {
     environment.out << "smr-batch " << SMR_VERSION << "\n" << std::flush;
     return 0;
+  }
+  // Nothing is opened before every output is known to be a file of its own.
+  if (const std::string same = SameFileAmong(options); !same.empty()) {
+    err << "smr-batch: " << same << "\n";
+    return 2;
   }
   std::vector<std::unique_ptr<OutputFile>> files;
   PipelineOutputs outputs;
@@ -132,27 +243,54 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   settings.threads = options.threads > 0 ? options.threads : AvailableCores();
   settings.strict = options.strict;
   Reporter reporter(err, environment.errIsTerminal && !options.quiet);
-  ClimateInput input(options.inputs, options.inputFormat);
+  std::vector<InputGlimpse> glimpses;
+  const InputFormat inputFormat = options.inputFormat;
+  const InputOpener opener = [&glimpses, inputFormat](const std::string& name, std::string& error) {
+    std::unique_ptr<ByteInput> bytes = OpenInput(name, error);
+    if (bytes != nullptr) {
+      const std::string_view first = bytes->PeekLine();  // not consumed
+      const InputFormat format =
+          inputFormat == InputFormat::Auto ? DetectFormat(first) : inputFormat;
+      glimpses.push_back({std::string(first), format == InputFormat::Csv && !first.empty()});
+    }
+    return bytes;
+  };
+  ClimateInput input(options.inputs, options.inputFormat, opener);
   const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
   reporter.Stop();
 
+  std::vector<const OutputFile*> direct;
+  for (const std::unique_ptr<OutputFile>& file : files) direct.push_back(file.get());
+  if (page) direct.push_back(&page->file());
   switch (result.status) {
     case PipelineStatus::Done:
       break;
-    case PipelineStatus::BadRecord:
-      err << "smr-batch: stopped at the first bad record (--strict); no output written\n";
+    case PipelineStatus::BadRecord: {
+      const std::string delivered = DeliveredTo(direct);
+      err << "smr-batch: stopped at the first bad record (--strict); "
+          << (delivered.empty()
+                  ? "no output written\n"
+                  : "no file was replaced, but output already went to " + delivered + "\n");
       return ExitStatusOf(result.status);
+    }
     case PipelineStatus::InputFailed:
     case PipelineStatus::BadHeader:
     case PipelineStatus::OutputFailed:
+    case PipelineStatus::OutOfResources:
       err << "smr-batch: " << result.message << "\n";
       return ExitStatusOf(result.status);
     case PipelineStatus::ReportFailed:
       err << "smr-batch: cannot print the report: " << result.message << "\n";
       return ExitStatusOf(result.status);
   }
-  // Every file is closed before any is renamed, so that a failed close
-  // leaves none of them replaced.
+  // A run that could use no record fails as a whole (whatever each file
+  // held), so that a forgotten argument cannot replace a file with nothing.
+  if (result.yearsSimulated == 0) {
+    err << "smr-batch: " << NoUsableRecord(result, glimpses) << "\n";
+    return 1;
+  }
+  // Every output is complete, and every target known to take it, before the
+  // first is replaced: a failed run leaves all the older ones as they were.
   for (const std::unique_ptr<OutputFile>& file : files) {
     if (!file->Finish()) {
       err << "smr-batch: " << file->error() << "\n";
@@ -163,14 +301,31 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     err << "smr-batch: " << page->error() << "\n";
     return 1;
   }
-  for (const std::unique_ptr<OutputFile>& file : files) {
-    if (!file->Commit()) {
+  std::vector<OutputFile*> committed;
+  for (const std::unique_ptr<OutputFile>& file : files) committed.push_back(file.get());
+  if (page) committed.push_back(&page->file());
+  for (OutputFile* file : committed) {
+    if (!file->CheckCommittable()) {
       err << "smr-batch: " << file->error() << "\n";
       return 1;
     }
   }
-  if (page && !page->file().Commit()) {
-    err << "smr-batch: " << page->error() << "\n";
+  if (pictures && !pictures->CheckCommittable()) {
+    err << "smr-batch: " << pictures->error() << "\n";
+    return 1;
+  }
+  // Files with several links first: a full disk shows while copying them in
+  // place, before anything is renamed.
+  for (const bool inPlace : {true, false}) {
+    for (OutputFile* file : committed) {
+      if (file->writesInPlace() == inPlace && !file->Commit()) {
+        err << "smr-batch: " << file->error() << "\n";
+        return 1;
+      }
+    }
+  }
+  if (pictures && !pictures->Commit()) {
+    err << "smr-batch: " << pictures->error() << "\n";
     return 1;
   }
   if (!options.quiet) {

@@ -23,13 +23,15 @@ struct BatchEnvironment {
 };
 
 // Returns the exit status: 0 success, 1 a file that cannot be opened, read or
-// written, 2 a usage error or, with --strict, a bad record.
+// written, an input without a single usable record, or no thread or memory
+// to be had, 2 a usage error (an output that is the same file as an input
+// or another output among them) or, with --strict, a bad record.
 int RunBatchProgram(const std::vector<std::string>& arguments, const BatchEnvironment& environment);
 
 // The exit status of a run whose pipeline ended so: 0 success, 1 a file
-// that cannot be opened, read or written or a report that cannot be
-// printed, 2 a CSV header without its required columns or, with --strict, a
-// bad record (usage errors, like the command line's own).
+// that cannot be opened, read or written, a report that cannot be printed,
+// or no thread or memory to be had, 2 a CSV header without its required columns or, with --strict,
+// a bad record (usage errors, like the command line's own).
 int ExitStatusOf(PipelineStatus status);
 
 // The number of cores this process may run on (at least 1).

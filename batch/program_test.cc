@@ -17,9 +17,10 @@ TEST(ExitStatusOf, FilesFailWithOneUsageWithTwo) {
     int exitStatus;
   };
   const Case kCases[] = {
-      {batch::PipelineStatus::Done, 0},         {batch::PipelineStatus::InputFailed, 1},
-      {batch::PipelineStatus::OutputFailed, 1}, {batch::PipelineStatus::ReportFailed, 1},
-      {batch::PipelineStatus::BadRecord, 2},    {batch::PipelineStatus::BadHeader, 2},
+      {batch::PipelineStatus::Done, 0},           {batch::PipelineStatus::InputFailed, 1},
+      {batch::PipelineStatus::OutputFailed, 1},   {batch::PipelineStatus::ReportFailed, 1},
+      {batch::PipelineStatus::BadRecord, 2},      {batch::PipelineStatus::BadHeader, 2},
+      {batch::PipelineStatus::OutOfResources, 1},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(batch::ExitStatusOf(c.status), c.exitStatus) << static_cast<int>(c.status);

@@ -35,6 +35,26 @@ std::string PrinterBytesToText(std::string_view bytes) {
   return text;
 }
 
+namespace {
+
+constexpr std::int32_t kSummaryUnit = 7;
+constexpr std::int32_t kCalendarUnit = 9;
+
+// The first year whose record in `file` cannot be read back, from 0; the
+// year count when every record reads.
+template <class Record, class Read>
+std::size_t FirstUnreadable(records::MemoryFile& file, std::size_t years, Read read) {
+  file.Rewind();
+  Record record;
+  for (std::size_t i = 0; i < years; ++i) {
+    const records::ReadResult result = read(file, record);
+    if (result.outcome != records::ReadOutcome::Ok || !result.status.ok()) return i;
+  }
+  return years;
+}
+
+}  // namespace
+
 bool AppendStationReport(const smr::StationResult& station, const ReportSettings& settings,
                          std::string& out, std::string& error) {
   if (station.years.empty()) return true;
@@ -44,8 +64,12 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   classify::ConditionHistory history;
   std::int32_t yearIndex = 0;
   for (const smr::YearResult& year : station.years) {
+    // The position is never printed, and its three columns cannot hold the
+    // thousandth year: counted modulo 999 from 1, a station of any length
+    // prints.
+    yearIndex = yearIndex % 999 + 1;
     records::Status status =
-        run::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, ++yearIndex));
+        run::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, yearIndex));
     if (status.ok())
       status = run::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
@@ -68,7 +92,25 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
       summaryFile, settings.withCalendars ? &calendarFile : nullptr, printer, nullptr, input);
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {
-    error = "station " + name.substr(0, name.find_last_not_of(' ') + 1) + ": " + status.Describe();
+    const std::string who = "station " + name.substr(0, name.find_last_not_of(' ') + 1);
+    // The records are smr-batch's own, in memory: say which year's values
+    // they could not carry rather than name a scratch file.
+    const bool summaries = status.failure == records::Failure::Read && status.unit == kSummaryUnit;
+    const bool calendars = status.failure == records::Failure::Read && status.unit == kCalendarUnit;
+    std::size_t bad = station.years.size();
+    if (summaries) {
+      bad = FirstUnreadable<reports::YearSummary>(summaryFile, station.years.size(),
+                                                  reports::ReadYearSummary);
+    } else if (calendars) {
+      bad = FirstUnreadable<reports::CalendarRecord>(calendarFile, station.years.size(),
+                                                     reports::ReadCalendarRecord);
+    }
+    if (bad < station.years.size()) {
+      error = who + ", year " + std::to_string(station.years[bad].record.year) +
+              ": a value too wide for its field in the classic report's records";
+    } else {
+      error = who + ": " + status.Describe();
+    }
     return false;
   }
   out += PrinterBytesToText(bytes.view());

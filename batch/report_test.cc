@@ -67,5 +67,54 @@ TEST(BatchReport, AValueTheRecordsCannotCarryFailsTheRun) {
   EXPECT_FALSE(dir.Exists("years.csv"));  // no output of a failed run is kept
 }
 
+TEST(BatchReport, AStationOfAThousandYearsAndMorePrints) {
+  struct Case {
+    int years;
+    std::size_t yearRows;  // rows of the summary table, one per year
+  };
+  const Case kCases[] = {{999, 999}, {1000, 1000}, {1203, 1203}};
+  for (const Case& c : kCases) {
+    TempDir dir;
+    std::string input;
+    for (int y = 0; y < c.years; ++y) {
+      input += testing_support::ClimateRecord("LONG", 40, 0, 'N', std::vector<float>(12, 50.0f),
+                                              std::vector<float>(12, 10.0f), y % 100) +
+               "\n";
+    }
+    input += testing_support::ClimateRecord("SHORT", 40, 0, 'N', std::vector<float>(12, 50.0f),
+                                            std::vector<float>(12, 10.0f), 5) +
+             "\n";
+    dir.Write("in.dat", input);
+    const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
+                                {"--quiet", "--date", "01/01/26", "--report", "r.txt", "in.dat"},
+                                dir.path(), "");
+    EXPECT_EQ(run.exitStatus, 0) << c.years << ": " << run.errors;
+    EXPECT_EQ(run.errors, "") << c.years;
+    const std::string report = dir.Read("r.txt");
+    EXPECT_NE(report.find("STATION: LONG"), std::string::npos) << c.years;
+    EXPECT_NE(report.find("STATION: SHORT"), std::string::npos) << c.years;
+    std::size_t rows = 0;
+    for (std::size_t at = report.find("ISOMESIC    *"); at != std::string::npos;
+         at = report.find("ISOMESIC    *", at + 1)) {
+      ++rows;
+    }
+    EXPECT_EQ(rows, c.yearRows + 1) << c.years;  // and the short station's year
+  }
+}
+
+TEST(BatchReport, AValueTooWideNamesTheStationAndTheYear) {
+  TempDir dir;
+  const auto run = RunProgram(
+      BuiltProgram("batch/smr-batch"),
+      {"--quiet", "--fc", "3e38", "--report", "report.txt", SourceFile("examples/climate.dat")},
+      dir.path(), "");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.errors.find("smr-batch: cannot print the report: station PLAINFIELD, year 71: a "
+                            "value too wide for its field in the classic report's records\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("STORE.SCR"), std::string::npos) << run.errors;
+}
+
 }  // namespace
 }  // namespace batch

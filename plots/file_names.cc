@@ -45,8 +45,12 @@ std::string Lower(std::string text) {
 std::string FileNamer::NameFor(std::string_view stationName) {
   const std::string stem = Stem(stationName);
   std::string name = stem + ".svg";
-  for (int suffix = 2; taken_.count(Lower(name)) != 0; ++suffix)
-    name = stem + "-" + std::to_string(suffix) + ".svg";
+  if (taken_.count(Lower(name)) != 0) {
+    int& suffix = nextSuffix_.try_emplace(Lower(stem), 2).first->second;
+    do {
+      name = stem + "-" + std::to_string(suffix++) + ".svg";
+    } while (taken_.count(Lower(name)) != 0);
+  }
   taken_.insert(Lower(name));
   return name;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace plots {
@@ -22,6 +23,9 @@ class FileNamer {
 
  private:
   std::unordered_set<std::string> taken_;  // lower-case file names given so far
+  // Per lower-case stem, the suffix to try first: every smaller one is taken
+  // already, so that many alike names cost no more than different ones.
+  std::unordered_map<std::string, int> nextSuffix_;
 };
 
 }  // namespace plots

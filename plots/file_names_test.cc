@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -54,6 +55,23 @@ TEST(FileNamer, KeepsEveryPictureOfARun) {
   ASSERT_EQ(stations.size(), expected.size());
   for (std::size_t i = 0; i < stations.size(); ++i)
     EXPECT_EQ(namer.NameFor(stations[i]), expected[i]) << stations[i];
+}
+
+TEST(FileNamer, ManyAlikeNamesCostNoMoreThanDifferentOnes) {
+  // Each name once tried every suffix from 2: 20,000 alike names took tens
+  // of seconds. A name taken literally is still skipped.
+  FileNamer namer;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(namer.NameFor("SAME"), "SAME.svg");
+  EXPECT_EQ(namer.NameFor("same-3"), "same-3.svg");
+  std::set<std::string> names;
+  for (int i = 0; i < 20000; ++i) names.insert(namer.NameFor("SAME"));
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(names.size(), 20000u);
+  EXPECT_EQ(names.count("SAME-2.svg"), 1u);
+  EXPECT_EQ(names.count("SAME-3.svg"), 0u);  // "same-3" has it, without case
+  EXPECT_EQ(names.count("SAME-20002.svg"), 1u);
+  EXPECT_LT(seconds.count(), 5.0);
 }
 
 TEST(FileNamer, NamesStayInsideTheFolder) {

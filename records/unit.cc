@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace records {
 namespace {
@@ -133,7 +134,25 @@ Status Console::BeforeRead() {
 }
 
 bool Console::NextLine(std::string& line) {
-  if (!std::getline(in_, line)) return false;
+  line.clear();
+  std::streambuf& keys = *in_.rdbuf();
+  using Traits = std::streambuf::traits_type;
+  bool any = false;
+  try {
+    // An answer is held up to kMaxLineBytes; the rest of its line is dropped.
+    for (int c = keys.sbumpc(); c != Traits::eof(); c = keys.sbumpc()) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() < kMaxLineBytes) line.push_back(Traits::to_char_type(c));
+    }
+  } catch (const std::bad_alloc&) {
+    readError_ = ENOMEM;
+    return false;
+  }
+  if (!any) {
+    in_.setstate(std::ios::eofbit);
+    return false;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -150,13 +169,24 @@ ReadResult Console::Read(const EditList& list, std::span<const InItem> items) {
     Console& console_;
   };
   Keyboard keyboard(*this);
-  return {ParseRecords(list, keyboard, items), Status::Ok()};
+  readError_ = 0;
+  const ReadOutcome outcome = ParseRecords(list, keyboard, items);
+  if (readError_ != 0) return {ReadOutcome::Error, ReadFailure()};
+  return {outcome, Status::Ok()};
+}
+
+Status Console::ReadFailure() const {
+  return Status{Failure::Read, unit_, name_, SystemReason(readError_)};
 }
 
 ReadResult Console::ReadLine(std::string& line) {
   const Status before = BeforeRead();
   if (!before.ok()) return {ReadOutcome::Error, before};
-  if (!NextLine(line)) return {ReadOutcome::End, Status::Ok()};
+  readError_ = 0;
+  if (!NextLine(line)) {
+    if (readError_ != 0) return {ReadOutcome::Error, ReadFailure()};
+    return {ReadOutcome::End, Status::Ok()};
+  }
   return {ReadOutcome::Ok, Status::Ok()};
 }
 
@@ -225,18 +255,26 @@ Status DiskFile::Write(const EditList& list, std::span<const OutItem> items) {
 
 bool DiskFile::NextLine(std::string& line) {
   if (sawDosEnd_) return false;
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
-  errno = 0;
-  const ssize_t length = ::getline(&buffer, &capacity, file_);
-  if (length < 0) {
-    if (std::ferror(file_)) readError_ = errno != 0 ? errno : EIO;
-    std::free(buffer);
+  line.clear();
+  bool any = false;
+  int c = EOF;
+  try {
+    // Held up to kMaxLineBytes, the rest of the line read and dropped: no
+    // record reaches that far, and a huge line must not cost its size.
+    while ((c = getc_unlocked(file_)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
+    }
+  } catch (const std::bad_alloc&) {
+    readError_ = ENOMEM;
     return false;
   }
-  line.assign(buffer, static_cast<std::size_t>(length));
-  std::free(buffer);
-  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (c == EOF && std::ferror(file_)) {
+    readError_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  if (!any) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (dosEndOfFile_ && !line.empty() && line[0] == '\x1a') {
     sawDosEnd_ = true;

@@ -21,6 +21,11 @@
 
 namespace records {
 
+// The longest line a console answer or a disk record keeps: what lies beyond
+// is read and dropped, so that a line costs bounded memory whatever its
+// length (no record layout comes near it).
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
 enum class Failure : std::uint8_t {
   None,
   Open,    // the file cannot be opened or created
@@ -121,7 +126,8 @@ class Device : public OutputUnit {
 class Console : public Device {
  public:
   Console(std::istream& in, ByteSink& out) : Device(0, "console", out), in_(in) {}
-  // Reads one line by `list`. End when standard input is closed or used up.
+  // Reads one line by `list`. End when standard input is closed or used up;
+  // a line that cannot be held (memory) is a read failure of unit 0.
   [[nodiscard]] ReadResult Read(const EditList& list, std::span<const InItem> items);
   [[nodiscard]] ReadResult Read(const EditList& list, std::initializer_list<InItem> items) {
     return Read(list, std::span<const InItem>(items.begin(), items.size()));
@@ -134,7 +140,9 @@ class Console : public Device {
  private:
   [[nodiscard]] Status BeforeRead();
   bool NextLine(std::string& line);
+  Status ReadFailure() const;
   std::istream& in_;
+  int readError_ = 0;  // errno of a failed line read during the current statement
 };
 
 // A disk file: a formatted sequential file opened by name.
@@ -155,7 +163,8 @@ class DiskFile : public OutputUnit, public InputUnit {
   [[nodiscard]] Status Write(const EditList& list, std::span<const OutItem> items) override;
   using OutputUnit::Write;
   // Reads the next record(s) by `list`. A trailing CR of a line is not data;
-  // a last line without a line end is still a line.
+  // a last line without a line end is still a line. A line that cannot be
+  // read or held (memory) is a read failure naming the unit and the file.
   [[nodiscard]] ReadResult Read(const EditList& list, std::span<const InItem> items) override;
   using InputUnit::Read;
   [[nodiscard]] Status FatalRead(const ReadResult& result) const override;

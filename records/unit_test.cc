@@ -235,7 +235,9 @@ TEST_F(FileTest, ReadsLinesOfEveryShape) {
   EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "a  ");
   EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "b  ");
   EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "c\r ");  // only one CR is the line end
-  EXPECT_EQ(ReadChars(file, longLine.size(), ReadOutcome::Ok), longLine);
+  // Held up to kMaxLineBytes; the rest of the line is not data.
+  EXPECT_EQ(ReadChars(file, longLine.size(), ReadOutcome::Ok),
+            longLine.substr(0, kMaxLineBytes) + std::string(longLine.size() - kMaxLineBytes, ' '));
   EXPECT_EQ(ReadChars(file, 2, ReadOutcome::Ok), std::string("\0z", 2));
   EXPECT_EQ(ReadChars(file, 4, ReadOutcome::Ok), "last");  // no line end: still a line
   ReadChars(file, 4, ReadOutcome::End);

@@ -123,4 +123,44 @@ TEST(HostileInput, ConstantsNoScratchFieldCanCarryAreAFatalReadError) {
       << run.console;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizers reserve more than the limit below
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(HostileInput, AHugeLineCostsBoundedMemory) {
+  if (kSanitized) GTEST_SKIP() << "memory limits are tested in the normal build only";
+  // 100 MB in one line, of the climate file or of a console answer, under a
+  // 60 MB address space: once read whole, it ran out of memory and was taken
+  // for the end of the input, or of the console.
+  const std::string huge(100'000'000, 'x');
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string answers;
+    std::size_t badRecords;
+  };
+  const Case kCases[] = {
+      {"a climate line", Good("ONE") + "\n" + huge + "\n" + Good("TWO") + "\n",
+       "12/22/26\nY\nin.dat\nout.dat\nY\nY\n", 1},
+      {"a console answer", Good("ONE") + "\n" + Good("TWO") + "\n",
+       "12/22/26" + huge + "\nY\nin.dat\nout.dat\nY\nY\n", 0},
+  };
+  for (const Case& c : kCases) {
+    TempDir dir;
+    dir.Write("in.dat", c.input);
+    const auto run = testing_support::RunProgram(testing_support::BuiltProgram("smr"), {},
+                                                 dir.path(), c.answers, std::size_t{60} << 20);
+    EXPECT_EQ(run.exitStatus, 0) << c.what << ": "
+                                 << run.output.substr(
+                                        run.output.size() > 200 ? run.output.size() - 200 : 0);
+    EXPECT_EQ(Count(run.output, "ERROR IN INPUT"), c.badRecords) << c.what;
+    EXPECT_NE(run.output.find("Stop - Program terminated."), std::string::npos) << c.what;
+    const std::string printer = dir.Read("LPT1");
+    EXPECT_NE(printer.find("ONE"), std::string::npos) << c.what;
+    EXPECT_NE(printer.find("TWO"), std::string::npos) << c.what;  // the station after it
+  }
+}
+
 }  // namespace

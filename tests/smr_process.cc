@@ -1,9 +1,12 @@
 #include "tests/smr_process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,35 +58,54 @@ std::string SourceFile(const std::string& relative) {
   return Folder("SMR_SOURCE_DIR", SMR_SOURCE_DIR) + "/" + relative;
 }
 
+int StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& dir, int in, int out, int err, std::size_t addressSpaceBytes) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
+    if (addressSpaceBytes > 0) {
+      const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int WaitProgram(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& dir, const std::string& input) {
+                         const std::string& dir, const std::string& input,
+                         std::size_t addressSpaceBytes) {
   const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
   {
     std::ofstream stdinFile(in, std::ios::binary);
     stdinFile << input;
   }
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    const int fdIn = ::open(in.c_str(), O_RDONLY);
-    const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fdIn < 0 || fdOut < 0 || fdErr < 0) ::_exit(127);
-    ::dup2(fdIn, 0);
-    ::dup2(fdOut, 1);
-    ::dup2(fdErr, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const int fdIn = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fdIn < 0 || fdOut < 0 || fdErr < 0) throw std::runtime_error("cannot open the streams");
+  const int pid = StartProgram(program, arguments, dir, fdIn, fdOut, fdErr, addressSpaceBytes);
+  ::close(fdIn);
+  ::close(fdOut);
+  ::close(fdErr);
   ProcessResult result;
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.exitStatus = WaitProgram(pid);
   result.output = ReadFile(out);
   result.errors = ReadFile(err);
   std::remove(in.c_str());

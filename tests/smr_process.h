@@ -2,6 +2,7 @@
 // end-to-end tests.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,21 @@ std::string BuiltProgram(const std::string& name);
 std::string SourceFile(const std::string& relative);
 std::string ReadFile(const std::string& path);
 
-// Runs `program` with `arguments` in `dir`, standard input from `input`.
+// Runs `program` with `arguments` in `dir`, standard input from `input`;
+// with `addressSpaceBytes`, under that limit on its address space (ulimit -v).
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& dir, const std::string& input);
+                         const std::string& dir, const std::string& input,
+                         std::size_t addressSpaceBytes = 0);
+
+// Starts `program` in `dir` with the descriptors `in`, `out` and `err` as its
+// standard streams (the caller closes its own copies), SIGINT, SIGTERM and
+// SIGHUP at their default actions, and the address space limit when not 0.
+int StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& dir, int in, int out, int err,
+                 std::size_t addressSpaceBytes = 0);
+// Waits for a started program: its exit status, or 128 + the signal that
+// ended it.
+int WaitProgram(int pid);
 
 // Runs smr in `dir` with the dialogue answers `input`.
 ProcessResult RunSmr(const TempDir& dir, const std::string& input);

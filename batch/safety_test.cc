@@ -1,0 +1,642 @@
+// smr-batch as a hostile tester runs it: outputs that are devices, FIFOs,
+// links or an input; runs that fail, are interrupted or lose their reader;
+// inputs with no usable record; too little memory for the threads or a
+// record. No run may lose or hide data. Each case runs the built program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/byte_input.h"
+#include "batch/csv_input.h"
+#include "batch/pipeline.h"
+#include "tests/smr_process.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::TempDir;
+
+// The sanitizers reserve far more address space than any limit here allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string Program() { return testing_support::BuiltProgram("batch/smr-batch"); }
+
+ProcessResult RunBatch(const TempDir& dir, const std::vector<std::string>& arguments,
+                       const std::string& input = "", std::size_t addressSpaceBytes = 0) {
+  return testing_support::RunProgram(Program(), arguments, dir.path(), input, addressSpaceBytes);
+}
+
+// Classic records of `stations` stations of `years` years each.
+std::string Stations(int stations, int years = 1, const std::string& prefix = "STATION ") {
+  std::string text;
+  for (int s = 0; s < stations; ++s) {
+    for (int y = 0; y < years; ++y) {
+      std::vector<float> precipitation(12), temperature(12);
+      for (std::size_t m = 0; m < 12; ++m) {
+        precipitation[m] = static_cast<float>((s * 37 + y * 11 + static_cast<int>(m) * 13) % 150);
+        temperature[m] = static_cast<float>((s * 7 + static_cast<int>(m) * 3 + y) % 40) - 10.0f;
+      }
+      text += testing_support::ClimateRecord(prefix + std::to_string(s), 10 + s % 70, s % 60, 'N',
+                                             precipitation, temperature, y % 100) +
+              "\n";
+    }
+  }
+  return text;
+}
+
+// The names in a folder, hidden ones included, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string LastLine(const std::string& text) {
+  const std::size_t end = text.size() > 0 ? text.size() - 1 : 0;
+  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return start == std::string::npos || end == 0 ? text : text.substr(start + 1);
+}
+
+// The years table the input gives when written to a plain new file.
+std::string YearsOf(const std::string& input) {
+  const TempDir dir;
+  dir.Write("in.dat", input);
+  const ProcessResult run = RunBatch(dir, {"--quiet", "--years", "y.csv", "in.dat"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  return dir.Read("y.csv");
+}
+
+bool IsType(const std::string& path, mode_t type) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+}
+
+TEST(SmrBatchOutputs, AFifoIsWrittenDirectlyAndStaysAFifo) {
+  const TempDir dir;
+  const std::string input = Stations(3, 2);
+  dir.Write("in.dat", input);
+  ASSERT_EQ(::mkfifo(dir.File("years.fifo").c_str(), 0644), 0);
+  // A reader that does not block the open, so that the run cannot hang.
+  const int reader = ::open(dir.File("years.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProcessResult run =
+      RunBatch(dir, {"--quiet", "--format", "csv", "--years", "years.fifo", "in.dat"});
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(reader);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(got, YearsOf(input));
+  EXPECT_TRUE(IsType(dir.File("years.fifo"), S_IFIFO));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "years.fifo"}));
+}
+
+TEST(SmrBatchOutputs, ADeviceIsWrittenDirectlyAndStaysADevice) {
+  struct Case {
+    const char* name;
+    unsigned minor;  // of the memory devices: 3 null, 7 full
+    int exitStatus;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"null", 3, 0, ""},
+      {"full", 7, 1, "smr-batch: cannot write full: No space left on device\n"},
+  };
+  for (const Case& c : kCases) {
+    const TempDir dir;
+    dir.Write("in.dat", Stations(2));
+    if (::mknod(dir.File(c.name).c_str(), S_IFCHR | 0666, makedev(1, c.minor)) != 0) {
+      GTEST_SKIP() << "mknod is not allowed here (" << std::strerror(errno)
+                   << "): device targets not tested";
+    }
+    const ProcessResult run =
+        RunBatch(dir, {"--quiet", "--format", "csv", "--years", c.name, "in.dat"});
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.errors;
+    EXPECT_EQ(run.errors, c.message) << c.name;
+    EXPECT_TRUE(IsType(dir.File(c.name), S_IFCHR)) << c.name;
+    std::vector<std::string> expected = {c.name, "in.dat"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.path()), expected) << c.name;
+  }
+}
+
+TEST(SmrBatchOutputs, LinksModesAndOwnersOfReplacedFilesAreKept) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> before;  // makes y.csv
+    std::function<void(const TempDir&, const std::string& years)> check;
+  };
+  const auto statOf = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+  };
+  const Case kCases[] = {
+      {"a symlink is followed",
+       [](const TempDir& d) {
+         d.Write("real.csv", "old\n");
+         ASSERT_EQ(::symlink("real.csv", d.File("y.csv").c_str()), 0);
+       },
+       [](const TempDir& d, const std::string& years) {
+         EXPECT_TRUE(IsType(d.File("y.csv"), S_IFLNK));
+         EXPECT_EQ(d.Read("real.csv"), years);
+       }},
+      {"a dangling symlink makes its target",
+       [](const TempDir& d) {
+         std::filesystem::create_directory(d.File("sub"));
+         ASSERT_EQ(::symlink("sub/new.csv", d.File("y.csv").c_str()), 0);
+       },
+       [](const TempDir& d, const std::string& years) {
+         EXPECT_TRUE(IsType(d.File("y.csv"), S_IFLNK));
+         EXPECT_EQ(d.Read("sub/new.csv"), years);
+         EXPECT_EQ(Names(d.File("sub")), std::vector<std::string>{"new.csv"});
+       }},
+      {"the mode is kept",
+       [](const TempDir& d) {
+         d.Write("y.csv", "old\n");
+         ASSERT_EQ(::chmod(d.File("y.csv").c_str(), 0600), 0);
+       },
+       [&](const TempDir& d, const std::string& years) {
+         EXPECT_EQ(d.Read("y.csv"), years);
+         EXPECT_EQ(statOf(d.File("y.csv")).st_mode & 07777, 0600u);
+       }},
+      {"hard links stay",
+       [](const TempDir& d) {
+         d.Write("y.csv", "old\n");
+         ASSERT_EQ(::link(d.File("y.csv").c_str(), d.File("other.csv").c_str()), 0);
+       },
+       [&](const TempDir& d, const std::string& years) {
+         EXPECT_EQ(d.Read("y.csv"), years);
+         EXPECT_EQ(d.Read("other.csv"), years);
+         EXPECT_EQ(statOf(d.File("y.csv")).st_ino, statOf(d.File("other.csv")).st_ino);
+         EXPECT_EQ(statOf(d.File("y.csv")).st_nlink, 2u);
+       }},
+  };
+  const std::string input = Stations(3, 2);
+  const std::string years = YearsOf(input);
+  for (const Case& c : kCases) {
+    const TempDir dir;
+    dir.Write("in.dat", input);
+    c.before(dir);
+    const std::vector<std::string> before = Names(dir.path());
+    const ProcessResult run = RunBatch(dir, {"--quiet", "--years", "y.csv", "in.dat"});
+    EXPECT_EQ(run.exitStatus, 0) << c.name << ": " << run.errors;
+    c.check(dir, years);
+    EXPECT_EQ(Names(dir.path()), before) << c.name;  // no temporary file left
+  }
+  if (::getuid() == 0) {  // only root may give a file to another owner
+    const TempDir dir;
+    dir.Write("in.dat", input);
+    dir.Write("y.csv", "old\n");
+    ASSERT_EQ(::chown(dir.File("y.csv").c_str(), 4321, 8765), 0);
+    ASSERT_EQ(RunBatch(dir, {"--quiet", "--years", "y.csv", "in.dat"}).exitStatus, 0);
+    EXPECT_EQ(statOf(dir.File("y.csv")).st_uid, 4321u);
+    EXPECT_EQ(statOf(dir.File("y.csv")).st_gid, 8765u);
+  }
+}
+
+TEST(SmrBatchOutputs, AFailedRunLeavesEveryOlderOutputAsItWas) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* lastMessage;
+  };
+  // Twenty good stations, then a bad record: pictures and rows are made
+  // before --strict stops the run.
+  const std::string input = Stations(20) + "not a record\n";
+  const Case kCases[] = {
+      {"a folder named as a table",
+       {"--format", "csv", "--years", "y.csv", "--plots", "p", "--stations", "folder", "in.dat"},
+       1,
+       "smr-batch: cannot write folder: Is a directory\n"},
+      {"strict, one thread",
+       {"--strict", "--threads", "1", "--years", "y.csv", "--plots", "p", "in.dat"},
+       2,
+       "smr-batch: stopped at the first bad record (--strict); no output written\n"},
+      {"strict, four threads",
+       {"--strict", "--threads", "4", "--years", "y.csv", "--plots", "p", "in.dat"},
+       2,
+       "smr-batch: stopped at the first bad record (--strict); no output written\n"},
+      {"strict, a new picture folder",
+       {"--strict", "--years", "y.csv", "--plots", "new", "in.dat"},
+       2,
+       "smr-batch: stopped at the first bad record (--strict); no output written\n"},
+  };
+  for (const Case& c : kCases) {
+    const TempDir dir;
+    dir.Write("in.dat", input);
+    dir.Write("y.csv", "older years\n");
+    std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_directory(dir.File("p"));
+    dir.Write("p/STATION_1.svg", "older picture\n");
+    dir.Write("p/notes.txt", "mine\n");
+    const ProcessResult run = RunBatch(dir, c.arguments);
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.errors;
+    EXPECT_EQ(LastLine(run.errors), c.lastMessage) << c.name;
+    EXPECT_EQ(dir.Read("y.csv"), "older years\n") << c.name;
+    EXPECT_EQ(Names(dir.File("p")), (std::vector<std::string>{"STATION_1.svg", "notes.txt"}))
+        << c.name;
+    EXPECT_EQ(dir.Read("p/STATION_1.svg"), "older picture\n") << c.name;
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder", "in.dat", "p", "y.csv"}))
+        << c.name;
+  }
+  // The same run without the bad record moves its pictures in, beside the
+  // files of other names.
+  const TempDir dir;
+  dir.Write("in.dat", Stations(3));
+  std::filesystem::create_directory(dir.File("p"));
+  dir.Write("p/STATION_1.svg", "older picture\n");
+  dir.Write("p/notes.txt", "mine\n");
+  const ProcessResult run = RunBatch(dir, {"--quiet", "--plots", "p", "in.dat"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(Names(dir.File("p")), (std::vector<std::string>{"STATION_0.svg", "STATION_1.svg",
+                                                            "STATION_2.svg", "notes.txt"}));
+  EXPECT_EQ(dir.Read("p/STATION_1.svg").rfind("<?xml", 0), 0u);
+  EXPECT_EQ(dir.Read("p/notes.txt"), "mine\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "p"}));
+}
+
+TEST(SmrBatchOutputs, AnOutputThatIsAnInputOrAnotherOutputIsAUsageError) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const TempDir dir;
+  const Case kCases[] = {
+      {{"--format", "csv", "--years", "in.dat", "in.dat"},
+       "--years in.dat and the input in.dat are the same file"},
+      {{"--years", "y.csv", "--stations", "./y.csv", "in.dat"},
+       "--stations ./y.csv and --years y.csv are the same file"},
+      {{"--years", "y.csv", "--stations", dir.File("y.csv"), "in.dat"},
+       "--stations " + dir.File("y.csv") + " and --years y.csv are the same file"},
+      {{"--years", "new.csv", "--calendars", "./new.csv", "in.dat"},
+       "--calendars ./new.csv and --years new.csv are the same file"},
+      {{"--years", "hard.csv", "in.dat"},
+       "--years hard.csv and the input in.dat are the same file"},
+      {{"--years", "soft.csv", "in.dat"},
+       "--years soft.csv and the input in.dat are the same file"},
+      {{"--report", "in.dat", "in.dat"}, "--report in.dat and the input in.dat are the same file"},
+      {{"--html", "in.dat", "in.dat"}, "--html in.dat and the input in.dat are the same file"},
+      {{"--format", "csv", "--years", "p", "--plots", "p", "in.dat"},
+       "--plots p and --years p are the same file"},
+      {{"--format", "csv", "--years", ".stdin"},
+       "--years .stdin and standard input are the same file"},
+  };
+  dir.Write("in.dat", Stations(2));
+  dir.Write("y.csv", "older years\n");
+  std::filesystem::create_directory(dir.File("p"));
+  ASSERT_EQ(::link(dir.File("in.dat").c_str(), dir.File("hard.csv").c_str()), 0);
+  ASSERT_EQ(::symlink("in.dat", dir.File("soft.csv").c_str()), 0);
+  const std::vector<std::string> before = Names(dir.path());
+  for (const Case& c : kCases) {
+    const ProcessResult run = RunBatch(dir, c.arguments, Stations(1));
+    EXPECT_EQ(run.exitStatus, 2) << c.message;
+    EXPECT_EQ(run.errors, "smr-batch: " + c.message + "\n");
+    EXPECT_EQ(run.output, "") << c.message;
+    EXPECT_EQ(dir.Read("in.dat"), Stations(2)) << c.message;
+    EXPECT_EQ(dir.Read("y.csv"), "older years\n") << c.message;
+    EXPECT_EQ(Names(dir.path()), before) << c.message;
+    EXPECT_TRUE(Names(dir.File("p")).empty()) << c.message;
+  }
+  // Standard output appended to the input: the run would read its own rows.
+  const int out = ::open(dir.File("in.dat").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const TempDir streams;
+  const int err = ::open(streams.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_TRUE(out >= 0 && in >= 0 && err >= 0);
+  const int pid = testing_support::StartProgram(Program(), {"in.dat"}, dir.path(), in, out, err);
+  ::close(out);
+  ::close(in);
+  ::close(err);
+  EXPECT_EQ(testing_support::WaitProgram(pid), 2);
+  EXPECT_EQ(streams.Read("err"),
+            "smr-batch: --stations - (standard output) and the input in.dat are the same file\n");
+  EXPECT_EQ(dir.Read("in.dat"), Stations(2));
+}
+
+TEST(SmrBatchInput, ARunWithoutAUsableRecordFailsAndCommitsNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string file;   // in.dat, when named
+    std::string input;  // standard input
+    const char* message;
+  };
+  const std::string semicolons =
+      "station;year;latitude;t01;t02;t03;t04;t05;t06;t07;t08;t09;t10;t11;t12\nA;71;40;1;2;3;4;"
+      "5;6;7;8;9;10;11;12\nA;72;40;1;2;3;4;5;6;7;8;9;10;11;12\n";
+  const Case kCases[] = {
+      {"an empty file",
+       {"in.dat"},
+       "",
+       "",
+       "smr-batch: no usable record in the input (0 lines read; the input is empty)\n"},
+      {"empty standard input",
+       {},
+       "",
+       "",
+       "smr-batch: no usable record in the input (0 lines read; the input is empty)\n"},
+      {"a page's name forgotten",
+       {"--html", "climate.dat"},
+       "",
+       "",
+       "smr-batch: no usable record in the input (0 lines read; the input is empty)\n"},
+      {"a CSV header alone",
+       {"in.dat"},
+       "station,year,latitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,p01,p02,p03,p04,"
+       "p05,p06,p07,p08,p09,p10,p11,p12\r\n",
+       "",
+       "smr-batch: no usable record in the input (1 line read; a CSV header without any row)\n"},
+      {"semicolons read as classic records",
+       {"in.dat"},
+       semicolons,
+       "",
+       "smr-batch: no usable record in the input (3 lines read; every record is bad, the first "
+       "line begins 'station;year;latitude;t01;t02;t03;t04;t0...')\n"},
+      {"a single bad line on standard input",
+       {"-"},
+       "",
+       "garbage\x01\n",
+       "smr-batch: no usable record in the input (1 line read; it is a bad record, the first line "
+       "begins 'garbage?')\n"},
+  };
+  for (const Case& c : kCases) {
+    const TempDir dir;
+    dir.Write("in.dat", c.file);
+    dir.Write("climate.dat", Stations(2));
+    dir.Write("y.csv", "older years\n");
+    std::vector<std::string> arguments = {"--years", "y.csv"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult run = RunBatch(dir, arguments, c.input);
+    EXPECT_EQ(run.exitStatus, 1) << c.name << ": " << run.errors;
+    EXPECT_EQ(LastLine(run.errors), c.message) << c.name;
+    EXPECT_EQ(dir.Read("y.csv"), "older years\n") << c.name;
+    EXPECT_EQ(dir.Read("climate.dat"), Stations(2)) << c.name;
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"climate.dat", "in.dat", "y.csv"}))
+        << c.name;
+  }
+}
+
+// Waits up to five seconds for `ready`.
+bool WaitFor(const std::function<bool()>& ready) {
+  for (int i = 0; i < 500; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(SmrBatchSignals, AnInterruptedRunRemovesItsTemporariesAndEndsByTheSignal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const TempDir dir;
+    const TempDir streams;
+    dir.Write("y.csv", "older years\n");
+    ASSERT_EQ(::mkfifo(dir.File("in.fifo").c_str(), 0644), 0);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open(streams.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int err = ::open(streams.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int pid = testing_support::StartProgram(Program(),
+                                                  {"--quiet", "--threads", "2", "--years", "y.csv",
+                                                   "--report", "r.txt", "--plots", "p", "in.fifo"},
+                                                  dir.path(), in, out, err);
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    // A failed assertion must not leave the run waiting for its input.
+    struct Reaper {
+      int pid;
+      bool reaped = false;
+      ~Reaper() {
+        if (!reaped && ::kill(pid, SIGKILL) == 0) testing_support::WaitProgram(pid);
+      }
+    } reaper{pid};
+    // The run reads the FIFO once its outputs are open; it then waits for
+    // more input, in the middle of its work.
+    int feed = -1;
+    ASSERT_TRUE(WaitFor([&] {
+      feed = ::open(dir.File("in.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return feed >= 0;
+    })) << "the run did not open its input";
+    const std::string records = Stations(300);  // fits the FIFO's buffer
+    ASSERT_EQ(::write(feed, records.data(), records.size()), static_cast<ssize_t>(records.size()));
+    // Pictures are staged beside the folder as stations are done.
+    ASSERT_TRUE(WaitFor([&] {
+      for (const std::string& name : Names(dir.path())) {
+        if (name.rfind(".p.tmp", 0) == 0 && !Names(dir.File(name)).empty()) return true;
+      }
+      return false;
+    })) << "no picture was staged";
+    const std::vector<std::string> during = Names(dir.path());
+    EXPECT_GT(during.size(), 3u);  // the temporary files are there
+    ASSERT_EQ(::kill(pid, signal), 0);
+    EXPECT_EQ(testing_support::WaitProgram(pid), 128 + signal) << strsignal(signal);
+    reaper.reaped = true;
+    ::close(feed);
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.fifo", "y.csv"}))
+        << strsignal(signal);
+    EXPECT_EQ(dir.Read("y.csv"), "older years\n") << strsignal(signal);
+    EXPECT_EQ(streams.Read("err"), "") << strsignal(signal);
+  }
+}
+
+TEST(SmrBatchSignals, AClosedStandardOutputEndsTheRunBySigpipeSilently) {
+  const TempDir dir;
+  const TempDir streams;
+  dir.Write("in.dat", Stations(2000));  // calendar rows of far more than a buffer
+  dir.Write("y.csv", "older years\n");
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  ::close(pipe[0]);  // no reader
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int err = ::open(streams.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int pid = testing_support::StartProgram(
+      Program(), {"--years", "y.csv", "--calendars", "-", "in.dat"}, dir.path(), in, pipe[1], err);
+  ::close(pipe[1]);
+  ::close(in);
+  ::close(err);
+  EXPECT_EQ(testing_support::WaitProgram(pid), 128 + SIGPIPE);
+  EXPECT_EQ(streams.Read("err"), "");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "y.csv"}));
+  EXPECT_EQ(dir.Read("y.csv"), "older years\n");
+}
+
+TEST(SmrBatchOutputs, StrictSaysWhatAlreadyWentToStandardOutput) {
+  const TempDir dir;
+  // One thread holds few stations in flight: most rows are written before
+  // the reader meets the bad record.
+  dir.Write("in.dat", Stations(6000) + "not a record\n");
+  dir.Write("y.csv", "older years\n");
+  const ProcessResult run = RunBatch(
+      dir, {"--strict", "--threads", "1", "--years", "y.csv", "--calendars", "-", "in.dat"});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(LastLine(run.errors),
+            "smr-batch: stopped at the first bad record (--strict); no file was replaced, but "
+            "output already went to standard output\n");
+  EXPECT_GT(run.output.size(), std::size_t{1} << 20);
+  EXPECT_EQ(dir.Read("y.csv"), "older years\n");
+}
+
+TEST(SmrBatchMemory, TooFewThreadsForTheAskingMeansFewerWorkersOrExitOne) {
+  if (kSanitized) GTEST_SKIP() << "memory limits are tested in the normal build only";
+  struct Case {
+    std::size_t addressSpaceBytes;
+    int exitStatus;
+    const char* message;  // the run's first line on standard error
+  };
+  const Case kCases[] = {
+      {std::size_t{100} << 20, 0,
+       "of 64 threads could be started (Resource temporarily "
+       "unavailable); going on with those\n"},
+      {std::size_t{10} << 20, 1,
+       "smr-batch: cannot start a thread: Resource temporarily "
+       "unavailable\n"},
+  };
+  const std::string input = Stations(50, 3);
+  const std::string years = YearsOf(input);
+  for (const Case& c : kCases) {
+    const TempDir dir;
+    dir.Write("in.dat", input);
+    dir.Write("y.csv", "older years\n");
+    const ProcessResult run = RunBatch(
+        dir, {"--quiet", "--threads", "64", "--years", "y.csv", "in.dat"}, "", c.addressSpaceBytes);
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+    EXPECT_EQ(dir.Read("y.csv"), c.exitStatus == 0 ? years : "older years\n");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "y.csv"}));
+  }
+}
+
+TEST(SmrBatchMemory, ACsvRecordOfSeparatorsIsBoundedLikeAnyOther) {
+  const std::string header =
+      "station,year,latitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,p01,p02,p03,p04,"
+      "p05,p06,p07,p08,p09,p10,p11,p12\n";
+  const std::string row = "A,71,40,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3,4,5,6,7,8,9,10,11,12\n";
+  {
+    batch::ByteInput bytes(header + std::string(3 << 20, ',') + "\n" + row);
+    batch::CsvReader reader(bytes);
+    batch::CsvRow read;
+    std::string reason;
+    ASSERT_EQ(reader.Next(read, reason), batch::CsvRead::Row);
+    EXPECT_EQ(reader.Next(read, reason), batch::CsvRead::BadRow);
+    EXPECT_EQ(reason, "record longer than 1 MiB");
+    EXPECT_LT(read.fields.capacity(), 1000u);  // not kept for the rest of the input
+    ASSERT_EQ(reader.Next(read, reason), batch::CsvRead::Row);
+    EXPECT_EQ(read.line, 3);
+    EXPECT_EQ(read.fields.size(), 27u);
+  }
+  if (kSanitized) return;  // the limit below is for the normal build
+  const TempDir dir;
+  dir.Write("in.csv", header + row + std::string(30 << 20, ',') + "\n" + row);
+  const ProcessResult run =
+      RunBatch(dir, {"--threads", "1", "--years", "y.csv", "in.csv"}, "", std::size_t{300} << 20);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors.rfind("in.csv:3: record longer than 1 MiB\n", 0), 0u) << run.errors;
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.csv", "y.csv"}));
+}
+
+TEST(SmrBatchInput, AClassicLineFarLongerThanARecordIsToldOncePerFile) {
+  std::string crOnly = Stations(40);  // 40 records, line ends of CR alone
+  std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+  const std::string record = Stations(1);
+  const std::string wide = record.substr(0, 163) + std::string(200, ' ') + "\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* warning;  // empty: none
+  };
+  const Case kCases[] = {
+      {"CR-only line ends", crOnly,
+       "in.dat:1: warning: a line of more than 4096 columns, where a record has 163 (line ends "
+       "of CR alone?); the columns after that are ignored\n"},
+      {"two wide lines", wide + wide + record,
+       "in.dat:1: warning: a line of 363 columns, where a record has 163 (line ends of CR "
+       "alone?); the columns after that are ignored\n"},
+      {"twice the layout exactly", record.substr(0, 163) + std::string(163, ' ') + "\n", ""},
+  };
+  for (const Case& c : kCases) {
+    const TempDir dir;
+    dir.Write("in.dat", c.input);
+    const ProcessResult twice = RunBatch(dir, {"--quiet", "in.dat", "in.dat"});
+    const std::string warning = c.warning;
+    EXPECT_EQ(twice.errors, warning + warning) << c.name;  // once per file
+    EXPECT_EQ(twice.exitStatus, 0) << c.name;
+  }
+}
+
+TEST(SmrBatchMemory, AnExceptionOnAWorkerEndsTheRunWithAMessage) {
+  struct Sink : batch::OutputStream {
+    bool Write(std::string_view bytes) override {
+      text.append(bytes);
+      return true;
+    }
+    const std::string& error() const override { return text; }
+    std::string text;
+  };
+  struct Case {
+    int threads;
+    std::uint64_t throwingStation;  // its worker runs out of memory
+    const char* message;
+  };
+  const Case kCases[] = {
+      {1, 5, "out of memory while simulating a station"},
+      {3, 5, "out of memory while simulating a station"},
+      {3, 0, "out of memory while simulating a station"},
+  };
+  for (const Case& c : kCases) {
+    const std::string records = Stations(20);
+    batch::ClimateInput input({"in.dat"}, batch::InputFormat::Classic,
+                              [&](const std::string&, std::string&) {
+                                return std::make_unique<batch::ByteInput>(records);
+                              });
+    const batch::StationWork work = [&](const batch::Station& station) {
+      if (station.sequence == c.throwingStation) throw std::bad_alloc();
+      batch::StationOutput output;
+      output.years = station.name + "\n";
+      return output;
+    };
+    Sink sink;
+    batch::PipelineOutputs outputs;
+    outputs.tables = {{batch::OutputKind::Years, &sink}};
+    std::ostringstream messages;
+    batch::Reporter reporter(messages, false);
+    batch::PipelineSettings settings;
+    settings.threads = c.threads;
+    settings.batchYears = 1;
+    const batch::PipelineResult result =
+        batch::RunPipeline(input, work, outputs, settings, reporter);
+    EXPECT_EQ(result.status, batch::PipelineStatus::OutOfResources) << c.threads;
+    EXPECT_EQ(result.message, c.message) << c.threads;
+    EXPECT_EQ(sink.text.find("STATION " + std::to_string(c.throwingStation) + "\n"),
+              std::string::npos)
+        << c.threads;
+  }
+}
+
+}  // namespace
