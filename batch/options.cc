@@ -94,6 +94,23 @@ Error SetInputFormat(Parse& parse, std::string_view name, const std::string& val
   return std::nullopt;
 }
 
+Error SetDelimiter(Parse& parse, std::string_view name, const std::string& value) {
+  if (value == "," || value == ";") {
+    parse.options.separator = value[0];
+  } else if (value == "tab" || value == "\t") {
+    parse.options.separator = '\t';
+  } else {
+    return Refuse(name, ": '" + value + "' is none of , ; tab");
+  }
+  return std::nullopt;
+}
+
+Error SetGroupBy(Parse& parse, std::string_view name, const std::string& value) {
+  if (value != "station") return Refuse(name, ": '" + value + "' is not station");
+  parse.options.groupByStation = true;
+  return std::nullopt;
+}
+
 Error SetFormat(Parse& parse, std::string_view name, const std::string& value) {
   if (value == "csv") {
     parse.format = OutputFormat::Csv;
@@ -167,11 +184,19 @@ struct Option {
   std::string_view help;  // its lines, without the indent
 };
 
-constexpr std::array<Option, 18> kOptions = {{
+constexpr std::array<Option, 20> kOptions = {{
     {"--input-format", "", "classic|csv", nullptr, SetInputFormat, kInput,
      "the format of every input; by default each file\n"
-     "is CSV when its first line names a \"station\"\n"
-     "column, and the classic 163-column layout if not"},
+     "is CSV when its first line is a CSV header (it\n"
+     "names \"station\" and \"year\", \"latitude\", \"t01\"\n"
+     "or \"p01\"), and the classic 163-column layout if not"},
+    {"--delimiter", "", ",|;|tab", nullptr, SetDelimiter, kInput,
+     "the CSV separator of every input; by default each\n"
+     "file's own, found from its header (with ; numbers\n"
+     "may have a decimal comma)"},
+    {"--group-by", "", "station", nullptr, SetGroupBy, kInput,
+     "gather each station's rows wherever they stand and\n"
+     "sort its years (holds the whole input in memory)"},
     {"--whc", "", "MM", nullptr, SetConstant<model::Constant::Wtc>, kConstants,
      "water holding capacity of the soil profile, mm, above 0 (200)"},
     {"--fc", "", "C", nullptr, SetConstant<model::Constant::Fc>, kConstants,

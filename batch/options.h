@@ -20,6 +20,8 @@ struct OutputRequest {
 struct Options {
   std::vector<std::string> inputs;  // empty: standard input
   InputFormat inputFormat = InputFormat::Auto;
+  std::optional<char> separator;  // --delimiter: the CSV separator of every file
+  bool groupByStation = false;    // --group-by station
   smr::ModelConstants constants;
   std::vector<OutputRequest> outputs;  // empty only when just --report is asked for
   std::string plotsFolder;             // empty: no pictures

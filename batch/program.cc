@@ -110,7 +110,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     const smr::StationResult result = model(station.years, constants);
     StationOutput output;
     for (const OutputRequest& request : requests) {
-      AppendStationRows(request.kind, request.format, station.name, result,
+      AppendStationRows(request.kind, request.format, station.name, station.facts, result,
                         output.Rows(request.kind));
     }
     std::string reason;
@@ -131,8 +131,9 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   PipelineSettings settings;
   settings.threads = options.threads > 0 ? options.threads : AvailableCores();
   settings.strict = options.strict;
+  settings.groupByStation = options.groupByStation;
   Reporter reporter(err, environment.errIsTerminal && !options.quiet);
-  ClimateInput input(options.inputs, options.inputFormat);
+  ClimateInput input(options.inputs, options.inputFormat, OpenInput, options.separator);
   const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
   reporter.Stop();
 

@@ -39,19 +39,31 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-std::string_view Unpadded(std::string_view text) { return Trim(text); }
-
 double SignedAngle(std::int32_t degrees, std::int32_t minutes, bool negative) {
   const double angle = static_cast<double>(degrees) + static_cast<double>(minutes) / 60.0;
-  return negative ? -angle : angle;
+  return negative && angle != 0.0 ? -angle : angle;
 }
 
-double Latitude(const smr::StationYear& r) {
-  return SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
+// The facts of a record that came without them (a caller of the model that
+// kept only its records): what the record's classic fields say.
+RecordFacts FactsOf(const smr::StationYear& r) {
+  RecordFacts facts;
+  facts.code = std::string(Trim(r.stationCode));
+  facts.latitude = SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
+  const char letter = r.longitudeLetter;
+  const bool west = letter == 'W' || letter == 'w';
+  if (west || letter == 'E' || letter == 'e') {
+    facts.longitude = SignedAngle(r.longitudeDegrees, r.longitudeMinutes, west);
+  }
+  return facts;
 }
-double Longitude(const smr::StationYear& r) {
-  return SignedAngle(r.longitudeDegrees, r.longitudeMinutes,
-                     r.longitudeLetter == 'W' || r.longitudeLetter == 'w');
+
+// The facts of year `i`: given, or made from its record.
+RecordFacts FactsAt(std::span<const RecordFacts> facts, const smr::StationResult& result,
+                    std::size_t i) {
+  if (i < facts.size()) return facts[i];
+  if (i < result.years.size()) return FactsOf(result.years[i].record);
+  return {};
 }
 
 // Column names with a number ("pet_01" ... "pet_12"), made once: rows are
@@ -89,16 +101,16 @@ void AppendInteger(std::string& out, std::int64_t value) {
   out.append(text, result.ptr);
 }
 
-void YearRow(RowWriter& row, std::string_view stationName, const smr::YearResult& y,
-             std::size_t position) {
+void YearRow(RowWriter& row, std::string_view stationName, const RecordFacts& facts,
+             const smr::YearResult& y, std::size_t position) {
   const smr::StationYear& r = y.record;
   const smr::YearMoistureCounts& s = y.counts;
   row.Text("station", stationName);
-  row.Text("code", Unpadded(r.stationCode));
+  row.Text("code", facts.code);
   row.Integer("year", r.year);
   row.Integer("position", static_cast<std::int64_t>(position));
-  row.Decimal("latitude", Latitude(r), 4);
-  row.Decimal("longitude", Longitude(r), 4);
+  row.Shortest("latitude", facts.latitude);
+  row.Shortest("longitude", facts.longitude);
   row.Text("hemisphere", std::string_view(&r.hemisphere, 1));
   for (std::size_t m = 0; m < 12; ++m) row.Real(PetNames()[m], y.pet[m]);
   row.Real("mean_annual_soil_temperature", y.meanAnnualSoilTemperature);
@@ -135,14 +147,15 @@ void YearRow(RowWriter& row, std::string_view stationName, const smr::YearResult
   row.Finish();
 }
 
-void StationRow(RowWriter& row, std::string_view stationName, const smr::StationResult& result) {
+void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts& firstFacts,
+                const smr::StationResult& result) {
   static const smr::YearResult kNoYear;
   const smr::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
   const smr::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
   row.Text("station", stationName);
-  row.Text("code", Unpadded(first.record.stationCode));
-  row.Decimal("latitude", Latitude(first.record), 4);
-  row.Decimal("longitude", Longitude(first.record), 4);
+  row.Text("code", firstFacts.code);
+  row.Shortest("latitude", firstFacts.latitude);
+  row.Shortest("longitude", firstFacts.longitude);
   row.Integer("first_year", first.record.year);
   row.Integer("last_year", last.record.year);
   row.Integer("years", static_cast<std::int64_t>(result.years.size()));
@@ -165,38 +178,39 @@ void StationRow(RowWriter& row, std::string_view stationName, const smr::Station
       row.Null(name);
     }
   }
-  row.Text("moisture_regime", result.years.empty() ? std::string_view{}
-                                                   : smr::RegimeName(result.stationRegime));
+  row.Text("moisture_regime",
+           result.years.empty() ? std::string_view{} : smr::RegimeName(result.stationRegime));
   row.Finish();
 }
 
-void CalendarRow(RowWriter& row, std::string_view stationName, const smr::YearResult& y,
-                 std::size_t position) {
+void CalendarRow(RowWriter& row, std::string_view stationName, const RecordFacts& facts,
+                 const smr::YearResult& y, std::size_t position) {
   row.Text("station", stationName);
-  row.Text("code", Unpadded(y.record.stationCode));
+  row.Text("code", facts.code);
   row.Integer("year", y.record.year);
   row.Integer("position", static_cast<std::int64_t>(position));
   row.Text("moisture_regime", smr::RegimeName(y.moistureRegime));
   std::array<std::int16_t, smr::kDaysPerYear> codes;
-  for (std::size_t d = 0; d < codes.size(); ++d) codes[d] = static_cast<std::int16_t>(y.calendar[d]);
+  for (std::size_t d = 0; d < codes.size(); ++d)
+    codes[d] = static_cast<std::int16_t>(y.calendar[d]);
   row.Codes("days", "day_", codes);
   row.Finish();
 }
 
 void Rows(RowWriter& row, OutputKind kind, std::string_view stationName,
-          const smr::StationResult& result) {
+          std::span<const RecordFacts> facts, const smr::StationResult& result) {
   switch (kind) {
     case OutputKind::Years:
       for (std::size_t i = 0; i < result.years.size(); ++i) {
-        YearRow(row, stationName, result.years[i], i + 1);
+        YearRow(row, stationName, FactsAt(facts, result, i), result.years[i], i + 1);
       }
       return;
     case OutputKind::Stations:
-      StationRow(row, stationName, result);
+      StationRow(row, stationName, FactsAt(facts, result, 0), result);
       return;
     case OutputKind::Calendars:
       for (std::size_t i = 0; i < result.years.size(); ++i) {
-        CalendarRow(row, stationName, result.years[i], i + 1);
+        CalendarRow(row, stationName, FactsAt(facts, result, i), result.years[i], i + 1);
       }
       return;
   }
@@ -313,6 +327,19 @@ void RowWriter::Decimal(std::string_view name, double value, int decimals) {
   out_.append(shown);
 }
 
+void RowWriter::Shortest(std::string_view name, std::optional<double> value) {
+  Key(name);
+  if (header_) return;
+  if (!value || !std::isfinite(*value)) {
+    if (format_ == OutputFormat::JsonLines) out_.append("null");
+    return;
+  }
+  const double shown = *value == 0.0 ? 0.0 : *value;  // no "-0"
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, shown);
+  out_.append(text, result.ptr);
+}
+
 void RowWriter::Boolean(std::string_view name, bool value) {
   Key(name);
   if (!header_) out_.append(value ? "true" : "false");
@@ -366,22 +393,23 @@ std::string HeaderLine(OutputKind kind, OutputFormat format) {
   oneYear.years.resize(1);
   switch (kind) {
     case OutputKind::Years:
-      YearRow(row, {}, oneYear.years[0], 1);
+      YearRow(row, {}, {}, oneYear.years[0], 1);
       break;
     case OutputKind::Stations:
-      StationRow(row, {}, oneYear);
+      StationRow(row, {}, {}, oneYear);
       break;
     case OutputKind::Calendars:
-      CalendarRow(row, {}, oneYear.years[0], 1);
+      CalendarRow(row, {}, {}, oneYear.years[0], 1);
       break;
   }
   return out;
 }
 
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       const smr::StationResult& result, std::string& out) {
+                       std::span<const RecordFacts> facts, const smr::StationResult& result,
+                       std::string& out) {
   RowWriter row(format, false, out);
-  Rows(row, kind, stationName, result);
+  Rows(row, kind, stationName, facts, result);
 }
 
 }  // namespace batch
