@@ -46,7 +46,8 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   for (const smr::YearResult& year : station.years) {
     records::Status status =
         run::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, ++yearIndex));
-    if (status.ok()) status = run::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
+    if (status.ok())
+      status = run::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
       error = status.Describe();
       return false;
@@ -61,8 +62,13 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   records::Device printer(6, "report", printerSink);
   const std::string& name = station.years.front().record.stationName;
   const auto years = static_cast<std::int32_t>(station.years.size());
-  const reports::StationReportInput input{years,       history,      settings.date,
-                                          settings.fc, settings.fcd, name};
+  const reports::StationReportInput input{years,
+                                          history,
+                                          settings.date,
+                                          settings.fc,
+                                          settings.fcd,
+                                          name,
+                                          reports::YearStyle::FourDigits};
   records::Status status = reports::PrintStationReports(
       summaryFile, settings.withCalendars ? &calendarFile : nullptr, printer, nullptr, input);
   if (status.ok()) status = printer.Close();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/smr_process.h"
 
@@ -33,9 +34,9 @@ TEST(BatchReport, EqualsTheClassicReportOfTheSameRun) {
   TempDir batch;
   for (const char* threads : {"1", "4"}) {
     const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
-                                {"--whc", "150", "--fc", "1.5", "--fcd", "0.8", "--date", "12/22/26",
-                                 "--with-calendars", "--quiet", "--threads", threads, "--report",
-                                 "report.txt", "--calendars", "calendars.csv", input},
+                                {"--whc", "150", "--fc", "1.5", "--fcd", "0.8", "--date",
+                                 "12/22/26", "--with-calendars", "--quiet", "--threads", threads,
+                                 "--report", "report.txt", "--calendars", "calendars.csv", input},
                                 batch.path(), "");
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(batch.Read("report.txt"), PrinterBytesToText(classic.Read("LPT1"))) << threads;
@@ -53,13 +54,42 @@ TEST(BatchReport, EqualsTheClassicReportOfTheSameRun) {
   EXPECT_EQ(digits, codes);
 }
 
+// Four-digit years print as themselves where the classic report has "19"
+// and two digits; two-digit years print as before.
+TEST(BatchReport, PrintsFourDigitYearsInTheirFourColumns) {
+  TempDir dir;
+  std::string csv = testing_support::ReadFile(SourceFile("batch/testdata/two_stations.csv"));
+  for (const auto& [from, to] : {std::pair<const char*, const char*>{",71,", ",1971.0,"},
+                                 {",73,", ",2005,"},
+                                 {",74,", ",74,"}}) {
+    csv.replace(csv.find(from), std::string(from).size(), to);
+  }
+  dir.Write("in.csv", csv);
+  const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
+                              {"--quiet", "--date", "01/02/03", "--with-calendars", "--report",
+                               "report.txt", "--years", "years.csv", "in.csv"},
+                              dir.path(), "");
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const std::string report = dir.Read("report.txt");
+  for (const char* line :
+       {"\n*   1971     *  8.4", "\n*   2005     *  9.2", "\n* 1971 *  ", "\n* 2005 *  ",
+        "\n           YEAR 1971", "YEAR 2005\n",
+        "BETWEEN 1971 AND 2005 IS:", "\n*   1974     * 11.2", "BETWEEN 1974 AND 1974 IS:"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+  EXPECT_EQ(report.find("19**"), std::string::npos);
+  const std::string years = dir.Read("years.csv");
+  EXPECT_NE(years.find("\nALPHA,PLF1,1971,1,"), std::string::npos) << years;
+  EXPECT_NE(years.find("\nALPHA,PLF1,2005,2,"), std::string::npos) << years;
+  EXPECT_NE(years.find("\nBETA,BT2,74,1,"), std::string::npos) << years;
+}
+
 TEST(BatchReport, AValueTheRecordsCannotCarryFailsTheRun) {
   TempDir dir;
-  const auto run =
-      RunProgram(BuiltProgram("batch/smr-batch"),
-                 {"--quiet", "--fc", "3e38", "--report", "report.txt", "--years", "years.csv",
-                  SourceFile("examples/climate.dat")},
-                 dir.path(), "");
+  const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
+                              {"--quiet", "--fc", "3e38", "--report", "report.txt", "--years",
+                               "years.csv", SourceFile("examples/climate.dat")},
+                              dir.path(), "");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.errors.find("smr-batch: cannot print the report: station PLAINFIELD"),
             std::string::npos)
