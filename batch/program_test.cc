@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "batch/csv_input.h"
+#include "batch/writers.h"
 #include "tests/smr_process.h"
 
 namespace {
@@ -272,6 +275,80 @@ TEST(SmrBatch, ADecimalLatitudeStaysInItsDayLengthRow) {
   EXPECT_NE(june("in.csv.csv", 1), june("in.csv.csv", 2));  // a row apart
   EXPECT_NE(dir.Read("in.csv.csv").find("\nA,,71,1,25.995,,N,"), std::string::npos)
       << dir.Read("in.csv.csv");
+}
+
+// Every row of a CSV table as a map from column name to text.
+std::vector<std::map<std::string, std::string>> TableRows(const std::string& text) {
+  batch::ByteInput input(text);
+  batch::CsvReader reader(input);
+  batch::CsvRow row;
+  std::string reason;
+  std::vector<std::string> header;
+  std::vector<std::map<std::string, std::string>> rows;
+  while (reader.Next(row, reason) == batch::CsvRead::Row) {
+    if (header.empty()) {
+      header = row.fields;
+      continue;
+    }
+    std::map<std::string, std::string> named;
+    for (std::size_t i = 0; i < header.size() && i < row.fields.size(); ++i) {
+      named[header[i]] = row.fields[i];
+    }
+    rows.push_back(std::move(named));
+  }
+  return rows;
+}
+
+// The station table's regime and means, recomputed from the year table of
+// the same run: each year's float read back, summed in double, written as float.
+TEST(SmrBatch, StationTableAgreesWithTheYearTable) {
+  TempDir dir;
+  const ProcessResult run =
+      testing_support::RunProgram(testing_support::BuiltProgram("batch/smr-batch"),
+                                  {"--quiet", "--years", "years.csv", "--stations", "stations.csv",
+                                   testing_support::SourceFile("examples/climate.dat")},
+                                  dir.path(), "");
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const auto years = TableRows(dir.Read("years.csv"));
+  const auto stations = TableRows(dir.Read("stations.csv"));
+  ASSERT_GE(stations.size(), 2u);
+  std::size_t next = 0;
+  for (const auto& station : stations) {
+    const std::size_t count = std::stoul(station.at("years"));
+    ASSERT_LE(next + count, years.size());
+    std::map<std::string, double> sums;
+    std::vector<std::string> order;
+    std::map<std::string, int> regimes;
+    for (std::size_t i = next; i < next + count; ++i) {
+      const auto& year = years[i];
+      EXPECT_EQ(year.at("station"), station.at("station"));
+      for (const char* column :
+           {"mean_annual_soil_temperature", "summer_soil_temperature", "winter_soil_temperature"}) {
+        sums[column] += double{std::stof(year.at(column))};
+      }
+      for (int m = 1; m <= 12; ++m) {
+        sums["annual_pet"] +=
+            double{std::stof(year.at("pet_" + std::string(m < 10 ? "0" : "") + std::to_string(m)))};
+      }
+      const std::string regime =
+          year.at("temperature_regime") + "," + year.at("temperature_regime_iso");
+      if (regimes[regime]++ == 0) order.push_back(regime);
+    }
+    for (const auto& [column, sum] : sums) {
+      std::string mean;
+      batch::AppendShortestFloat(mean, static_cast<float>(sum / static_cast<double>(count)));
+      EXPECT_EQ(station.at(column), mean) << station.at("station") << " " << column;
+    }
+    std::string best;
+    for (const std::string& regime : order) {
+      if (best.empty() || regimes[regime] > regimes[best]) best = regime;
+    }
+    EXPECT_EQ(station.at("temperature_regime") + "," + station.at("temperature_regime_iso"), best)
+        << station.at("station");
+    EXPECT_FALSE(station.at("annual_precipitation").empty());
+    next += count;
+  }
+  EXPECT_EQ(next, years.size());
 }
 
 // An input of many stations of 1 to 7 years, northern and southern.

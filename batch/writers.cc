@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/text.h"
+#include "plots/station_text.h"
 
 namespace batch {
 namespace {
@@ -147,6 +148,45 @@ void YearRow(RowWriter& row, std::string_view stationName, const RecordFacts& fa
   row.Finish();
 }
 
+// What a map shows of a station: its most frequent temperature regime and
+// the means over its years of the year table's values (each year's float,
+// summed in double, the mean written as float; a year's precipitation and
+// PET: every monthly float of the station summed in double, divided by the
+// years). Empty (null) without years.
+void StationMeans(RowWriter& row, const smr::StationResult& result) {
+  const smr::TemperatureRegime regime = plots::StationTemperatureRegime(result);
+  if (result.years.empty()) {
+    row.Text("temperature_regime", {});
+    row.Null("temperature_regime_iso");
+  } else {
+    row.Text("temperature_regime", smr::RegimeName(regime.kind));
+    row.Boolean("temperature_regime_iso", regime.iso);
+  }
+  double annual = 0.0, summer = 0.0, winter = 0.0, precipitation = 0.0, pet = 0.0;
+  for (const smr::YearResult& y : result.years) {
+    annual += double{y.meanAnnualSoilTemperature};
+    summer += double{y.summerSoilTemperature};
+    winter += double{y.winterSoilTemperature};
+    for (std::size_t m = 0; m < 12; ++m) {
+      precipitation += double{y.record.precipitation[m]};
+      pet += double{y.pet[m]};
+    }
+  }
+  const double n = static_cast<double>(result.years.size());
+  const auto mean = [&](std::string_view name, double sum) {
+    if (result.years.empty()) {
+      row.Null(name);
+    } else {
+      row.Real(name, static_cast<float>(sum / n));
+    }
+  };
+  mean("mean_annual_soil_temperature", annual);
+  mean("summer_soil_temperature", summer);
+  mean("winter_soil_temperature", winter);
+  mean("annual_precipitation", precipitation);
+  mean("annual_pet", pet);
+}
+
 void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts& firstFacts,
                 const smr::StationResult& result) {
   static const smr::YearResult kNoYear;
@@ -159,6 +199,7 @@ void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts&
   row.Integer("first_year", first.record.year);
   row.Integer("last_year", last.record.year);
   row.Integer("years", static_cast<std::int64_t>(result.years.size()));
+  StationMeans(row, result);
   // The frequencies are counted only over two years or more; a one-year
   // station keeps its year's regime and has none.
   const bool counted = result.years.size() >= 2;

@@ -1,8 +1,9 @@
 #include "plots/station_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace plots {
@@ -12,22 +13,31 @@ std::string StationRegimeText(const smr::StationResult& station) {
   return std::string(smr::RegimeName(station.stationRegime));
 }
 
-std::string MostFrequentTemperatureRegime(const smr::StationResult& station) {
-  std::vector<std::string> order;
-  std::map<std::string, int> counts;
+smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& station) {
+  // Regimes in the order of their first year, with their counts: a handful.
+  std::vector<std::pair<smr::TemperatureRegime, int>> counts;
   for (const smr::YearResult& year : station.years) {
-    const std::string text = smr::RegimeName(year.temperatureRegime);
-    if (counts[text]++ == 0) order.push_back(text);
+    auto found = std::find_if(counts.begin(), counts.end(),
+                              [&](const auto& c) { return c.first == year.temperatureRegime; });
+    if (found == counts.end()) {
+      counts.emplace_back(year.temperatureRegime, 1);
+    } else {
+      ++found->second;
+    }
   }
-  std::string best;
+  smr::TemperatureRegime best;
   int bestCount = 0;
-  for (const std::string& text : order) {
-    if (counts[text] > bestCount) {
-      best = text;
-      bestCount = counts[text];
+  for (const auto& [regime, count] : counts) {
+    if (count > bestCount) {  // strictly more: a tie keeps the earlier first year
+      best = regime;
+      bestCount = count;
     }
   }
   return best;
+}
+
+std::string MostFrequentTemperatureRegime(const smr::StationResult& station) {
+  return smr::RegimeName(StationTemperatureRegime(station));
 }
 
 std::string StationNameText(const smr::StationResult& station) {

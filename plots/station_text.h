@@ -12,10 +12,13 @@
 namespace plots {
 
 // The station's moisture regime as the pictures show it: "USTIC",
-// "UNDEFIN."; empty for a station without years.
+// "UNDEFINED"; empty for a station without years.
 std::string StationRegimeText(const smr::StationResult& station);
-// The temperature regime most years of the station have; on a tie, the one
-// that came first. Empty for a station without years.
+// The temperature regime (class and iso variant) most years of the station
+// have; on a tie, the regime of the earliest of the tied years. None for a
+// station without years. The tables and the page share this rule.
+smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& station);
+// Its name, "ISO MESIC"; empty for a station without years.
 std::string MostFrequentTemperatureRegime(const smr::StationResult& station);
 
 // The name of the station's first record, trimmed; empty without years.

@@ -108,7 +108,8 @@ void MonthLabels(std::string& out, double y) {
 
 void YearRow(std::string& out, const smr::YearResult& year, double y) {
   std::array<std::int16_t, 360> code{};
-  for (std::size_t d = 0; d < code.size(); ++d) code[d] = static_cast<std::int16_t>(year.calendar[d]);
+  for (std::size_t d = 0; d < code.size(); ++d)
+    code[d] = static_cast<std::int16_t>(year.calendar[d]);
   std::array<int, 4> days{};  // [0]: codes outside 1..3
   for (const std::int16_t c : code) ++days[KnownState(c) ? static_cast<std::size_t>(c) : 0];
   const std::string label = std::to_string(year.record.year);
@@ -119,8 +120,10 @@ void YearRow(std::string& out, const smr::YearResult& year, double y) {
   out += "<g data-year=\"" + label + "\">\n<title>" + EscapeMarkup(tip) + "</title>\n";
   const double baseline = y + kRowHeight - 2;
   Text(out, 12, baseline, "start", 11, EscapeMarkup(label));
-  Text(out, 56, baseline, "start", 11, EscapeMarkup(std::string(smr::RegimeName(year.moistureRegime))));
-  Text(out, 122, baseline, "start", 11, EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
+  // Whole regime names ("UNDEFINED", "ISO HYPERTHERMIC") fit before the grid at 10 px.
+  Text(out, 46, baseline, "start", 10,
+       EscapeMarkup(std::string(smr::RegimeName(year.moistureRegime))));
+  Text(out, 106, baseline, "start", 10, EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
   int day = 1;
   while (day <= 360) {
     const std::int16_t c = code[static_cast<std::size_t>(day - 1)];
