@@ -35,6 +35,20 @@ TEST(ParseOptions, RefusesEveryBadValueWithAMessage) {
       {{"--quiet=yes"}, "--quiet takes no value"},
       {{"--verbose"}, "unknown option --verbose"},
       {{"-x"}, "unknown option -x"},
+      {{"--report", "r.txt", "--date", "13/01/99"},
+       "--date: '13/01/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "02/30/99"},
+       "--date: '02/30/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "02/29/99"},
+       "--date: '02/29/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "1/2/99"},
+       "--date: '1/2/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "2026-12-22"},
+       "--date: '2026-12-22' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "00/10/99"},
+       "--date: '00/10/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--date", "12/22/26"}, "--date needs --report"},
+      {{"--years", "y.csv", "--with-calendars"}, "--with-calendars needs --report"},
   };
   for (const Case& c : kCases) {
     const ParsedOptions parsed = ParseOptions(c.arguments);
@@ -116,6 +130,14 @@ TEST(ParseOptions, FormatOptionOverridesTheExtension) {
   const ParsedOptions toStandardOutput = ParseOptions({"--format=jsonl"});
   ASSERT_TRUE(toStandardOutput.ok);
   EXPECT_EQ(toStandardOutput.options.outputs.at(0).format, OutputFormat::JsonLines);
+}
+
+TEST(ParseOptions, TakesRealDatesOnly) {
+  for (const char* date : {"03/14/87", "02/29/96", "02/29/00", "12/31/99", "01/01/00"}) {
+    const ParsedOptions parsed = ParseOptions({"--report", "r.txt", "--date", date});
+    EXPECT_TRUE(parsed.ok) << date << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.date, date);
+  }
 }
 
 TEST(ParseOptions, TakesTheSeparatorAndTheGrouping) {
