@@ -218,8 +218,9 @@ constexpr std::array<Option, 20> kOptions = {{
      "file's own, found from its header (with ; numbers\n"
      "may have a decimal comma)"},
     {"--group-by", "", "station", nullptr, SetGroupBy, kInput,
-     "gather each station's rows wherever they stand and\n"
-     "sort its years (holds the whole input in memory)"},
+     "gather each station's rows wherever they stand\n"
+     "and sort its years (holds the whole input in\n"
+     "memory)"},
     {"--whc", "", "MM", nullptr, SetConstant<model::Constant::Wtc>, kConstants,
      "water holding capacity of the soil profile, mm, above 0 (200)"},
     {"--fc", "", "C", nullptr, SetConstant<model::Constant::Fc>, kConstants,
@@ -238,7 +239,8 @@ constexpr std::array<Option, 20> kOptions = {{
     {"--report", "", "FILE", nullptr, SetReport, kOutputs,
      "the printed reports of the classic program, as text"},
     {"--with-calendars", "", "", &Options::withCalendars, nullptr, kOutputs,
-     "include the moisture calendars in the report (needs --report)"},
+     "include the moisture calendars in the report\n"
+     "(needs --report)"},
     {"--date", "", "MM/DD/YY", nullptr, SetDate, kOutputs,
      "the date printed in the report (needs --report; default:\n"
      "today)"},
