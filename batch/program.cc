@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "batch/input.h"
@@ -120,9 +121,16 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       output.reportFailure = std::move(reason);
     }
     const bool drawn = pictures || (page && station.sequence < kEmbeddedPictures);
-    std::string svg = drawn ? plots::StationSvg(result) : std::string();
+    std::optional<plots::StationFacts> facts;
+    if (!station.facts.empty()) {
+      const RecordFacts& first = station.facts.front();
+      facts = plots::StationFacts{first.code, first.latitude, first.longitude};
+    }
+    const plots::StationFacts* shown = facts ? &*facts : nullptr;
+    std::string svg = drawn ? plots::StationSvg(result, shown) : std::string();
     if (page) {
-      output.pageRows = PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile));
+      output.pageRows =
+          PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile), shown);
     }
     if (pictures) output.pictures.push_back({station.pictureFile, std::move(svg)});
     return output;

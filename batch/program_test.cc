@@ -229,6 +229,34 @@ TEST(SmrBatch, CsvAsToolsWriteItGivesTheSameRows) {
   }
 }
 
+// The whole id and the coordinates as given reach every output.
+TEST(SmrBatch, KeepsTheWholeIdInEveryOutput) {
+  std::string csv = Fixture("two_stations.csv");
+  csv.replace(csv.find("PLF1"), 4, "USW00094846");
+  csv.replace(csv.find("PLF1"), 4, "USW00094846");
+  csv.replace(csv.find("-70.66666666666667"), 18, "");  // BETA without a longitude
+  const Folder dir({});
+  dir.Write("in.csv", csv);
+  const ProcessResult run =
+      dir.Run({"--quiet", "--years", "y.csv", "--stations", "s.jsonl", "--calendars", "c.csv",
+               "--plots", "pictures", "--html", "page.html", "in.csv"});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_NE(dir.Read("y.csv").find("\nALPHA,USW00094846,71,1,40.5,-88.25,N,"), std::string::npos);
+  EXPECT_NE(dir.Read("y.csv").find("\nBETA,BT2,74,1,-33.5,,S,"), std::string::npos);
+  EXPECT_NE(dir.Read("c.csv").find("\nALPHA,USW00094846,73,2,"), std::string::npos);
+  const std::string stations = dir.Read("s.jsonl");
+  EXPECT_NE(stations.find("\"code\":\"USW00094846\",\"latitude\":40.5,\"longitude\":-88.25,"),
+            std::string::npos)
+      << stations;
+  EXPECT_NE(stations.find("\"code\":\"BT2\",\"latitude\":-33.5,\"longitude\":null,"),
+            std::string::npos)
+      << stations;
+  EXPECT_NE(dir.Read("page.html").find("<td>USW00094846</td>"), std::string::npos);
+  EXPECT_NE(dir.Read("pictures/ALPHA.svg").find(">USW00094846 · 40.5° N 88.25° W · "),
+            std::string::npos);
+  EXPECT_NE(dir.Read("pictures/BETA.svg").find(">BT2 · 33.5° S · "), std::string::npos);
+}
+
 // A decimal latitude takes the day-length row its value lies in: 25.995 is
 // simulated as 25 degrees 59 minutes, not as 26 degrees.
 TEST(SmrBatch, ADecimalLatitudeStaysInItsDayLengthRow) {

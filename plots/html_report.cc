@@ -9,7 +9,7 @@
 namespace plots {
 namespace {
 
-constexpr int kColumns = 6 + 14;
+constexpr int kColumns = 7 + 14;
 constexpr std::string_view kTitle = "Soil moisture regimes";
 
 // The table is laid out as a grid of fixed columns, one block per station,
@@ -155,6 +155,7 @@ std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embed
   out +=
       "<table id=\"stations\">\n<thead><tr>"
       "<th data-key=\"name\" data-type=\"text\">Station</th>"
+      "<th data-key=\"code\" data-type=\"text\">Code</th>"
       "<th data-key=\"latitude\" data-type=\"number\">Latitude</th>"
       "<th data-key=\"years\" data-type=\"number\">Years</th>"
       "<th data-key=\"count\" data-type=\"number\">N</th>"
@@ -171,7 +172,8 @@ std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embed
 }
 
 std::string HtmlStationRows(const smr::StationResult& station, std::size_t index, bool embed,
-                            std::string_view svg, std::string_view svgHref) {
+                            std::string_view svg, std::string_view svgHref,
+                            const StationFacts* facts) {
   const std::string name = StationNameText(station);
   std::string out = "<tbody id=\"s" + std::to_string(index) + "\"><tr class=\"station\">";
   if (svgHref.empty()) {
@@ -179,12 +181,17 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
   } else {
     out += "<td><a href=\"" + HrefEscape(svgHref) + "\">" + EscapeMarkup(name) + "</a></td>";
   }
+  Cell(out, facts != nullptr ? facts->code : StationCodeText(station));
   if (station.years.empty()) {
     NumberCell(out, 0.0, "");
     NumberCell(out, 0.0, "");
   } else {
     const smr::StationYear& first = station.years.front().record;
-    NumberCell(out, SignedLatitude(first), LatitudeText(first));
+    if (facts != nullptr) {
+      NumberCell(out, facts->latitude, DecimalLatitudeText(facts->latitude));
+    } else {
+      NumberCell(out, SignedLatitude(first), LatitudeText(first));
+    }
     const std::string years =
         station.years.size() == 1
             ? std::to_string(first.year)
@@ -205,7 +212,7 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
   }
   out += "</tr>\n";
   if (embed) {
-    const std::string drawn = svg.empty() ? StationSvg(station) : std::string();
+    const std::string drawn = svg.empty() ? StationSvg(station, facts) : std::string();
     out += "<tr class=\"picture\"><td colspan=\"" + std::to_string(kColumns) +
            "\"><details><summary>calendar of " + EscapeMarkup(name) +
            "</summary><div class=\"svg\">\n";

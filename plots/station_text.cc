@@ -1,6 +1,7 @@
 #include "plots/station_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -48,6 +49,14 @@ std::string StationNameText(const smr::StationResult& station) {
   return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
+std::string StationCodeText(const smr::StationResult& station) {
+  if (station.years.empty()) return {};
+  const std::string& code = station.years.front().record.stationCode;
+  const std::size_t first = code.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return code.substr(first, code.find_last_not_of(' ') - first + 1);
+}
+
 std::string LatitudeText(const smr::StationYear& record) {
   const char* hemisphere = record.hemisphere == 'N' ? "N" : record.hemisphere == 'S' ? "S" : "?";
   char text[64];
@@ -59,6 +68,27 @@ std::string LatitudeText(const smr::StationYear& record) {
 double SignedLatitude(const smr::StationYear& record) {
   const double degrees = record.latitudeDegrees + record.latitudeMinutes / 60.0;
   return record.hemisphere == 'S' ? -degrees : degrees;
+}
+
+namespace {
+
+std::string DegreesText(double value, const char* positive, const char* negative) {
+  const double magnitude = value < 0.0 ? -value : value;
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, magnitude);
+  return std::string(text, result.ptr) + "° " + (value < 0.0 ? negative : positive);
+}
+
+}  // namespace
+
+std::string DecimalLatitudeText(double latitude) { return DegreesText(latitude, "N", "S"); }
+std::string DecimalLongitudeText(double longitude) { return DegreesText(longitude, "E", "W"); }
+
+std::string FactsText(const StationFacts& facts) {
+  std::string text = facts.code.empty() ? std::string() : facts.code + " · ";
+  text += DecimalLatitudeText(facts.latitude);
+  if (facts.longitude) text += " " + DecimalLongitudeText(*facts.longitude);
+  return text;
 }
 
 std::string YearsText(const smr::StationResult& station) {

@@ -74,10 +74,15 @@ void AxisScale(double maximum, double& top, double& step) {
 
 // The document's <title> goes to `title` (it must come first), the visible
 // heading to `out`.
-void Title(std::string& title, std::string& out, const smr::StationResult& station) {
+void Title(std::string& title, std::string& out, const smr::StationResult& station,
+           const StationFacts* given) {
   const std::string name = StationNameText(station);
   std::string facts;
-  if (!station.years.empty()) facts = LatitudeText(station.years.front().record) + " · ";
+  if (given != nullptr) {
+    facts = FactsText(*given) + " · ";
+  } else if (!station.years.empty()) {
+    facts = LatitudeText(station.years.front().record) + " · ";
+  }
   facts += YearsText(station);
   const std::string regime = StationRegimeText(station);
   facts += " · station moisture regime " + (regime.empty() ? std::string("none") : regime);
@@ -243,9 +248,9 @@ std::string_view StateColour(std::int16_t code) {
   }
 }
 
-std::string StationSvg(const smr::StationResult& station) {
+std::string StationSvg(const smr::StationResult& station, const StationFacts* facts) {
   std::string title, body;
-  Title(title, body, station);
+  Title(title, body, station, facts);
   double y = 70;
   if (station.years.empty()) {
     y += 10;

@@ -58,7 +58,8 @@ smr::YearResult PatternYear(std::int16_t year) {
   const auto state = [](int code) { return static_cast<smr::McsState>(code); };
   for (std::size_t d = 0; d < 360; ++d) y.calendar[d] = state(3);
   for (std::size_t d = 0; d < 30; ++d) y.calendar[d] = state(1 + static_cast<int>(d % 3));
-  for (std::size_t d = 50; d < 75; ++d) y.calendar[d] = state(1);  // day 51 to 75, across a month end
+  for (std::size_t d = 50; d < 75; ++d)
+    y.calendar[d] = state(1);  // day 51 to 75, across a month end
   y.calendar[359] = state(2);
   y.calendar[200] = state(0);  // no state
   return y;
@@ -126,6 +127,25 @@ TEST(StationSvg, DayCellsFollowTheCalendar) {
   ASSERT_GE(pattern.size(), 31u);
   EXPECT_EQ(pattern[29].day, 30);
   EXPECT_GT(pattern[30].x, pattern[29].x + pattern[29].width);
+}
+
+TEST(StationSvg, TitleShowsTheWholeIdAndTheCoordinatesGiven) {
+  const smr::StationResult station = ExampleStation("LOWLAND FOREST", 1, 1971, 'S');
+  struct Case {
+    StationFacts facts;
+    const char* heading;
+  };
+  const Case kCases[] = {
+      {{"USW00094846", 25.995, -80.3}, ">USW00094846 · 25.995° N 80.3° W · 1971 (1 year) "},
+      {{"", -33.5, std::nullopt}, ">33.5° S · 1971 (1 year) "},
+      {{"72530", 0.0, 1.5}, ">72530 · 0° N 1.5° E · 1971 (1 year) "},
+  };
+  for (const Case& c : kCases) {
+    const std::string svg = StationSvg(station, &c.facts);
+    EXPECT_NE(svg.find(c.heading), std::string::npos) << c.heading;
+    EXPECT_NE(svg.find("<title>LOWLAND FOREST — " + std::string(c.heading + 1)), std::string::npos)
+        << c.heading;
+  }
 }
 
 TEST(StationSvg, TitleAndRowLabels) {
