@@ -206,7 +206,7 @@ struct Option {
   std::string_view help;  // its lines, without the indent
 };
 
-constexpr std::array<Option, 20> kOptions = {{
+constexpr std::array<Option, 21> kOptions = {{
     {"--input-format", "", "classic|csv", nullptr, SetInputFormat, kInput,
      "the format of every input; by default each file\n"
      "is CSV when its first line is a CSV header (it\n"
@@ -241,6 +241,9 @@ constexpr std::array<Option, 20> kOptions = {{
     {"--with-calendars", "", "", &Options::withCalendars, nullptr, kOutputs,
      "include the moisture calendars in the report\n"
      "(needs --report)"},
+    {"--with-explanations", "", "", &Options::withExplanations, nullptr, kOutputs,
+     "end the report with the two pages that explain the\n"
+     "fourteen conditions (needs --report)"},
     {"--date", "", "MM/DD/YY", nullptr, SetDate, kOutputs,
      "the date printed in the report (needs --report; default:\n"
      "today)"},
@@ -332,6 +335,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   // Options of the report mean nothing without one.
   if (o.reportPath.empty() && !o.date.empty()) return Failure("--date needs --report");
   if (o.reportPath.empty() && o.withCalendars) return Failure("--with-calendars needs --report");
+  if (o.reportPath.empty() && o.withExplanations) {
+    return Failure("--with-explanations needs --report");
+  }
   if (parse.named.empty() && o.reportPath.empty() && o.plotsFolder.empty() && o.htmlPath.empty()) {
     parse.named.push_back({OutputKind::Stations, "-"});
   }

@@ -28,6 +28,7 @@ struct Options {
   std::string htmlPath;                // empty: no HTML page
   std::string reportPath;              // empty: no printed report
   bool withCalendars = false;          // calendars in the printed report
+  bool withExplanations = false;       // the condition explanations after the report
   std::string date;                    // report date; today as MM/DD/YY by default
   int threads = 0;                     // 0: one per available core
   bool quiet = false;

@@ -49,6 +49,7 @@ TEST(ParseOptions, RefusesEveryBadValueWithAMessage) {
        "--date: '00/10/99' is not a date as MM/DD/YY (such as 03/14/87)"},
       {{"--date", "12/22/26"}, "--date needs --report"},
       {{"--years", "y.csv", "--with-calendars"}, "--with-calendars needs --report"},
+      {{"--with-explanations"}, "--with-explanations needs --report"},
   };
   for (const Case& c : kCases) {
     const ParsedOptions parsed = ParseOptions(c.arguments);

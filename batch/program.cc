@@ -160,6 +160,11 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       err << "smr-batch: cannot print the report: " << result.message << "\n";
       return ExitStatusOf(result.status);
   }
+  if (outputs.report != nullptr && options.withExplanations &&
+      !outputs.report->Write(ExplanationPages())) {
+    err << "smr-batch: " << outputs.report->error() << "\n";
+    return 1;
+  }
   // Every file is closed before any is renamed, so that a failed close
   // leaves none of them replaced.
   for (const std::unique_ptr<OutputFile>& file : files) {

@@ -4,6 +4,7 @@
 
 #include "classify/conditions.h"
 #include "records/unit.h"
+#include "reports/explanations_report.h"
 #include "reports/scratch_layout.h"
 #include "reports/station_report.h"
 #include "run/scratch_records.h"
@@ -33,6 +34,16 @@ std::string PrinterBytesToText(std::string_view bytes) {
   if (!text.empty() && text.front() == '\n') text.erase(0, 1);
   if (!text.empty() && text.back() != '\n') text += '\n';
   return text;
+}
+
+std::string ExplanationPages() {
+  std::ostringstream bytes;
+  records::StreamSink printerSink(bytes);
+  records::Device printer(6, "report", printerSink);
+  // Fixed pages to memory: neither step can fail.
+  records::Status status = reports::PrintConditionExplanations(printer);
+  if (status.ok()) status = printer.Close();
+  return status.ok() ? PrinterBytesToText(bytes.view()) : std::string();
 }
 
 bool AppendStationReport(const smr::StationResult& station, const ReportSettings& settings,

@@ -54,6 +54,24 @@ TEST(BatchReport, EqualsTheClassicReportOfTheSameRun) {
   EXPECT_EQ(digits, codes);
 }
 
+// The explanation pages end the report as they end the classic one.
+TEST(BatchReport, WithExplanationsEqualsTheClassicReport) {
+  const std::string input = SourceFile("examples/climate.dat");
+  TempDir classic;
+  classic.Write("in.dat", testing_support::ReadFile(input));
+  const auto smr = RunSmr(classic, "12/22/26\nY\nin.dat\nout.dat\nN\nY\n");
+  ASSERT_EQ(smr.exitStatus, 0);
+  TempDir batch;
+  const auto run = RunProgram(
+      BuiltProgram("batch/smr-batch"),
+      {"--date", "12/22/26", "--with-explanations", "--quiet", "--report", "report.txt", input},
+      batch.path(), "");
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const std::string expected = PrinterBytesToText(classic.Read("LPT1"));
+  EXPECT_NE(expected.find("EXPLANATIONS OF FREQUENCY COLUMNS NUMBERS"), std::string::npos);
+  EXPECT_EQ(batch.Read("report.txt"), expected);
+}
+
 // Four-digit years print as themselves where the classic report has "19"
 // and two digits; two-digit years print as before.
 TEST(BatchReport, PrintsFourDigitYearsInTheirFourColumns) {

@@ -1,5 +1,6 @@
 #include "plots/html_report.h"
 
+#include <array>
 #include <cstdio>
 
 #include "plots/escape.h"
@@ -11,6 +12,28 @@ namespace {
 
 constexpr int kColumns = 7 + 14;
 constexpr std::string_view kTitle = "Soil moisture regimes";
+
+// The legend of the condition columns: what each condition says of one
+// year, in plain words (MCS: the moisture control section).
+constexpr std::array<std::string_view, 14> kConditionLegend = {
+    "the MCS is completely dry on more than half of the days the soil is above 5 °C",
+    "the MCS is moist in some or all parts for 90 consecutive days or more while the soil is "
+    "above 8 °C",
+    "the MCS is completely dry for 45 consecutive days or more in the 4 months after the summer "
+    "solstice",
+    "the MCS is completely moist for 45 consecutive days or more in the 4 months after the "
+    "winter solstice",
+    "the MCS is dry in some or all parts on 90 days or more of the year",
+    "the MCS is moist in some or all parts on more than 180 days of the year",
+    "every month's precipitation reaches its potential evapotranspiration",
+    "the MCS is dry in some or all parts on 90 days or more while the soil is above 5 °C",
+    "the MCS is dry in some or all parts on more than 6/10 of the days the soil is above 5 °C",
+    "the MCS is completely dry on more than 3/4 of the days the soil is above 5 °C",
+    "the mean annual soil temperature is below 22 °C",
+    "summer and winter soil temperatures differ by 6 °C or more",
+    "the soil is above 5 °C and above 8 °C on some days",
+    "the temperature regime is neither pergelic nor cryic",
+};
 
 // The table is laid out as a grid of fixed columns, one block per station,
 // rather than by the table algorithm: with content-visibility the browser
@@ -148,6 +171,21 @@ std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embed
       "the percentage of a station's years in which each of the fourteen diagnostic "
       "conditions held; bold marks a frequent condition. A station with a single year has "
       "no frequencies and keeps that year's moisture regime.</p>\n";
+  out +=
+      "<details id=\"legend\"><summary>Columns</summary><dl>"
+      "<dt>Code</dt><dd>the station id as the input gave it</dd>"
+      "<dt>Years</dt><dd>the first and last year</dd>"
+      "<dt>N</dt><dd>the number of years simulated</dd>"
+      "<dt>Moisture</dt><dd>the station moisture regime</dd>"
+      "<dt>Temperature</dt><dd>the temperature regime of most years (a tie: the earliest "
+      "year's)</dd>";
+  for (std::size_t c = 0; c < kConditionLegend.size(); ++c) {
+    out +=
+        "<dt>" + std::to_string(c + 1) + "</dt><dd>" + EscapeMarkup(kConditionLegend[c]) + "</dd>";
+  }
+  out +=
+      "</dl><p>A condition is frequent when it holds in 50 % of the years or more (conditions 3 "
+      "and 4: 60 %).</p></details>\n";
   out += "<p id=\"pictures\">Calendar pictures are embedded for the first " +
          std::to_string(embeddedLimit) +
          " stations (open “calendar” under a station); later stations "

@@ -59,6 +59,13 @@ TEST(HtmlReport, HeadGivesTheConstantsAndThePictureLimit) {
   EXPECT_NE(head.find("FCD 1<"), std::string::npos);
   EXPECT_NE(head.find("embedded for the first 2 stations"), std::string::npos);
   EXPECT_EQ(Count(head, "<th data-key="), 21u) << "seven columns and fourteen conditions";
+  // The legend names N and every condition column.
+  EXPECT_NE(head.find("<dt>N</dt><dd>the number of years simulated</dd>"), std::string::npos);
+  for (int c = 1; c <= 14; ++c) {
+    EXPECT_EQ(Count(head, "<dt>" + std::to_string(c) + "</dt><dd>"), 1u) << c;
+  }
+  EXPECT_NE(head.find("<dt>7</dt><dd>every month&#39;s precipitation"), std::string::npos)
+      << "escaped";
 }
 
 TEST(HtmlReport, EmbedsThePictureOnlyWhenAsked) {
