@@ -73,7 +73,30 @@ std::string DescribeBadLine(std::string_view line) {
   return "unreadable record";
 }
 
+double DecimalDegrees(std::int32_t degrees, std::int32_t minutes, bool negative) {
+  const double angle = static_cast<double>(degrees) + static_cast<double>(minutes) / 60.0;
+  return negative && angle != 0.0 ? -angle : angle;
+}
+
 }  // namespace
+
+RecordFacts ClassicFacts(std::string_view line, const smr::StationYear& record) {
+  RecordFacts facts;
+  facts.code = std::string(Trim(record.stationCode));
+  facts.latitude =
+      DecimalDegrees(record.latitudeDegrees, record.latitudeMinutes, record.hemisphere == 'S');
+  const auto blank = [&](run::ClimateField f) {
+    return Trim(Columns(line, run::LayoutOf(f), 0)).empty();
+  };
+  const char letter = record.longitudeLetter;
+  const bool west = letter == 'W' || letter == 'w';
+  const bool east = letter == 'E' || letter == 'e';
+  if ((west || east) &&
+      !(blank(run::ClimateField::LongitudeDegrees) && blank(run::ClimateField::LongitudeMinutes))) {
+    facts.longitude = DecimalDegrees(record.longitudeDegrees, record.longitudeMinutes, west);
+  }
+  return facts;
+}
 
 bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
                               std::string& reason) {

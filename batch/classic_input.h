@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/record_facts.h"
 #include "run/station_year.h"
 
 namespace batch {
@@ -15,5 +16,12 @@ namespace batch {
 // (run::Describe).
 [[nodiscard]] bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
                                             std::string& reason);
+
+// The facts of a line read into `record` (normalised): the code trimmed, the
+// latitude's degrees and minutes as decimal degrees (negative in the
+// south), the longitude likewise, negative for the letter W or w, positive
+// for E or e, missing when its degree and minute columns are blank or its
+// letter is any other.
+RecordFacts ClassicFacts(std::string_view line, const smr::StationYear& record);
 
 }  // namespace batch

@@ -1,5 +1,6 @@
 #include "batch/csv_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,11 +10,12 @@ namespace batch {
 namespace {
 
 // Drops the rest of the record after an error: up to the next line end
-// outside quotes, counting the lines consumed.
+// (LF, CR LF or CR) outside quotes, counting the lines consumed.
 void SkipRestOfRecord(ByteInput& input, std::int64_t& line, bool inQuotes) {
   for (int c = input.Get(); c >= 0; c = input.Get()) {
     if (c == '"') inQuotes = !inQuotes;
-    if (c == '\n') {
+    if (c == '\r' && input.Peek() == '\n') c = input.Get();
+    if (c == '\n' || c == '\r') {
       ++line;
       if (!inQuotes) return;
     }
@@ -31,7 +33,68 @@ std::string Quoted(std::string_view text) {
   return "'" + shown + "'";
 }
 
+constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+
+// The names of a header line split on `separator`, blanks and one pair of
+// quotes around each removed, in lower case. The line ends at its first CR
+// or LF (a file with CR-only line ends is peeked at as one long line).
+std::vector<std::string> HeaderNames(std::string_view line, char separator) {
+  line = line.substr(0, line.find_first_of("\r\n"));
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(line.find(separator, start), line.size());
+    std::string_view name = Trim(line.substr(start, end - start));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+      name = Trim(name.substr(1, name.size() - 2));
+    }
+    names.push_back(ToLowerAscii(name));
+    if (end == line.size()) return names;
+    start = end + 1;
+  }
+}
+
+bool IsPlausibleHeader(const std::vector<std::string>& names) {
+  if (names.size() < 3) return false;
+  bool station = false;
+  bool other = false;
+  for (const std::string& name : names) {
+    station = station || name == "station";
+    other = other || name == "year" || name == "latitude" || name == "t01" || name == "p01";
+  }
+  return station && other;
+}
+
+// A number in the file's dialect: with a decimal comma, one ',' stands for
+// the point (a text holding both, or two commas, stays unreadable).
+template <typename T>
+bool ParseNumber(std::string_view text, const CsvDialect& dialect, T& value) {
+  if (!dialect.decimalComma || text.find(',') == std::string_view::npos) {
+    return ParseReal(text, value);
+  }
+  std::string pointed(text);
+  pointed[pointed.find(',')] = '.';
+  return pointed.find(',') == std::string::npos && ParseReal(pointed, value);
+}
+
+// A year as an integer, or as a real without a fraction ("1971.0", as
+// pandas writes integers after a merge with missing values).
+bool ParseYear(std::string_view text, const CsvDialect& dialect, std::int64_t& year) {
+  if (ParseInteger(text, year)) return true;
+  double real = 0.0;
+  if (!ParseNumber(text, dialect, real) || real != std::floor(real) || std::fabs(real) > 1e9) {
+    return false;
+  }
+  year = static_cast<std::int64_t>(real);
+  return true;
+}
+
 }  // namespace
+
+void CsvReader::EndLine(int c) {
+  if (c == '\r' && input_.Peek() == '\n') input_.Get();
+  ++line_;
+}
 
 CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
   while (true) {
@@ -58,8 +121,8 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           if (c == '"') {
             if (input_.Peek() != '"') break;
             input_.Get();
-          } else if (c == '\n') {
-            ++line_;
+          } else if (c == '\n' || (c == '\r' && input_.Peek() != '\n')) {
+            ++line_;  // a line end kept inside the field
           }
           if (++bytes > kMaxRecordBytes) {
             SkipRestOfRecord(input_, line_, true);
@@ -70,21 +133,17 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           field.push_back(static_cast<char>(c));
         }
         const int after = input_.Get();
-        if (after == '\r' && input_.Peek() == '\n') {
-          input_.Get();
-          ++line_;
-          endOfRecord = true;
-        } else if (after == '\n') {
-          ++line_;
+        if (after == '\r' || after == '\n') {
+          EndLine(after);
           endOfRecord = true;
         } else if (after < 0) {
           endOfRecord = true;
-        } else if (after == ',' && ++bytes > kMaxRecordBytes) {
+        } else if (after == separator_ && ++bytes > kMaxRecordBytes) {
           SkipRestOfRecord(input_, line_, false);
           ReleaseFields(row);
           reason = "record longer than 1 MiB";
           return CsvRead::BadRow;
-        } else if (after != ',') {
+        } else if (after != separator_) {
           SkipRestOfRecord(input_, line_, false);
           reason = "text after the closing quote of field " + std::to_string(count);
           return CsvRead::BadRow;
@@ -93,11 +152,10 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
         while (true) {
           const int c = input_.Get();
           if (c < 0) {
-            if (!field.empty() && field.back() == '\r') field.pop_back();
             endOfRecord = true;
             break;
           }
-          if (c == ',') {
+          if (c == separator_) {
             // A separator costs a field: it counts toward the bound too.
             if (++bytes > kMaxRecordBytes) {
               SkipRestOfRecord(input_, line_, false);
@@ -107,9 +165,8 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
             }
             break;
           }
-          if (c == '\n') {
-            ++line_;
-            if (!field.empty() && field.back() == '\r') field.pop_back();
+          if (c == '\n' || c == '\r') {
+            EndLine(c);
             endOfRecord = true;
             break;
           }
@@ -127,6 +184,40 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
     if (count == 1 && !quotedAny && row.fields[0].empty()) continue;  // an empty line
     return CsvRead::Row;
   }
+}
+
+CsvDialect DialectOf(char separator) { return {separator, separator == ';'}; }
+
+std::optional<char> PlausibleHeaderSeparator(std::string_view firstLine) {
+  std::optional<char> best;
+  std::size_t bestFields = 0;
+  for (const char separator : kSeparators) {
+    const std::vector<std::string> names = HeaderNames(firstLine, separator);
+    if (IsPlausibleHeader(names) && names.size() > bestFields) {
+      best = separator;
+      bestFields = names.size();
+    }
+  }
+  return best;
+}
+
+char GuessSeparator(std::string_view firstLine) {
+  if (const std::optional<char> plausible = PlausibleHeaderSeparator(firstLine)) return *plausible;
+  char best = ',';
+  std::size_t bestFields = 0;
+  for (const char separator : kSeparators) {
+    const std::size_t fields = HeaderNames(firstLine, separator).size();
+    if (fields > bestFields) {
+      best = separator;
+      bestFields = fields;
+    }
+  }
+  return best;
+}
+
+std::string SeparatorName(char separator) {
+  if (separator == '\t') return "tab";
+  return std::string("'") + separator + "'";
 }
 
 bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, std::string& error) {
@@ -181,18 +272,17 @@ bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, s
 void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative) {
   negative = angle < 0.0;
   const double magnitude = std::fabs(angle);
-  double whole = std::floor(magnitude);
-  double rounded = std::round((magnitude - whole) * 60.0);
-  if (rounded >= 60.0) {
-    whole += 1.0;
-    rounded = 0.0;
-  }
+  const double whole = std::floor(magnitude);
+  const double exact = (magnitude - whole) * 60.0;
+  const double nearest = std::round(exact);
+  double cut = std::fabs(exact - nearest) < 1e-9 ? nearest : std::floor(exact);
+  if (cut > 59.0) cut = 59.0;  // a value just below the next degree stays in its own
   degrees = static_cast<std::int32_t>(whole);
-  minutes = static_cast<std::int32_t>(rounded);
+  minutes = static_cast<std::int32_t>(cut);
 }
 
-bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, smr::StationYear& record,
-                         std::string& reason) {
+bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDialect& dialect,
+                         smr::StationYear& record, RecordFacts& facts, std::string& reason) {
   if (row.fields.size() != schema.fieldCount) {
     reason = std::to_string(row.fields.size()) + " fields where the header has " +
              std::to_string(schema.fieldCount);
@@ -202,6 +292,7 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, smr::Statio
     return row.fields[static_cast<std::size_t>(index)];
   };
   smr::StationYear r;
+  RecordFacts f;
   const std::string& station = field(schema.station);
   if (station.empty()) {
     reason = "empty station name";
@@ -210,29 +301,33 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, smr::Statio
   r.stationName = station.substr(0, 16);
   r.stationName.resize(16, ' ');
   if (schema.code >= 0) {
-    r.stationCode = field(schema.code).substr(0, 4);
+    f.code = Trim(field(schema.code));
+    r.stationCode = f.code.substr(0, 4);
     r.stationCode.resize(4, ' ');
   }
 
   std::int64_t year = 0;
-  if (!ParseInteger(field(schema.year), year) || year < INT16_MIN || year > INT16_MAX) {
+  if (!ParseYear(field(schema.year), dialect, year) || year < INT16_MIN || year > INT16_MAX) {
     reason = "bad year " + Quoted(field(schema.year));
     return false;
   }
   r.year = static_cast<std::int16_t>(year);
 
   double latitude = 0.0;
-  if (!ParseReal(field(schema.latitude), latitude) || latitude < -90.0 || latitude > 90.0) {
+  if (!ParseNumber(field(schema.latitude), dialect, latitude) || latitude < -90.0 ||
+      latitude > 90.0) {
     reason = "bad latitude " + Quoted(field(schema.latitude)) + " (decimal degrees, -90 to 90)";
     return false;
   }
   bool south = false;
   SplitDegrees(latitude, r.latitudeDegrees, r.latitudeMinutes, south);
   r.hemisphere = south ? 'S' : 'N';
+  f.latitude = latitude == 0.0 ? 0.0 : latitude;  // no "-0"
 
   if (schema.longitude >= 0 && !Trim(field(schema.longitude)).empty()) {
     double longitude = 0.0;
-    if (!ParseReal(field(schema.longitude), longitude) || longitude < -180.0 || longitude > 180.0) {
+    if (!ParseNumber(field(schema.longitude), dialect, longitude) || longitude < -180.0 ||
+        longitude > 180.0) {
       reason =
           "bad longitude " + Quoted(field(schema.longitude)) + " (decimal degrees, -180 to 180)";
       return false;
@@ -240,6 +335,7 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, smr::Statio
     bool west = false;
     SplitDegrees(longitude, r.longitudeDegrees, r.longitudeMinutes, west);
     r.longitudeLetter = west ? 'W' : 'E';
+    f.longitude = longitude == 0.0 ? 0.0 : longitude;
   }
 
   r.unitsLetter = 'M';
@@ -255,14 +351,14 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, smr::Statio
 
   for (std::size_t m = 0; m < 12; ++m) {
     const std::string& t = field(schema.temperature[m]);
-    if (!ParseReal(t, r.temperature[m])) {
+    if (!ParseNumber(t, dialect, r.temperature[m])) {
       char name[4];
       std::snprintf(name, sizeof name, "t%02d", static_cast<int>(m + 1));
       reason = "bad number in " + std::string(name) + ": " + Quoted(t);
       return false;
     }
     const std::string& p = field(schema.precipitation[m]);
-    if (!ParseReal(p, r.precipitation[m])) {
+    if (!ParseNumber(p, dialect, r.precipitation[m])) {
       char name[4];
       std::snprintf(name, sizeof name, "p%02d", static_cast<int>(m + 1));
       reason = "bad number in " + std::string(name) + ": " + Quoted(p);
@@ -270,6 +366,7 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, smr::Statio
     }
   }
   record = r;
+  facts = std::move(f);
   return true;
 }
 

@@ -1,17 +1,46 @@
 // Climate records as CSV with a header row (RFC 4180): quoted fields with ""
-// for a quote, commas and line ends inside quotes, CRLF or LF line ends. The
-// columns are found by name in the header; see batch/README.md for the schema.
+// for a quote, separators and line ends inside quotes, LF, CR LF or CR-only
+// line ends. The separator is a comma, a semicolon (numbers may then use a
+// decimal comma) or a tab. The columns are found by name in the header; see
+// batch/README.md for the schema.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/byte_input.h"
+#include "batch/record_facts.h"
 #include "run/station_year.h"
 
 namespace batch {
+
+// How the fields of a file are written.
+struct CsvDialect {
+  char separator = ',';
+  bool decimalComma = false;  // with ';': "12,5" is 12.5 (no thousands separators)
+  friend bool operator==(const CsvDialect&, const CsvDialect&) = default;
+};
+
+// The dialect of a separator: the decimal comma goes with ';' only.
+CsvDialect DialectOf(char separator);
+
+// The separator of a first line that is a plausible header: split on ',',
+// ';' or tab (the one giving the most fields when several qualify), it has
+// at least 3 fields and names `station` and at least one of `year`,
+// `latitude`, `t01`, `p01` (any case, blanks and quotes around a name
+// ignored). None for any other line.
+std::optional<char> PlausibleHeaderSeparator(std::string_view firstLine);
+
+// The separator of a file read as CSV: the plausible header's, else the one
+// that splits the first line into the most fields (',' on a tie).
+char GuessSeparator(std::string_view firstLine);
+
+// "','", "';'", "tab", as messages name a separator.
+std::string SeparatorName(char separator);
 
 // One CSV record with the number of the line it starts on (from 1).
 struct CsvRow {
@@ -21,18 +50,24 @@ struct CsvRow {
 
 enum class CsvRead : std::uint8_t { Row, BadRow, End };
 
-// Splits the input into records. Empty lines are skipped. A bad record (an
-// unterminated quote, text after a closing quote, a record longer than
-// kMaxRecordBytes) is consumed whole and reported with its reason.
+// Splits the input into records at `separator`. Empty lines are skipped. A
+// bad record (an unterminated quote, text after a closing quote, a record
+// longer than kMaxRecordBytes) is consumed whole and reported with its
+// reason. A CR not followed by LF ends a line as LF does.
 class CsvReader {
  public:
-  explicit CsvReader(ByteInput& input) : input_(input) {}
+  explicit CsvReader(ByteInput& input, char separator = ',')
+      : input_(input), separator_(separator) {}
   [[nodiscard]] CsvRead Next(CsvRow& row, std::string& reason);
 
   static constexpr std::size_t kMaxRecordBytes = 1 << 20;
 
  private:
+  // Consumes the LF of a CR LF after the CR just read; counts the line.
+  void EndLine(int c);
+
   ByteInput& input_;
+  char separator_;
   std::int64_t line_ = 1;
 };
 
@@ -56,15 +91,22 @@ struct CsvSchema {
                                   std::string& error);
 
 // Builds the record as it would have been read from a classic line (English
-// units not yet converted). The name is cut or padded to 16 characters, the
-// code to 4; a negative latitude is southern, its minutes rounded (60 carries
-// into the degrees). False with the reason for a wrong field count, a bad
-// number or a value out of range.
+// units not yet converted), and the facts as given: the whole code, the
+// latitude and longitude as parsed. The record's name is cut or padded to 16
+// characters, its code to 4; a negative latitude is southern, its minutes
+// cut to the whole minute towards the equator so that the record falls in
+// the day-length row of the latitude given. A year may be written as a real
+// with no fraction ("1971.0"). False with the reason for a wrong field
+// count, a bad number or a value out of range.
 [[nodiscard]] bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema,
-                                       smr::StationYear& record, std::string& reason);
+                                       const CsvDialect& dialect, smr::StationYear& record,
+                                       RecordFacts& facts, std::string& reason);
 
-// A signed decimal angle as whole degrees and rounded minutes (both
-// non-negative); `negative` tells the sign. Minutes that round to 60 carry.
+// A signed decimal angle as whole degrees and whole minutes (both
+// non-negative), the minutes cut towards zero and never carried into the
+// degrees, so the whole degrees are those of the angle; a product within
+// 1e-9 of a whole minute is taken as that minute (0.35 is 21', not 20').
+// `negative` tells the sign.
 void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative);
 
 }  // namespace batch

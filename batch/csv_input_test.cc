@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "batch/text.h"
 
 namespace batch {
 namespace {
@@ -34,6 +38,8 @@ ReadResult ReadAll(const std::string& text) {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+const CsvDialect kComma = DialectOf(',');
+
 TEST(CsvReader, SplitsRecordsTheRfcWay) {
   struct Case {
     const char* name;
@@ -62,6 +68,92 @@ TEST(CsvReader, SplitsRecordsTheRfcWay) {
     EXPECT_EQ(result.lines, c.lines) << c.name;
     EXPECT_TRUE(result.bad.empty()) << c.name;
   }
+}
+
+ReadResult ReadAllWith(const std::string& text, char separator) {
+  ByteInput input(text);
+  CsvReader reader(input, separator);
+  ReadResult result;
+  CsvRow row;
+  std::string reason;
+  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+       read = reader.Next(row, reason)) {
+    if (read == CsvRead::Row) {
+      result.rows.push_back(row.fields);
+      result.lines.push_back(row.line);
+    } else {
+      result.bad.push_back(std::to_string(row.line) + ": " + reason);
+    }
+  }
+  return result;
+}
+
+TEST(CsvReader, SplitsAtItsSeparatorAndEndsLinesAtCrToo) {
+  struct Case {
+    const char* name;
+    char separator;
+    std::string text;
+    Rows rows;
+    std::vector<std::int64_t> lines;
+  };
+  const Case kCases[] = {
+      {"semicolon", ';', "a;b,c\n1;2,5\n", {{"a", "b,c"}, {"1", "2,5"}}, {1, 2}},
+      {"tab", '\t', "a\tb c\n\"x\ty\"\t2\n", {{"a", "b c"}, {"x\ty", "2"}}, {1, 2}},
+      {"comma keeps semicolons", ',', "a;b,c\n", {{"a;b", "c"}}, {1}},
+      {"CR only", ',', "a,b\r1,2\r3,4", {{"a", "b"}, {"1", "2"}, {"3", "4"}}, {1, 2, 3}},
+      {"CR only after quotes", ',', "\"a\",\"b\"\r\"1\",2\r", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+      {"CR only in quotes",
+       ',',
+       "\"two\rlines\",x\rnext,y\r",
+       {{"two\rlines", "x"}, {"next", "y"}},
+       {1, 3}},
+      {"CR only blank lines", ',', "a\r\r\rb\r", {{"a"}, {"b"}}, {1, 4}},
+      {"mixed", ',', "a\r\nb\rc\nd", {{"a"}, {"b"}, {"c"}, {"d"}}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : kCases) {
+    const ReadResult result = ReadAllWith(c.text, c.separator);
+    EXPECT_EQ(result.rows, c.rows) << c.name;
+    EXPECT_EQ(result.lines, c.lines) << c.name;
+    EXPECT_TRUE(result.bad.empty()) << c.name;
+  }
+  const ReadResult junk = ReadAllWith("a\r\"x\"y\rb\r", ',');
+  EXPECT_EQ(junk.bad, std::vector<std::string>{"2: text after the closing quote of field 1"});
+  EXPECT_EQ(junk.rows, (Rows{{"a"}, {"b"}}));
+  EXPECT_EQ(junk.lines, (std::vector<std::int64_t>{1, 3}));
+}
+
+// First lines as pandas, R, Excel and other tools write them.
+TEST(PlausibleHeaderSeparator, TakesAHeaderThatNamesTheStationAndAnotherColumn) {
+  struct Case {
+    const char* name;
+    const char* line;
+    std::optional<char> separator;
+  };
+  const Case kCases[] = {
+      {"plain", "station,year,latitude", ','},
+      {"pandas index column", ",station,code,year,latitude,t01,p01", ','},
+      {"R write.csv", "\"\",\"station\",\"year\",\"latitude\"", ','},
+      {"Excel in Europe", "Station;Year;Latitude;T01;P01", ';'},
+      {"tab separated", "station\tyear\tt01\tp01", '\t'},
+      {"byte order mark handled by the caller, CR LF", "STATION , t01 , x\r", ','},
+      {"CR-only file peeked whole", "station,year,x\rA,1,2\rB,2,3", ','},
+      {"semicolons win with more fields", "station;year;latitude;a,b", ';'},
+      {"commas inside a semicolon header", "station;year,x;t01", ';'},
+      {"two fields only", "station,year", std::nullopt},
+      {"station alone", "station,code,elevation", std::nullopt},
+      {"no station", "name,year,latitude", std::nullopt},
+      {"classic record with ,STATION, in its name", "A,STATION,B      PLF14030N8815W210.0 40.0",
+       std::nullopt},
+      {"classic record", "PLAINFIELD      PLF14030N8815W210.0 40.0", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(PlausibleHeaderSeparator(c.line), c.separator) << c.name;
+  }
+  EXPECT_EQ(GuessSeparator("a;b;c,d"), ';');  // not a header: the most fields
+  EXPECT_EQ(GuessSeparator("abc"), ',');
+  EXPECT_EQ(SeparatorName('\t'), "tab");
+  EXPECT_EQ(SeparatorName(';'), "';'");
 }
 
 TEST(CsvReader, ReportsBrokenQuotingAndGoesOn) {
@@ -160,16 +252,26 @@ TEST(CsvRowToStationYear, ConvertsLatitudesToDegreesMinutesAndHemisphere) {
     char hemisphere;
   };
   const Case kCases[] = {
-      {"40.5", 40, 30, 'N'},     {"-33.5", 33, 30, 'S'},  {"-0.25", 0, 15, 'S'},
-      {"0", 0, 0, 'N'},          {"41.9999", 42, 0, 'N'},  // 59.994 minutes carry into the degrees
-      {"-12.3456", 12, 21, 'S'}, {"90", 90, 0, 'N'},
+      {"40.5", 40, 30, 'N'},
+      {"-33.5", 33, 30, 'S'},
+      {"-0.25", 0, 15, 'S'},
+      {"0", 0, 0, 'N'},
+      {"-0", 0, 0, 'N'},
+      {"41.9999", 41, 59, 'N'},  // 59.994 minutes are cut, never carried into the degrees
+      {"25.995", 25, 59, 'N'},   // stays in the 25 degree day-length row
+      {"25.9999999999", 25, 59, 'N'},
+      {"-12.3456", 12, 20, 'S'},
+      {"0.35", 0, 21, 'N'},  // 20.999999999999996 minutes in binary: a whole minute
+      {"26", 26, 0, 'N'},
+      {"90", 90, 0, 'N'},
   };
   const RowBuilder builder;
   for (const Case& c : kCases) {
     smr::StationYear record;
+    RecordFacts facts;
     std::string reason;
     ASSERT_TRUE(CsvRowToStationYear(builder.Row("A", "75", c.latitude, "", "", ""), builder.schema,
-                                    record, reason))
+                                    kComma, record, facts, reason))
         << c.latitude << ": " << reason;
     EXPECT_EQ(record.latitudeDegrees, c.degrees) << c.latitude;
     EXPECT_EQ(record.latitudeMinutes, c.minutes) << c.latitude;
@@ -180,13 +282,17 @@ TEST(CsvRowToStationYear, ConvertsLatitudesToDegreesMinutesAndHemisphere) {
 TEST(CsvRowToStationYear, FillsTheClassicFields) {
   const RowBuilder builder;
   smr::StationYear record;
+  RecordFacts facts;
   std::string reason;
   ASSERT_TRUE(CsvRowToStationYear(builder.Row("A station name longer than sixteen", "1975", "-20",
                                               "-88.25", "ABCDEF", " English "),
-                                  builder.schema, record, reason))
+                                  builder.schema, kComma, record, facts, reason))
       << reason;
   EXPECT_EQ(record.stationName, "A station name l");
-  EXPECT_EQ(record.stationCode, "ABCD");
+  EXPECT_EQ(record.stationCode, "ABCD");  // the classic field; the facts keep the whole id
+  EXPECT_EQ(facts.code, "ABCDEF");
+  EXPECT_EQ(facts.latitude, -20.0);
+  EXPECT_EQ(facts.longitude, -88.25);
   EXPECT_EQ(record.year, 1975);
   EXPECT_EQ(record.longitudeDegrees, 88);
   EXPECT_EQ(record.longitudeMinutes, 15);
@@ -204,11 +310,81 @@ TEST(CsvRowToStationYear, FillsTheClassicFields) {
   for (const Units u :
        {Units{"metric", 'M'}, Units{"METRIC", 'M'}, Units{"", 'M'}, Units{"english", ' '}}) {
     ASSERT_TRUE(CsvRowToStationYear(builder.Row("B", "1", "1", "", "X", u.text), builder.schema,
-                                    record, reason))
+                                    kComma, record, facts, reason))
         << u.text;
     EXPECT_EQ(record.unitsLetter, u.letter) << u.text;
     EXPECT_EQ(record.stationName, "B               ");
     EXPECT_EQ(record.stationCode, "X   ");
+  }
+}
+
+TEST(CsvRowToStationYear, ReadsNumbersAndYearsTheWayToolsWriteThem) {
+  struct Case {
+    const char* name;
+    char separator;
+    int field;
+    const char* value;
+    const char* reason;  // empty: read
+    float t01;
+    std::int16_t year;
+  };
+  const Case kCases[] = {
+      {"year as a float", ',', 1, "1971.0", "", 1.5f, 1971},
+      {"four-digit year", ',', 1, "2005", "", 1.5f, 2005},
+      {"year with a decimal comma", ';', 1, "1971,0", "", 1.5f, 1971},
+      {"year with a fraction", ',', 1, "1971.5", "bad year '1971.5'", 0, 0},
+      {"decimal comma", ';', 6, "12,5", "", 12.5f, 75},
+      {"decimal point with ;", ';', 6, "12.5", "", 12.5f, 75},
+      {"negative decimal comma", ';', 6, " -0,25 ", "", -0.25f, 75},
+      {"thousands separator", ';', 6, "1.234,5", "bad number in t01: '1.234,5'", 0, 0},
+      {"two commas", ';', 6, "1,2,3", "bad number in t01: '1,2,3'", 0, 0},
+      {"decimal comma without ;", '\t', 6, "12,5", "bad number in t01: '12,5'", 0, 0},
+  };
+  const RowBuilder builder;
+  for (const Case& c : kCases) {
+    CsvRow row = builder.Row("A", "75", "40", "", "", "");
+    row.fields[static_cast<std::size_t>(c.field)] = c.value;
+    smr::StationYear record;
+    RecordFacts facts;
+    std::string reason;
+    const bool read =
+        CsvRowToStationYear(row, builder.schema, DialectOf(c.separator), record, facts, reason);
+    EXPECT_EQ(reason, c.reason) << c.name;
+    EXPECT_EQ(read, std::string(c.reason).empty()) << c.name;
+    if (!read) continue;
+    EXPECT_EQ(record.temperature[0], c.t01) << c.name;
+    EXPECT_EQ(record.year, c.year) << c.name;
+  }
+}
+
+TEST(CsvRowToStationYear, KeepsTheWholeIdAndTheCoordinatesAsGiven) {
+  struct Case {
+    const char* latitude;
+    const char* longitude;
+    const char* code;
+    double latitudeGiven;
+    std::optional<double> longitudeGiven;
+    const char* classicCode;
+  };
+  const Case kCases[] = {
+      {"25.995", "-80.3", "USW00094846", 25.995, -80.3, "USW0"},
+      {"-33.5", "", "72530", -33.5, std::nullopt, "7253"},
+      {"-0.0", " ", " EX ", 0.0, std::nullopt, "EX  "},
+      {"40.123456789", "0", "", 40.123456789, 0.0, "    "},
+  };
+  const RowBuilder builder;
+  for (const Case& c : kCases) {
+    smr::StationYear record;
+    RecordFacts facts;
+    std::string reason;
+    ASSERT_TRUE(CsvRowToStationYear(builder.Row("A", "75", c.latitude, c.longitude, c.code, ""),
+                                    builder.schema, kComma, record, facts, reason))
+        << c.latitude << ": " << reason;
+    EXPECT_EQ(facts.latitude, c.latitudeGiven) << c.latitude;
+    EXPECT_EQ(std::signbit(facts.latitude), c.latitudeGiven < 0.0) << c.latitude;  // no -0
+    EXPECT_EQ(facts.longitude, c.longitudeGiven) << c.latitude;
+    EXPECT_EQ(facts.code, Trim(c.code)) << c.latitude;
+    EXPECT_EQ(record.stationCode, c.classicCode) << c.latitude;
   }
 }
 
@@ -243,8 +419,9 @@ TEST(CsvRowToStationYear, GivesTheReasonForABadRow) {
       row.fields[static_cast<std::size_t>(c.field)] = c.value;
     }
     smr::StationYear record;
+    RecordFacts facts;
     std::string reason;
-    EXPECT_FALSE(CsvRowToStationYear(row, builder.schema, record, reason)) << c.name;
+    EXPECT_FALSE(CsvRowToStationYear(row, builder.schema, kComma, record, facts, reason)) << c.name;
     EXPECT_EQ(reason, c.reason) << c.name;
   }
 }

@@ -19,25 +19,28 @@ constexpr std::size_t kClassicKeep = 4096;
 
 std::string DisplayName(const std::string& name) { return name == "-" ? "<stdin>" : name; }
 
+// What a header that was refused looked like: its separator and the first
+// names, so that a file split on the wrong separator shows it.
+std::string HeaderSeen(const std::vector<std::string>& names, char separator) {
+  constexpr std::size_t kShown = 30;
+  std::string seen = "separator " + SeparatorName(separator) + ", columns seen: ";
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) {
+    if (i > 0) seen += ", ";
+    std::string_view name = Trim(names[i]);
+    if (name.size() > 40) name = name.substr(0, 40);
+    seen += name.empty() ? std::string("(empty)") : std::string(name);
+  }
+  if (names.size() > kShown) seen += ", ... (" + std::to_string(names.size()) + " in all)";
+  return seen;
+}
+
 }  // namespace
 
 InputFormat DetectFormat(std::string_view firstLine) {
   if (firstLine.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     firstLine.remove_prefix(kByteOrderMark.size());
   }
-  std::size_t start = 0;
-  while (start <= firstLine.size()) {
-    std::size_t comma = firstLine.find(',', start);
-    if (comma == std::string_view::npos) comma = firstLine.size();
-    std::string_view name = Trim(firstLine.substr(start, comma - start));
-    if (!name.empty() && name.back() == '\r') name = Trim(name.substr(0, name.size() - 1));
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-      name = Trim(name.substr(1, name.size() - 2));
-    }
-    if (ToLowerAscii(name) == "station") return InputFormat::Csv;
-    start = comma + 1;
-  }
-  return InputFormat::Classic;
+  return PlausibleHeaderSeparator(firstLine) ? InputFormat::Csv : InputFormat::Classic;
 }
 
 std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error) {
@@ -49,6 +52,7 @@ struct ClimateInput::Open {
   std::string name;  // as messages show it
   std::unique_ptr<ByteInput> bytes;
   InputFormat format = InputFormat::Classic;
+  CsvDialect dialect;
   std::optional<CsvReader> csv;
   CsvSchema schema;
   CsvRow row;
@@ -57,8 +61,9 @@ struct ClimateInput::Open {
   bool toldLongLine = false;
 };
 
-ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener)
-    : names_(std::move(names)), format_(format), opener_(std::move(opener)) {
+ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener,
+                           std::optional<char> separator)
+    : names_(std::move(names)), format_(format), opener_(std::move(opener)), separator_(separator) {
   if (names_.empty()) names_.push_back("-");
 }
 
@@ -74,13 +79,15 @@ bool ClimateInput::OpenNext(InputEvent& event) {
     event = {InputEventKind::Fatal, "cannot open " + open->name + ": " + error, 1};
     return false;
   }
-  const std::string_view first = open->bytes->PeekLine();
+  std::string_view first = open->bytes->PeekLine();
   open->format = format_ == InputFormat::Auto ? DetectFormat(first) : format_;
   if (first.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     open->bytes->Skip(kByteOrderMark.size());
+    first = open->bytes->PeekLine();
   }
   if (open->format == InputFormat::Csv) {
-    open->csv.emplace(*open->bytes);
+    open->dialect = DialectOf(separator_ ? *separator_ : GuessSeparator(first));
+    open->csv.emplace(*open->bytes, open->dialect.separator);
     std::string reason;
     switch (open->csv->Next(open->row, reason)) {
       case CsvRead::End:
@@ -91,7 +98,9 @@ bool ClimateInput::OpenNext(InputEvent& event) {
       case CsvRead::Row:
         if (!ParseCsvHeader(open->row.fields, open->schema, error)) {
           event = {InputEventKind::Fatal,
-                   open->name + ":" + std::to_string(open->row.line) + ": " + error, 2};
+                   open->name + ":" + std::to_string(open->row.line) + ": " + error + " (" +
+                       HeaderSeen(open->row.fields, open->dialect.separator) + ")",
+                   2};
           return false;
         }
         break;
@@ -126,7 +135,10 @@ InputEvent ClimateInput::Next(InputRecord& record) {
           break;
         case CsvRead::Row: {
           line = in.row.line;
-          if (!CsvRowToStationYear(in.row, in.schema, record.year, reason)) break;
+          if (!CsvRowToStationYear(in.row, in.schema, in.dialect, record.year, record.facts,
+                                   reason)) {
+            break;
+          }
           if (const auto unusable = run::FindUnusable(record.year)) {
             reason = run::Describe(*unusable);
             break;
@@ -158,6 +170,7 @@ InputEvent ClimateInput::Next(InputRecord& record) {
         if (ClassicLineToStationYear(in.line, record.year, reason)) {
           record.stationKey = record.year.stationName;
           record.stationName = std::string(TrimRight(record.year.stationName));
+          record.facts = ClassicFacts(in.line, record.year);
           good = true;
         }
       }
@@ -172,7 +185,11 @@ InputEvent ClimateInput::Next(InputRecord& record) {
       open_.reset();
       continue;
     }
-    if (good) return {InputEventKind::Record, {}, 0};
+    if (good) {
+      record.source = in.name;
+      record.line = line;
+      return {InputEventKind::Record, {}, 0};
+    }
     return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason, 0};
   }
   finished_ = true;

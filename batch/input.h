@@ -8,26 +8,32 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch/byte_input.h"
+#include "batch/record_facts.h"
 #include "run/station_year.h"
 
 namespace batch {
 
 enum class InputFormat : std::uint8_t { Auto, Classic, Csv };
 
-// CSV when the first line names a "station" column; classic otherwise.
+// CSV when the first line (a UTF-8 byte order mark skipped) is a plausible
+// CSV header (see PlausibleHeaderSeparator); classic otherwise.
 InputFormat DetectFormat(std::string_view firstLine);
 
 struct InputRecord {
-  // Consecutive records with equal keys form one station: the 16 columns of
-  // a classic name, the whole text of a CSV station field.
+  // Records with equal keys belong to one station: the 16 columns of a
+  // classic name, the whole text of a CSV station field.
   std::string stationKey;
   std::string stationName;  // as the outputs show it
   smr::StationYear year;    // normalised: degrees C, mm, hemisphere N or S
+  RecordFacts facts;        // the whole code and the coordinates as given
+  std::string source;       // the input's name as messages show it ("<stdin>")
+  std::int64_t line = 0;    // where the record starts, from 1
 };
 
 enum class InputEventKind : std::uint8_t { Record, BadRecord, End, Fatal };
@@ -46,7 +52,10 @@ std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error
 
 class ClimateInput {
  public:
-  ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener = OpenInput);
+  // `separator`: the CSV separator of every file; none: each file's own,
+  // found from its header.
+  ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener = OpenInput,
+               std::optional<char> separator = std::nullopt);
   ~ClimateInput();
   ClimateInput(const ClimateInput&) = delete;
   ClimateInput& operator=(const ClimateInput&) = delete;
@@ -67,6 +76,7 @@ class ClimateInput {
   std::size_t next_ = 0;
   InputFormat format_;
   InputOpener opener_;
+  std::optional<char> separator_;
   std::unique_ptr<Open> open_;
   bool finished_ = false;
   std::string warning_;

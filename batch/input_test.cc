@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,19 @@
 namespace batch {
 namespace {
 
-TEST(DetectFormat, LooksForAStationColumnInTheFirstLine) {
+TEST(DetectFormat, TakesAPlausibleHeaderForCsv) {
   struct Case {
     const char* line;
     InputFormat format;
   };
   const Case kCases[] = {
       {"station,year,latitude", InputFormat::Csv},
-      {"\xEF\xBB\xBF\"Station\" , year\r", InputFormat::Csv},
-      {"year,STATION", InputFormat::Csv},
-      {"stations,year", InputFormat::Classic},
+      {"\xEF\xBB\xBF\"Station\" , year, t01\r", InputFormat::Csv},
+      {"latitude;STATION;x", InputFormat::Csv},
+      {"year,STATION", InputFormat::Classic},  // two fields are not a header
+      {"stations,year,latitude", InputFormat::Classic},
       {"PLAINFIELD      PLF14030N8815W210.0 40.0", InputFormat::Classic},
+      {"X,STATION,Y     PLF14030N8815W210.0 40.0", InputFormat::Classic},
       {"", InputFormat::Classic},
   };
   for (const Case& c : kCases) EXPECT_EQ(DetectFormat(c.line), c.format) << c.line;
@@ -149,17 +152,117 @@ TEST(ClimateInput, StopsAtAFatalError) {
        {"short.csv"},
        InputFormat::Auto,
        {"fatal 2 short.csv:1: missing required columns: latitude, t02, t03, t04, t05, t06, t07, "
-        "t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, p11, p12",
+        "t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, p11, p12 "
+        "(separator ',', columns seen: Station, Year, t01)",
         "end"}},
       {"csv forced on a classic file",
        {"classic.dat"},
        InputFormat::Csv,
        {"fatal 2 classic.dat:1: missing required columns: station, year, latitude, t01, t02, t03, "
         "t04, t05, t06, t07, t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, "
-        "p09, p10, p11, p12",
+        "p09, p10, p11, p12 (separator ',', columns seen: ALPHA           TST14030N 0 0E100.0 "
+        "50.0)",
         "end"}},
   };
   for (const Case& c : kCases) EXPECT_EQ(Events(files, c.inputs, c.format), c.events) << c.name;
+}
+
+// The same two records as each tool writes them: every file must read alike.
+TEST(ClimateInput, ReadsEachSeparatorAndLineEndTheToolsWrite) {
+  std::string header = "station;year;latitude;longitude;code";
+  std::string row = "S;1971,0;-33,5;;USW00094846";
+  for (int m = 1; m <= 12; ++m) {
+    const std::string n = (m < 10 ? "0" : "") + std::to_string(m);
+    header += ";t" + n;
+    row += ";" + std::to_string(m) + ",5";
+  }
+  for (int m = 1; m <= 12; ++m) {
+    header += ";p" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+    row += ";2";
+  }
+  const auto with = [](std::string text, char from, const std::string& to) {
+    std::string out;
+    for (const char c : text) out += c == from ? to : std::string(1, c);
+    return out;
+  };
+  const std::string semicolons = header + "\r\n" + row + "\r\n";
+  // The decimal commas become points before the separators become commas.
+  const std::string commas = with(with(semicolons, ',', "."), ';', ",");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<char> forced;
+  };
+  const Case kCases[] = {
+      {"Excel in Europe", semicolons, std::nullopt},
+      {"Excel in Europe with a byte order mark", "\xEF\xBB\xBF" + semicolons, std::nullopt},
+      {"pandas", commas, std::nullopt},
+      {"tabs", with(commas, ',', "\t"), std::nullopt},
+      {"CR-only line ends", with(with(commas, '\n', ""), '\r', "\r"), std::nullopt},
+      {"forced semicolon", semicolons, ';'},
+  };
+  for (const Case& c : kCases) {
+    const InputOpener opener = [&](const std::string&, std::string&) {
+      return std::make_unique<ByteInput>(c.text);
+    };
+    ClimateInput input({"in.csv"}, InputFormat::Auto, opener, c.forced);
+    InputRecord record;
+    ASSERT_EQ(input.Next(record).kind, InputEventKind::Record) << c.name;
+    EXPECT_EQ(record.year.year, 1971) << c.name;
+    EXPECT_EQ(record.year.temperature[0], 1.5f) << c.name;
+    EXPECT_EQ(record.year.temperature[11], 12.5f) << c.name;
+    EXPECT_EQ(record.year.precipitation[11], 2.0f) << c.name;
+    EXPECT_EQ(record.facts.latitude, -33.5) << c.name;
+    EXPECT_EQ(record.facts.longitude, std::nullopt) << c.name;
+    EXPECT_EQ(record.facts.code, "USW00094846") << c.name;
+    EXPECT_EQ(record.source, "in.csv") << c.name;
+    EXPECT_EQ(record.line, 2) << c.name;
+    EXPECT_EQ(input.Next(record).kind, InputEventKind::End) << c.name;
+  }
+  // A forced separator that the file does not use names what it saw.
+  const InputOpener opener = [&](const std::string&, std::string&) {
+    return std::make_unique<ByteInput>(commas);
+  };
+  ClimateInput input({"in.csv"}, InputFormat::Auto, opener, '\t');
+  InputRecord record;
+  const InputEvent event = input.Next(record);
+  EXPECT_EQ(event.kind, InputEventKind::Fatal);
+  EXPECT_EQ(event.exitStatus, 2);
+  EXPECT_NE(event.message.find("(separator tab, columns seen: station,year,latitude,longitude,"),
+            std::string::npos)
+      << event.message;
+}
+
+TEST(ClimateInput, ClassicRecordsGiveDecimalDegreesAndAMissingLongitude) {
+  struct Case {
+    const char* columns;  // columns 21-30: latitude, hemisphere, longitude
+    double latitude;
+    std::optional<double> longitude;
+  };
+  const Case kCases[] = {
+      {"4030N8815W", 40.5, -88.25},
+      {"3330S7040w", -33.5, -(70.0 + 40.0 / 60.0)},
+      {"1015N 130E", 10.25, 1.5},
+      {"1015N 130e", 10.25, 1.5},
+      {"1015N    W", 10.25, std::nullopt},  // blank degrees and minutes
+      {"1015N 130 ", 10.25, std::nullopt},  // no letter
+      {"1015N 130X", 10.25, std::nullopt},  // another letter
+      {" 0 0N 0 0E", 0.0, 0.0},
+  };
+  for (const Case& c : kCases) {
+    std::string line = Classic("ALPHA", 71);
+    line.replace(20, 10, c.columns);
+    const std::map<std::string, std::string> files = {{"a.dat", line + "\n"}};
+    const InputOpener opener = [&](const std::string& name, std::string&) {
+      return std::make_unique<ByteInput>(files.at(name));
+    };
+    ClimateInput input({"a.dat"}, InputFormat::Auto, opener);
+    InputRecord record;
+    ASSERT_EQ(input.Next(record).kind, InputEventKind::Record) << c.columns;
+    EXPECT_EQ(record.facts.latitude, c.latitude) << c.columns;
+    EXPECT_EQ(record.facts.longitude, c.longitude) << c.columns;
+    EXPECT_EQ(record.facts.code, "TST1") << c.columns;
+  }
 }
 
 TEST(ClimateInput, ClassicFormatForcedOnCsvMakesBadRecords) {

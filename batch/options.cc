@@ -94,6 +94,23 @@ Error SetInputFormat(Parse& parse, std::string_view name, const std::string& val
   return std::nullopt;
 }
 
+Error SetDelimiter(Parse& parse, std::string_view name, const std::string& value) {
+  if (value == "," || value == ";") {
+    parse.options.separator = value[0];
+  } else if (value == "tab" || value == "\t") {
+    parse.options.separator = '\t';
+  } else {
+    return Refuse(name, ": '" + value + "' is none of , ; tab");
+  }
+  return std::nullopt;
+}
+
+Error SetGroupBy(Parse& parse, std::string_view name, const std::string& value) {
+  if (value != "station") return Refuse(name, ": '" + value + "' is not station");
+  parse.options.groupByStation = true;
+  return std::nullopt;
+}
+
 Error SetFormat(Parse& parse, std::string_view name, const std::string& value) {
   if (value == "csv") {
     parse.format = OutputFormat::Csv;
@@ -121,7 +138,29 @@ Error SetReport(Parse& parse, std::string_view name, const std::string& value) {
   return std::nullopt;
 }
 
-Error SetDate(Parse& parse, std::string_view, const std::string& value) {
+// MM/DD/YY naming a real day; YY is taken as 19YY or 20YY, which agree on
+// leap years except for 00, a leap year as 2000.
+bool IsReportDate(const std::string& text) {
+  if (text.size() != 8 || text[2] != '/' || text[5] != '/') return false;
+  int parts[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    const char tens = text[static_cast<std::size_t>(3 * k)];
+    const char ones = text[static_cast<std::size_t>(3 * k + 1)];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return false;
+    parts[k] = (tens - '0') * 10 + (ones - '0');
+  }
+  constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int month = parts[0], day = parts[1], year = parts[2];
+  if (month < 1 || month > 12 || day < 1 || day > kDays[static_cast<std::size_t>(month - 1)]) {
+    return false;
+  }
+  return !(month == 2 && day == 29 && year % 4 != 0);
+}
+
+Error SetDate(Parse& parse, std::string_view name, const std::string& value) {
+  if (!IsReportDate(value)) {
+    return Refuse(name, ": '" + value + "' is not a date as MM/DD/YY (such as 03/14/87)");
+  }
   parse.options.date = value;
   return std::nullopt;
 }
@@ -167,11 +206,21 @@ struct Option {
   std::string_view help;  // its lines, without the indent
 };
 
-constexpr std::array<Option, 18> kOptions = {{
+constexpr std::array<Option, 21> kOptions = {{
     {"--input-format", "", "classic|csv", nullptr, SetInputFormat, kInput,
      "the format of every input; by default each file\n"
-     "is CSV when its first line names a \"station\"\n"
-     "column, and the classic 163-column layout if not"},
+     "is CSV when its first line is a CSV header (it\n"
+     "names \"station\" and one of \"year\", \"latitude\",\n"
+     "\"t01\", \"p01\"), the classic 163-column layout if\n"
+     "not"},
+    {"--delimiter", "", ",|;|tab", nullptr, SetDelimiter, kInput,
+     "the CSV separator of every input; by default each\n"
+     "file's own, found from its header (with ; numbers\n"
+     "may have a decimal comma)"},
+    {"--group-by", "", "station", nullptr, SetGroupBy, kInput,
+     "gather each station's rows wherever they stand\n"
+     "and sort its years (holds the whole input in\n"
+     "memory)"},
     {"--whc", "", "MM", nullptr, SetConstant<model::Constant::Wtc>, kConstants,
      "water holding capacity of the soil profile, mm, above 0 (200)"},
     {"--fc", "", "C", nullptr, SetConstant<model::Constant::Fc>, kConstants,
@@ -182,16 +231,22 @@ constexpr std::array<Option, 18> kOptions = {{
      "one row per station-year: soil temperatures and regime,\n"
      "moisture counts and regime, the fourteen conditions"},
     {"--stations", "", "FILE", nullptr, SetTable<OutputKind::Stations>, kOutputs,
-     "one row per station: condition frequencies and the station\n"
-     "moisture regime"},
+     "one row per station: temperature regime, mean soil\n"
+     "temperatures, precipitation and evapotranspiration,\n"
+     "condition frequencies and the station moisture regime"},
     {"--calendars", "", "FILE", nullptr, SetTable<OutputKind::Calendars>, kOutputs,
      "one row per station-year with its 360 daily moisture states"},
     {"--report", "", "FILE", nullptr, SetReport, kOutputs,
      "the printed reports of the classic program, as text"},
     {"--with-calendars", "", "", &Options::withCalendars, nullptr, kOutputs,
-     "include the moisture calendars in the report"},
-    {"--date", "", "TEXT", nullptr, SetDate, kOutputs,
-     "the date printed in the report (default: today, MM/DD/YY)"},
+     "include the moisture calendars in the report\n"
+     "(needs --report)"},
+    {"--with-explanations", "", "", &Options::withExplanations, nullptr, kOutputs,
+     "end the report with the two pages that explain the\n"
+     "fourteen conditions (needs --report)"},
+    {"--date", "", "MM/DD/YY", nullptr, SetDate, kOutputs,
+     "the date printed in the report (needs --report; default:\n"
+     "today)"},
     {"--plots", "", "DIR", nullptr, SetPlots, kOutputs,
      "one SVG picture per station in DIR (created when missing):\n"
      "the daily moisture calendar of every year, the monthly\n"
@@ -277,6 +332,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     if (Error error = option->set(parse, name, value)) return Failure(std::move(*error));
   }
 
+  // Options of the report mean nothing without one.
+  if (o.reportPath.empty() && !o.date.empty()) return Failure("--date needs --report");
+  if (o.reportPath.empty() && o.withCalendars) return Failure("--with-calendars needs --report");
+  if (o.reportPath.empty() && o.withExplanations) {
+    return Failure("--with-explanations needs --report");
+  }
   if (parse.named.empty() && o.reportPath.empty() && o.plotsFolder.empty() && o.htmlPath.empty()) {
     parse.named.push_back({OutputKind::Stations, "-"});
   }

@@ -20,12 +20,15 @@ struct OutputRequest {
 struct Options {
   std::vector<std::string> inputs;  // empty: standard input
   InputFormat inputFormat = InputFormat::Auto;
+  std::optional<char> separator;  // --delimiter: the CSV separator of every file
+  bool groupByStation = false;    // --group-by station
   smr::ModelConstants constants;
   std::vector<OutputRequest> outputs;  // empty only when just --report is asked for
   std::string plotsFolder;             // empty: no pictures
   std::string htmlPath;                // empty: no HTML page
   std::string reportPath;              // empty: no printed report
   bool withCalendars = false;          // calendars in the printed report
+  bool withExplanations = false;       // the condition explanations after the report
   std::string date;                    // report date; today as MM/DD/YY by default
   int threads = 0;                     // 0: one per available core
   bool quiet = false;

@@ -35,6 +35,21 @@ TEST(ParseOptions, RefusesEveryBadValueWithAMessage) {
       {{"--quiet=yes"}, "--quiet takes no value"},
       {{"--verbose"}, "unknown option --verbose"},
       {{"-x"}, "unknown option -x"},
+      {{"--report", "r.txt", "--date", "13/01/99"},
+       "--date: '13/01/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "02/30/99"},
+       "--date: '02/30/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "02/29/99"},
+       "--date: '02/29/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "1/2/99"},
+       "--date: '1/2/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "2026-12-22"},
+       "--date: '2026-12-22' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--report", "r.txt", "--date", "00/10/99"},
+       "--date: '00/10/99' is not a date as MM/DD/YY (such as 03/14/87)"},
+      {{"--date", "12/22/26"}, "--date needs --report"},
+      {{"--years", "y.csv", "--with-calendars"}, "--with-calendars needs --report"},
+      {{"--with-explanations"}, "--with-explanations needs --report"},
   };
   for (const Case& c : kCases) {
     const ParsedOptions parsed = ParseOptions(c.arguments);
@@ -118,11 +133,45 @@ TEST(ParseOptions, FormatOptionOverridesTheExtension) {
   EXPECT_EQ(toStandardOutput.options.outputs.at(0).format, OutputFormat::JsonLines);
 }
 
+TEST(ParseOptions, TakesRealDatesOnly) {
+  for (const char* date : {"03/14/87", "02/29/96", "02/29/00", "12/31/99", "01/01/00"}) {
+    const ParsedOptions parsed = ParseOptions({"--report", "r.txt", "--date", date});
+    EXPECT_TRUE(parsed.ok) << date << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.date, date);
+  }
+}
+
+TEST(ParseOptions, TakesTheSeparatorAndTheGrouping) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<char> separator;
+    bool group;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {{}, std::nullopt, false, ""},
+      {{"--delimiter", ";"}, ';', false, ""},
+      {{"--delimiter=,"}, ',', false, ""},
+      {{"--delimiter", "tab"}, '\t', false, ""},
+      {{"--group-by", "station"}, std::nullopt, true, ""},
+      {{"--delimiter", "|"}, std::nullopt, false, "--delimiter: '|' is none of , ; tab"},
+      {{"--group-by", "year"}, std::nullopt, false, "--group-by: 'year' is not station"},
+  };
+  for (const Case& c : kCases) {
+    const ParsedOptions parsed = ParseOptions(c.arguments);
+    EXPECT_EQ(parsed.error, c.error) << c.error;
+    if (!parsed.ok) continue;
+    EXPECT_EQ(parsed.options.separator, c.separator) << c.error;
+    EXPECT_EQ(parsed.options.groupByStation, c.group) << c.error;
+  }
+}
+
 TEST(HelpText, DocumentsEveryOption) {
   const std::string help = HelpText();
-  for (const char* option : {"--input-format", "--whc", "--fc ", "--fcd", "--years", "--stations",
-                             "--calendars", "--report", "--with-calendars", "--date", "--format",
-                             "--threads", "--strict", "--quiet", "--help", "--version"}) {
+  for (const char* option :
+       {"--input-format", "--whc", "--fc ", "--fcd", "--years", "--stations", "--calendars",
+        "--report", "--with-calendars", "--date", "--format", "--delimiter", "--group-by",
+        "--threads", "--strict", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -133,7 +182,8 @@ TEST(HelpText, LaysOutEachGroupInItsColumns) {
   const std::string help = HelpText();
   for (const char* lines : {
            "\nInput:\n  --input-format classic|csv   the format of every input; by default each "
-           "file\n                               is CSV when its first line names a \"station\"\n",
+           "file\n                               is CSV when its first line is a CSV header (it\n",
+           "\n  --delimiter ,|;|tab          the CSV separator of every input; by default each\n",
            "\n\nModel constants:\n  --whc MM     water holding capacity",
            "\n  --calendars FILE  one row per station-year with its 360 daily moisture states\n",
            "\n  --format csv|jsonl\n                    the format of every output; by default",

@@ -174,7 +174,8 @@ bool HtmlPage::Finish(std::uint64_t stations) {
 }
 
 std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,
-                     std::string_view svg, std::string_view link) {
+                     std::string_view svg, std::string_view link,
+                     const plots::StationFacts* facts) {
   const bool embed = sequence < kEmbeddedPictures;
   if (!embed) svg = {};
   const std::size_t fileStart = link.rfind('/') + 1;  // 0 without a folder
@@ -183,7 +184,7 @@ std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,
   // escaping unchanged, so the rows get the file name alone and the folder,
   // escaped already, goes in front of it in the link's attribute.
   std::string rows =
-      plots::HtmlStationRows(station, sequence + 1, embed, svg, link.substr(fileStart));
+      plots::HtmlStationRows(station, sequence + 1, embed, svg, link.substr(fileStart), facts);
   if (fileStart > 0) {
     constexpr std::string_view kAnchor = "<a href=\"";
     const std::size_t at = rows.find(kAnchor);

@@ -12,6 +12,7 @@
 
 #include "batch/output_file.h"
 #include "plots/file_names.h"
+#include "plots/station_text.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -87,8 +88,9 @@ class HtmlPage {
 
 // The page rows of station `sequence` (from 0 in the run): its picture
 // embedded while under kEmbeddedPictures (`svg`: as drawn), its name linked
-// to `link` unless that is empty.
+// to `link` unless that is empty; `facts` as HtmlStationRows takes them.
 std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,
-                     std::string_view svg, std::string_view link);
+                     std::string_view svg, std::string_view link,
+                     const plots::StationFacts* facts = nullptr);
 
 }  // namespace batch

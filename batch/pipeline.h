@@ -1,5 +1,6 @@
 // The batch pipeline: consecutive records with the same station key are
-// grouped into stations, the stations are worked on by a pool of threads
+// grouped into stations (or, on request, every record of a key wherever it
+// stands), the stations are worked on by a pool of threads
 // (each station is independent of every other), and their output is written
 // in input order, so that the output is the same whatever the number of
 // threads. At most a bounded number of stations is in flight between the
@@ -25,6 +26,7 @@ struct Station {
   std::uint64_t sequence = 0;           // position among the stations, from 0
   std::string name;                     // as the outputs show it
   std::vector<smr::StationYear> years;  // normalised, in input order
+  std::vector<RecordFacts> facts;       // of each year: the whole code, the coordinates
   // The file name of the station's picture, given in input order so that
   // colliding names are resolved the same way whatever the threads; empty
   // when no pictures are drawn.
@@ -80,6 +82,10 @@ struct PipelineSettings {
   // Consecutive stations are handed to a worker together until they hold
   // this many years, so that short stations do not cost a handoff each.
   std::size_t batchYears = 256;
+  // Gather every record of a station key wherever it stands, the stations
+  // in the order of their first record, each station's years sorted
+  // stably by year. The whole input is held until its end.
+  bool groupByStation = false;
 };
 
 enum class PipelineStatus : std::uint8_t {
@@ -106,7 +112,11 @@ struct PipelineResult {
 
 // Reads `input` to its end, works on each station and writes its output to
 // `outputs` in input order. Bad records are reported through `reporter` as
-// they are met. Nothing is committed or closed here.
+// they are met, and so are these warnings: a station key that comes back
+// after another station (once per key; without groupByStation it then
+// counts as another station), and a station's year that is lower than the
+// one before it or repeats it (once per station; with groupByStation only
+// repeats). Nothing is committed or closed here.
 PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
                            const PipelineOutputs& outputs, const PipelineSettings& settings,
                            Reporter& reporter);

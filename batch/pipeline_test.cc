@@ -170,6 +170,86 @@ TEST(Pipeline, GroupsOnlyConsecutiveRecordsAcrossFiles) {
   EXPECT_EQ(run.result.stations, 3u);
 }
 
+// The row orders that tools leave, each with the warnings it must give and
+// the stations it reads as, consecutive or gathered (--group-by station).
+TEST(Pipeline, WarnsOfRowsOutOfOrderAndGathersThemOnRequest) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    const char* consecutive;  // stations without gathering
+    const char* gathered;
+    const char* warnings;
+    const char* gatheredWarnings;
+  };
+  const Case kCases[] = {
+      {"sorted by year, then station (pandas sort_values)",
+       kHeader + Row("A", 1971) + Row("B", 1971) + Row("A", 1972) + Row("B", 1972) + Row("A", 1973),
+       "A: 1971\nB: 1971\nA: 1972\nB: 1972\nA: 1973\n", "A: 1971 1972 1973\nB: 1971 1972\n",
+       "in.csv:4: warning: station 'A' comes back after station 'B' (from line 3) and is read as "
+       "another station; sort the rows by station, or use --group-by station\n"
+       "in.csv:5: warning: station 'B' comes back after station 'A' (from line 4) and is read as "
+       "another station; sort the rows by station, or use --group-by station\n",
+       ""},
+      {"years descending",
+       kHeader + Row("A", 1973) + Row("A", 1972) + Row("A", 1971) + Row("B", 1950),
+       "A: 1973 1972 1971\nB: 1950\n", "A: 1971 1972 1973\nB: 1950\n",
+       "in.csv:3: warning: station 'A': year 1972 after year 1973 (line 2); the years are "
+       "simulated in input order\n",
+       ""},
+      {"a repeated year, kept in place when gathered",
+       kHeader + Row("A", 1971) + Row("A", 1972) + Row("A", 1971) + Row("A", 1972),
+       "A: 1971 1972 1971 1972\n", "A: 1971 1971 1972 1972\n",
+       "in.csv:4: warning: station 'A': year 1971 after year 1972 (line 3); the years are "
+       "simulated in input order\n",
+       "in.csv:4: warning: station 'A': year 1971 repeated (line 2)\n"},
+      {"in order", kHeader + Row("A", 1) + Row("A", 2) + Row("B", 1), "A: 1 2\nB: 1\n",
+       "A: 1 2\nB: 1\n", "", ""},
+  };
+  for (const Case& c : kCases) {
+    for (const bool gather : {false, true}) {
+      PipelineSettings settings;
+      settings.threads = 3;
+      settings.groupByStation = gather;
+      const PipelineRun run = RunOn({{"in.csv", c.csv}}, {"in.csv"}, settings);
+      EXPECT_EQ(run.result.status, PipelineStatus::Done) << c.name;
+      EXPECT_EQ(run.first, gather ? c.gathered : c.consecutive) << c.name << " " << gather;
+      EXPECT_EQ(run.messages, gather ? c.gatheredWarnings : c.warnings) << c.name << " " << gather;
+    }
+  }
+}
+
+TEST(Pipeline, WarnsOncePerStationAndNamesTheFileOfAnEarlierLine) {
+  const std::map<std::string, std::string> files = {
+      {"a.csv", kHeader + Row("A", 1) + Row("B", 1) + Row("A", 2) + Row("B", 2) + Row("A", 3)},
+      {"b.csv", kHeader + Row("C", 1) + Row("B", 3) + Row("C", 0) + Row("C", 0)},
+  };
+  PipelineSettings settings;
+  const PipelineRun run = RunOn(files, {"a.csv", "b.csv"}, settings);
+  EXPECT_EQ(run.messages,
+            "a.csv:4: warning: station 'A' comes back after station 'B' (from line 3) and is "
+            "read as another station; sort the rows by station, or use --group-by station\n"
+            "a.csv:5: warning: station 'B' comes back after station 'A' (from line 4) and is "
+            "read as another station; sort the rows by station, or use --group-by station\n"
+            "b.csv:4: warning: station 'C' comes back after station 'B' (from line 3) and is "
+            "read as another station; sort the rows by station, or use --group-by station\n"
+            "b.csv:5: warning: station 'C': year 0 repeated (line 4)\n");
+  EXPECT_EQ(run.result.stations, 8u);
+
+  settings.groupByStation = true;
+  const PipelineRun gathered = RunOn(files, {"a.csv", "b.csv"}, settings);
+  EXPECT_EQ(gathered.first, "A: 1 2 3\nB: 1 2 3\nC: 0 0 1\n");
+  EXPECT_EQ(gathered.messages, "b.csv:5: warning: station 'C': year 0 repeated (line 4)\n");
+  EXPECT_EQ(gathered.result.stations, 3u);
+  EXPECT_EQ(gathered.result.yearsSimulated, 9u);
+
+  const PipelineRun across =
+      RunOn({{"a.csv", kHeader + Row("A", 1) + Row("B", 1)}, {"b.csv", kHeader + Row("A", 2)}},
+            {"a.csv", "b.csv"}, PipelineSettings{});
+  EXPECT_EQ(across.messages,
+            "b.csv:2: warning: station 'A' comes back after station 'B' (from a.csv:3) and is "
+            "read as another station; sort the rows by station, or use --group-by station\n");
+}
+
 TEST(Pipeline, ReportsBadRecordsInInputOrder) {
   const Generated g = Generate(30);
   const PipelineRun run = RunOn({{"in.csv", g.csv}}, {"in.csv"}, PipelineSettings{4, 0, false});
@@ -200,7 +280,7 @@ TEST(Pipeline, StopsOnAFailedWriteOrAFailedInput) {
   EXPECT_EQ(read.result.status, PipelineStatus::InputFailed);
   EXPECT_EQ(read.result.message, "cannot open missing.csv: No such file or directory");
 
-  const PipelineRun header = RunOn({{"in.csv", g.csv}, {"bad.csv", "station,year\n"}},
+  const PipelineRun header = RunOn({{"in.csv", g.csv}, {"bad.csv", "station,year,t01\n"}},
                                    {"in.csv", "bad.csv"}, PipelineSettings{4, 0, false});
   EXPECT_EQ(header.result.status, PipelineStatus::BadHeader);
   EXPECT_EQ(header.result.message.rfind("bad.csv:1: missing required columns: latitude", 0), 0u)

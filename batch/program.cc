@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "batch/file_identity.h"
@@ -221,7 +222,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     const smr::StationResult result = model(station.years, constants);
     StationOutput output;
     for (const OutputRequest& request : requests) {
-      AppendStationRows(request.kind, request.format, station.name, result,
+      AppendStationRows(request.kind, request.format, station.name, station.facts, result,
                         output.Rows(request.kind));
     }
     std::string reason;
@@ -231,9 +232,16 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       output.reportFailure = std::move(reason);
     }
     const bool drawn = pictures || (page && station.sequence < kEmbeddedPictures);
-    std::string svg = drawn ? plots::StationSvg(result) : std::string();
+    std::optional<plots::StationFacts> facts;
+    if (!station.facts.empty()) {
+      const RecordFacts& first = station.facts.front();
+      facts = plots::StationFacts{first.code, first.latitude, first.longitude};
+    }
+    const plots::StationFacts* shown = facts ? &*facts : nullptr;
+    std::string svg = drawn ? plots::StationSvg(result, shown) : std::string();
     if (page) {
-      output.pageRows = PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile));
+      output.pageRows =
+          PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile), shown);
     }
     if (pictures) output.pictures.push_back({station.pictureFile, std::move(svg)});
     return output;
@@ -242,6 +250,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   PipelineSettings settings;
   settings.threads = options.threads > 0 ? options.threads : AvailableCores();
   settings.strict = options.strict;
+  settings.groupByStation = options.groupByStation;
   Reporter reporter(err, environment.errIsTerminal && !options.quiet);
   std::vector<InputGlimpse> glimpses;
   const InputFormat inputFormat = options.inputFormat;
@@ -255,7 +264,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     }
     return bytes;
   };
-  ClimateInput input(options.inputs, options.inputFormat, opener);
+  ClimateInput input(options.inputs, options.inputFormat, opener, options.separator);
   const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
   reporter.Stop();
 
@@ -287,6 +296,11 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   // held), so that a forgotten argument cannot replace a file with nothing.
   if (result.yearsSimulated == 0) {
     err << "smr-batch: " << NoUsableRecord(result, glimpses) << "\n";
+    return 1;
+  }
+  if (outputs.report != nullptr && options.withExplanations &&
+      !outputs.report->Write(ExplanationPages())) {
+    err << "smr-batch: " << outputs.report->error() << "\n";
     return 1;
   }
   // Every output is complete, and every target known to take it, before the

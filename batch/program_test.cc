@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "batch/csv_input.h"
+#include "batch/writers.h"
 #include "tests/smr_process.h"
 
 namespace {
@@ -102,7 +105,8 @@ TEST(SmrBatch, ReportsAndSkipsBadRecords) {
   ASSERT_EQ(Lines(run.output), 3u) << run.output;
   EXPECT_EQ(run.output.rfind("station,code,latitude,longitude,first_year,last_year,years,", 0), 0u);
   EXPECT_NE(run.output.find("\nALPHA,PLF1,40.5,-88.25,71,73,2,"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("\nBETA,BT2,-33.5,-70.6667,74,74,1,"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nBETA,BT2,-33.5,-70.66666666666667,74,74,1,"), std::string::npos)
+      << run.output;
 
   const ProcessResult quiet = dir.Run({"--quiet", "-"}, Fixture("two_stations.dat"));
   EXPECT_EQ(quiet.exitStatus, 0);
@@ -131,7 +135,8 @@ TEST(SmrBatch, FailedRunsLeaveOutputFilesAlone) {
        {"missing_columns.csv"},
        2,
        "smr-batch: missing_columns.csv:1: missing required columns: p01, p02, p03, p04, p05, p06, "
-       "p07, p08, p09, p10, p11, p12\n"},
+       "p07, p08, p09, p10, p11, p12 (separator ',', columns seen: Station, Year, Latitude, t01, "
+       "t02, t03, t04, t05, t06, t07, t08, t09, t10, t11, t12)\n"},
   };
   for (const Case& c : kCases) {
     const Folder dir({"two_stations.dat", "two_stations.csv", "missing_columns.csv"});
@@ -171,6 +176,208 @@ TEST(SmrBatch, CsvAndClassicInputsGiveTheSameRows) {
     EXPECT_EQ(dir.Read(output + std::string("csv") + extension), fromClassic) << output;
     EXPECT_EQ(Lines(fromClassic), std::string(output) == "stations-" ? 2u : 4u) << output;
   }
+}
+
+// Every character `from` replaced by `to`.
+std::string Replaced(const std::string& text, char from, const std::string& to) {
+  std::string out;
+  for (const char c : text) out += c == from ? to : std::string(1, c);
+  return out;
+}
+
+// The CSV fixture as other tools write it: every variant must give the rows
+// of the classic records.
+TEST(SmrBatch, CsvAsToolsWriteItGivesTheSameRows) {
+  const std::string csv = Fixture("two_stations.csv");
+  std::string pandas;  // an index column and years written as floats
+  int index = -1;
+  for (std::size_t start = 0; start < csv.size();) {
+    const std::size_t end = csv.find('\n', start);
+    std::string line = csv.substr(start, end - start);
+    start = end + 1;
+    if (index >= 0) {
+      const std::size_t year = line.find(',', line.find(',') + 1);
+      line.insert(line.find(',', year + 1), ".0");
+    }
+    pandas += (index < 0 ? std::string() : std::to_string(index)) + "," + line + "\n";
+    ++index;
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;
+  };
+  const Case kCases[] = {
+      {"Excel in Europe", Replaced(Replaced(csv, ',', ";"), '.', ","), {}},
+      {"tabs", Replaced(csv, ',', "\t"), {}},
+      {"CR-only line ends", Replaced(csv, '\n', "\r"), {}},
+      {"CR LF line ends", Replaced(csv, '\n', "\r\n"), {}},
+      {"pandas", pandas, {}},
+      {"forced separator", Replaced(csv, ',', ";"), {"--delimiter", ";"}},
+  };
+  const Folder dir({"two_stations.dat"});
+  const ProcessResult classic = dir.Run({"--quiet", "--years", "classic.csv", "two_stations.dat"});
+  ASSERT_EQ(classic.exitStatus, 0) << classic.errors;
+  for (const Case& c : kCases) {
+    dir.Write("in.csv", c.text);
+    std::vector<std::string> arguments = {"--quiet", "--years", "years.csv"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("in.csv");
+    const ProcessResult run = dir.Run(arguments);
+    EXPECT_EQ(run.exitStatus, 0) << c.name << ": " << run.errors;
+    EXPECT_EQ(run.errors, "") << c.name;
+    EXPECT_EQ(dir.Read("years.csv"), dir.Read("classic.csv")) << c.name;
+  }
+}
+
+// The whole id and the coordinates as given reach every output.
+TEST(SmrBatch, KeepsTheWholeIdInEveryOutput) {
+  std::string csv = Fixture("two_stations.csv");
+  csv.replace(csv.find("PLF1"), 4, "USW00094846");
+  csv.replace(csv.find("PLF1"), 4, "USW00094846");
+  csv.replace(csv.find("-70.66666666666667"), 18, "");  // BETA without a longitude
+  const Folder dir({});
+  dir.Write("in.csv", csv);
+  const ProcessResult run =
+      dir.Run({"--quiet", "--years", "y.csv", "--stations", "s.jsonl", "--calendars", "c.csv",
+               "--plots", "pictures", "--html", "page.html", "in.csv"});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_NE(dir.Read("y.csv").find("\nALPHA,USW00094846,71,1,40.5,-88.25,N,"), std::string::npos);
+  EXPECT_NE(dir.Read("y.csv").find("\nBETA,BT2,74,1,-33.5,,S,"), std::string::npos);
+  EXPECT_NE(dir.Read("c.csv").find("\nALPHA,USW00094846,73,2,"), std::string::npos);
+  const std::string stations = dir.Read("s.jsonl");
+  EXPECT_NE(stations.find("\"code\":\"USW00094846\",\"latitude\":40.5,\"longitude\":-88.25,"),
+            std::string::npos)
+      << stations;
+  EXPECT_NE(stations.find("\"code\":\"BT2\",\"latitude\":-33.5,\"longitude\":null,"),
+            std::string::npos)
+      << stations;
+  EXPECT_NE(dir.Read("page.html").find("<td>USW00094846</td>"), std::string::npos);
+  EXPECT_NE(dir.Read("pictures/ALPHA.svg").find(">USW00094846 · 40.5° N 88.25° W · "),
+            std::string::npos);
+  EXPECT_NE(dir.Read("pictures/BETA.svg").find(">BT2 · 33.5° S · "), std::string::npos);
+}
+
+// A decimal latitude takes the day-length row its value lies in: 25.995 is
+// simulated as 25 degrees 59 minutes, not as 26 degrees.
+TEST(SmrBatch, ADecimalLatitudeStaysInItsDayLengthRow) {
+  const std::vector<float> precipitation(12, 50.0f);
+  const std::vector<float> temperature = {10, 12, 15, 18, 22, 26, 28, 28, 25, 20, 15, 11};
+  std::string header = "station,year,latitude";
+  std::string values;
+  for (int m = 1; m <= 12; ++m) header += ",t" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+  for (int m = 1; m <= 12; ++m) header += ",p" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+  for (const float t : temperature) values += "," + std::to_string(static_cast<int>(t));
+  for (int m = 0; m < 12; ++m) values += ",50";
+  const Folder dir({});
+  dir.Write("in.csv", header + "\nA,71,25.995" + values + "\nB,71,26" + values + "\n");
+  dir.Write(
+      "in.dat",
+      testing_support::ClimateRecord("A", 25, 59, 'N', precipitation, temperature, 71) + "\n" +
+          testing_support::ClimateRecord("B", 26, 0, 'N', precipitation, temperature, 71) + "\n");
+  for (const char* input : {"in.csv", "in.dat"}) {
+    const ProcessResult run = dir.Run({"--quiet", "--years", std::string(input) + ".csv", input});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  }
+  const auto june = [&](const std::string& file, std::size_t row) {
+    std::vector<std::string> lines;
+    std::string text = dir.Read(file);
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char c : lines.at(row) + ",") {
+      if (c == ',') {
+        fields.push_back(field);
+        field.clear();
+      } else {
+        field += c;
+      }
+    }
+    return fields.at(12);  // pet_06
+  };
+  EXPECT_EQ(june("in.csv.csv", 1), june("in.dat.csv", 1));
+  EXPECT_EQ(june("in.csv.csv", 2), june("in.dat.csv", 2));
+  EXPECT_NE(june("in.csv.csv", 1), june("in.csv.csv", 2));  // a row apart
+  EXPECT_NE(dir.Read("in.csv.csv").find("\nA,,71,1,25.995,,N,"), std::string::npos)
+      << dir.Read("in.csv.csv");
+}
+
+// Every row of a CSV table as a map from column name to text.
+std::vector<std::map<std::string, std::string>> TableRows(const std::string& text) {
+  batch::ByteInput input(text);
+  batch::CsvReader reader(input);
+  batch::CsvRow row;
+  std::string reason;
+  std::vector<std::string> header;
+  std::vector<std::map<std::string, std::string>> rows;
+  while (reader.Next(row, reason) == batch::CsvRead::Row) {
+    if (header.empty()) {
+      header = row.fields;
+      continue;
+    }
+    std::map<std::string, std::string> named;
+    for (std::size_t i = 0; i < header.size() && i < row.fields.size(); ++i) {
+      named[header[i]] = row.fields[i];
+    }
+    rows.push_back(std::move(named));
+  }
+  return rows;
+}
+
+// The station table's regime and means, recomputed from the year table of
+// the same run: each year's float read back, summed in double, written as float.
+TEST(SmrBatch, StationTableAgreesWithTheYearTable) {
+  TempDir dir;
+  const ProcessResult run =
+      testing_support::RunProgram(testing_support::BuiltProgram("batch/smr-batch"),
+                                  {"--quiet", "--years", "years.csv", "--stations", "stations.csv",
+                                   testing_support::SourceFile("examples/climate.dat")},
+                                  dir.path(), "");
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const auto years = TableRows(dir.Read("years.csv"));
+  const auto stations = TableRows(dir.Read("stations.csv"));
+  ASSERT_GE(stations.size(), 2u);
+  std::size_t next = 0;
+  for (const auto& station : stations) {
+    const std::size_t count = std::stoul(station.at("years"));
+    ASSERT_LE(next + count, years.size());
+    std::map<std::string, double> sums;
+    std::vector<std::string> order;
+    std::map<std::string, int> regimes;
+    for (std::size_t i = next; i < next + count; ++i) {
+      const auto& year = years[i];
+      EXPECT_EQ(year.at("station"), station.at("station"));
+      for (const char* column :
+           {"mean_annual_soil_temperature", "summer_soil_temperature", "winter_soil_temperature"}) {
+        sums[column] += double{std::stof(year.at(column))};
+      }
+      for (int m = 1; m <= 12; ++m) {
+        sums["annual_pet"] +=
+            double{std::stof(year.at("pet_" + std::string(m < 10 ? "0" : "") + std::to_string(m)))};
+      }
+      const std::string regime =
+          year.at("temperature_regime") + "," + year.at("temperature_regime_iso");
+      if (regimes[regime]++ == 0) order.push_back(regime);
+    }
+    for (const auto& [column, sum] : sums) {
+      std::string mean;
+      batch::AppendShortestFloat(mean, static_cast<float>(sum / static_cast<double>(count)));
+      EXPECT_EQ(station.at(column), mean) << station.at("station") << " " << column;
+    }
+    std::string best;
+    for (const std::string& regime : order) {
+      if (best.empty() || regimes[regime] > regimes[best]) best = regime;
+    }
+    EXPECT_EQ(station.at("temperature_regime") + "," + station.at("temperature_regime_iso"), best)
+        << station.at("station");
+    EXPECT_FALSE(station.at("annual_precipitation").empty());
+    next += count;
+  }
+  EXPECT_EQ(next, years.size());
 }
 
 // An input of many stations of 1 to 7 years, northern and southern.

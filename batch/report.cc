@@ -4,6 +4,7 @@
 
 #include "classify/conditions.h"
 #include "records/unit.h"
+#include "reports/explanations_report.h"
 #include "reports/scratch_layout.h"
 #include "reports/station_report.h"
 #include "run/scratch_records.h"
@@ -55,6 +56,16 @@ std::size_t FirstUnreadable(records::MemoryFile& file, std::size_t years, Read r
 
 }  // namespace
 
+std::string ExplanationPages() {
+  std::ostringstream bytes;
+  records::StreamSink printerSink(bytes);
+  records::Device printer(6, "report", printerSink);
+  // Fixed pages to memory: neither step can fail.
+  records::Status status = reports::PrintConditionExplanations(printer);
+  if (status.ok()) status = printer.Close();
+  return status.ok() ? PrinterBytesToText(bytes.view()) : std::string();
+}
+
 bool AppendStationReport(const smr::StationResult& station, const ReportSettings& settings,
                          std::string& out, std::string& error) {
   if (station.years.empty()) return true;
@@ -86,8 +97,13 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   records::Device printer(6, "report", printerSink);
   const std::string& name = station.years.front().record.stationName;
   const auto years = static_cast<std::int32_t>(station.years.size());
-  const reports::StationReportInput input{years,       history,      settings.date,
-                                          settings.fc, settings.fcd, name};
+  const reports::StationReportInput input{years,
+                                          history,
+                                          settings.date,
+                                          settings.fc,
+                                          settings.fcd,
+                                          name,
+                                          reports::YearStyle::FourDigits};
   records::Status status = reports::PrintStationReports(
       summaryFile, settings.withCalendars ? &calendarFile : nullptr, printer, nullptr, input);
   if (status.ok()) status = printer.Close();

@@ -26,6 +26,10 @@ struct ReportSettings {
                                        const ReportSettings& settings, std::string& out,
                                        std::string& error);
 
+// The two pages that explain the fourteen conditions, as the classic
+// program prints them after the last station, as text.
+std::string ExplanationPages();
+
 // Printer bytes as text: a new page becomes a form feed, every other line
 // end a plain LF.
 std::string PrinterBytesToText(std::string_view bytes);

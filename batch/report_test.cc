@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/smr_process.h"
 
@@ -53,6 +54,54 @@ TEST(BatchReport, EqualsTheClassicReportOfTheSameRun) {
   EXPECT_EQ(digits, codes);
 }
 
+// The explanation pages end the report as they end the classic one.
+TEST(BatchReport, WithExplanationsEqualsTheClassicReport) {
+  const std::string input = SourceFile("examples/climate.dat");
+  TempDir classic;
+  classic.Write("in.dat", testing_support::ReadFile(input));
+  const auto smr = RunSmr(classic, "12/22/26\nY\nin.dat\nout.dat\nN\nY\n");
+  ASSERT_EQ(smr.exitStatus, 0);
+  TempDir batch;
+  const auto run = RunProgram(
+      BuiltProgram("batch/smr-batch"),
+      {"--date", "12/22/26", "--with-explanations", "--quiet", "--report", "report.txt", input},
+      batch.path(), "");
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const std::string expected = PrinterBytesToText(classic.Read("LPT1"));
+  EXPECT_NE(expected.find("EXPLANATIONS OF FREQUENCY COLUMNS NUMBERS"), std::string::npos);
+  EXPECT_EQ(batch.Read("report.txt"), expected);
+}
+
+// Four-digit years print as themselves where the classic report has "19"
+// and two digits; two-digit years print as before.
+TEST(BatchReport, PrintsFourDigitYearsInTheirFourColumns) {
+  TempDir dir;
+  std::string csv = testing_support::ReadFile(SourceFile("batch/testdata/two_stations.csv"));
+  for (const auto& [from, to] : {std::pair<const char*, const char*>{",71,", ",1971.0,"},
+                                 {",73,", ",2005,"},
+                                 {",74,", ",74,"}}) {
+    csv.replace(csv.find(from), std::string(from).size(), to);
+  }
+  dir.Write("in.csv", csv);
+  const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
+                              {"--quiet", "--date", "01/02/03", "--with-calendars", "--report",
+                               "report.txt", "--years", "years.csv", "in.csv"},
+                              dir.path(), "");
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const std::string report = dir.Read("report.txt");
+  for (const char* line :
+       {"\n*   1971     *  8.4", "\n*   2005     *  9.2", "\n* 1971 *  ", "\n* 2005 *  ",
+        "\n           YEAR 1971", "YEAR 2005\n",
+        "BETWEEN 1971 AND 2005 IS:", "\n*   1974     * 11.2", "BETWEEN 1974 AND 1974 IS:"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+  EXPECT_EQ(report.find("19**"), std::string::npos);
+  const std::string years = dir.Read("years.csv");
+  EXPECT_NE(years.find("\nALPHA,PLF1,1971,1,"), std::string::npos) << years;
+  EXPECT_NE(years.find("\nALPHA,PLF1,2005,2,"), std::string::npos) << years;
+  EXPECT_NE(years.find("\nBETA,BT2,74,1,"), std::string::npos) << years;
+}
+
 TEST(BatchReport, AValueTheRecordsCannotCarryFailsTheRun) {
   TempDir dir;
   const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
@@ -78,7 +127,7 @@ TEST(BatchReport, AStationOfAThousandYearsAndMorePrints) {
     std::string input;
     for (int y = 0; y < c.years; ++y) {
       input += testing_support::ClimateRecord("LONG", 40, 0, 'N', std::vector<float>(12, 50.0f),
-                                              std::vector<float>(12, 10.0f), y % 100) +
+                                              std::vector<float>(12, 10.0f), y % 1000) +
                "\n";
     }
     input += testing_support::ClimateRecord("SHORT", 40, 0, 'N', std::vector<float>(12, 50.0f),
@@ -89,7 +138,13 @@ TEST(BatchReport, AStationOfAThousandYearsAndMorePrints) {
                                 {"--quiet", "--date", "01/01/26", "--report", "r.txt", "in.dat"},
                                 dir.path(), "");
     EXPECT_EQ(run.exitStatus, 0) << c.years << ": " << run.errors;
-    EXPECT_EQ(run.errors, "") << c.years;
+    // The year field holds 0 to 999: a longer station repeats its years, and
+    // is told so once.
+    const std::string repeated =
+        c.years > 1000 ? "in.dat:1001: warning: station 'LONG': year 0 after year 999 (line "
+                         "1000); the years are simulated in input order\n"
+                       : "";
+    EXPECT_EQ(run.errors, repeated) << c.years;
     const std::string report = dir.Read("r.txt");
     EXPECT_NE(report.find("STATION: LONG"), std::string::npos) << c.years;
     EXPECT_NE(report.find("STATION: SHORT"), std::string::npos) << c.years;

@@ -348,9 +348,10 @@ TEST(SmrBatchInput, ARunWithoutAUsableRecordFailsAndCommitsNothing) {
     std::string input;  // standard input
     const char* message;
   };
-  const std::string semicolons =
-      "station;year;latitude;t01;t02;t03;t04;t05;t06;t07;t08;t09;t10;t11;t12\nA;71;40;1;2;3;4;"
-      "5;6;7;8;9;10;11;12\nA;72;40;1;2;3;4;5;6;7;8;9;10;11;12\n";
+  // A separator no reader takes: read as classic records, every one bad.
+  const std::string bars =
+      "station|year|latitude|t01|t02|t03|t04|t05|t06|t07|t08|t09|t10|t11|t12\nA|71|40|1|2|3|4|"
+      "5|6|7|8|9|10|11|12\nA|72|40|1|2|3|4|5|6|7|8|9|10|11|12\n";
   const Case kCases[] = {
       {"an empty file",
        {"in.dat"},
@@ -373,12 +374,12 @@ TEST(SmrBatchInput, ARunWithoutAUsableRecordFailsAndCommitsNothing) {
        "p05,p06,p07,p08,p09,p10,p11,p12\r\n",
        "",
        "smr-batch: no usable record in the input (1 line read; a CSV header without any row)\n"},
-      {"semicolons read as classic records",
+      {"bars read as classic records",
        {"in.dat"},
-       semicolons,
+       bars,
        "",
        "smr-batch: no usable record in the input (3 lines read; every record is bad, the first "
-       "line begins 'station;year;latitude;t01;t02;t03;t04;t0...')\n"},
+       "line begins 'station|year|latitude|t01|t02|t03|t04|t0...')\n"},
       {"a single bad line on standard input",
        {"-"},
        "",
@@ -585,7 +586,13 @@ TEST(SmrBatchInput, AClassicLineFarLongerThanARecordIsToldOncePerFile) {
     dir.Write("in.dat", c.input);
     const ProcessResult twice = RunBatch(dir, {"--quiet", "in.dat", "in.dat"});
     const std::string warning = c.warning;
-    EXPECT_EQ(twice.errors, warning + warning) << c.name;  // once per file
+    // The station goes on in the second file, so its years repeat: those
+    // warnings are not the ones counted here.
+    std::string wideLines;
+    std::istringstream lines(twice.errors);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("warning: a line of") != std::string::npos) wideLines += line + "\n";
+    EXPECT_EQ(wideLines, warning + warning) << c.name;  // once per file
     EXPECT_EQ(twice.exitStatus, 0) << c.name;
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/text.h"
+#include "plots/station_text.h"
 
 namespace batch {
 namespace {
@@ -39,19 +40,31 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-std::string_view Unpadded(std::string_view text) { return Trim(text); }
-
 double SignedAngle(std::int32_t degrees, std::int32_t minutes, bool negative) {
   const double angle = static_cast<double>(degrees) + static_cast<double>(minutes) / 60.0;
-  return negative ? -angle : angle;
+  return negative && angle != 0.0 ? -angle : angle;
 }
 
-double Latitude(const smr::StationYear& r) {
-  return SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
+// The facts of a record that came without them (a caller of the model that
+// kept only its records): what the record's classic fields say.
+RecordFacts FactsOf(const smr::StationYear& r) {
+  RecordFacts facts;
+  facts.code = std::string(Trim(r.stationCode));
+  facts.latitude = SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
+  const char letter = r.longitudeLetter;
+  const bool west = letter == 'W' || letter == 'w';
+  if (west || letter == 'E' || letter == 'e') {
+    facts.longitude = SignedAngle(r.longitudeDegrees, r.longitudeMinutes, west);
+  }
+  return facts;
 }
-double Longitude(const smr::StationYear& r) {
-  return SignedAngle(r.longitudeDegrees, r.longitudeMinutes,
-                     r.longitudeLetter == 'W' || r.longitudeLetter == 'w');
+
+// The facts of year `i`: given, or made from its record.
+RecordFacts FactsAt(std::span<const RecordFacts> facts, const smr::StationResult& result,
+                    std::size_t i) {
+  if (i < facts.size()) return facts[i];
+  if (i < result.years.size()) return FactsOf(result.years[i].record);
+  return {};
 }
 
 // Column names with a number ("pet_01" ... "pet_12"), made once: rows are
@@ -89,16 +102,16 @@ void AppendInteger(std::string& out, std::int64_t value) {
   out.append(text, result.ptr);
 }
 
-void YearRow(RowWriter& row, std::string_view stationName, const smr::YearResult& y,
-             std::size_t position) {
+void YearRow(RowWriter& row, std::string_view stationName, const RecordFacts& facts,
+             const smr::YearResult& y, std::size_t position) {
   const smr::StationYear& r = y.record;
   const smr::YearMoistureCounts& s = y.counts;
   row.Text("station", stationName);
-  row.Text("code", Unpadded(r.stationCode));
+  row.Text("code", facts.code);
   row.Integer("year", r.year);
   row.Integer("position", static_cast<std::int64_t>(position));
-  row.Decimal("latitude", Latitude(r), 4);
-  row.Decimal("longitude", Longitude(r), 4);
+  row.Shortest("latitude", facts.latitude);
+  row.Shortest("longitude", facts.longitude);
   row.Text("hemisphere", std::string_view(&r.hemisphere, 1));
   for (std::size_t m = 0; m < 12; ++m) row.Real(PetNames()[m], y.pet[m]);
   row.Real("mean_annual_soil_temperature", y.meanAnnualSoilTemperature);
@@ -135,17 +148,58 @@ void YearRow(RowWriter& row, std::string_view stationName, const smr::YearResult
   row.Finish();
 }
 
-void StationRow(RowWriter& row, std::string_view stationName, const smr::StationResult& result) {
+// What a map shows of a station: its most frequent temperature regime and
+// the means over its years of the year table's values (each year's float,
+// summed in double, the mean written as float; a year's precipitation and
+// PET: every monthly float of the station summed in double, divided by the
+// years). Empty (null) without years.
+void StationMeans(RowWriter& row, const smr::StationResult& result) {
+  const smr::TemperatureRegime regime = plots::StationTemperatureRegime(result);
+  if (result.years.empty()) {
+    row.Text("temperature_regime", {});
+    row.Null("temperature_regime_iso");
+  } else {
+    row.Text("temperature_regime", smr::RegimeName(regime.kind));
+    row.Boolean("temperature_regime_iso", regime.iso);
+  }
+  double annual = 0.0, summer = 0.0, winter = 0.0, precipitation = 0.0, pet = 0.0;
+  for (const smr::YearResult& y : result.years) {
+    annual += double{y.meanAnnualSoilTemperature};
+    summer += double{y.summerSoilTemperature};
+    winter += double{y.winterSoilTemperature};
+    for (std::size_t m = 0; m < 12; ++m) {
+      precipitation += double{y.record.precipitation[m]};
+      pet += double{y.pet[m]};
+    }
+  }
+  const double n = static_cast<double>(result.years.size());
+  const auto mean = [&](std::string_view name, double sum) {
+    if (result.years.empty()) {
+      row.Null(name);
+    } else {
+      row.Real(name, static_cast<float>(sum / n));
+    }
+  };
+  mean("mean_annual_soil_temperature", annual);
+  mean("summer_soil_temperature", summer);
+  mean("winter_soil_temperature", winter);
+  mean("annual_precipitation", precipitation);
+  mean("annual_pet", pet);
+}
+
+void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts& firstFacts,
+                const smr::StationResult& result) {
   static const smr::YearResult kNoYear;
   const smr::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
   const smr::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
   row.Text("station", stationName);
-  row.Text("code", Unpadded(first.record.stationCode));
-  row.Decimal("latitude", Latitude(first.record), 4);
-  row.Decimal("longitude", Longitude(first.record), 4);
+  row.Text("code", firstFacts.code);
+  row.Shortest("latitude", firstFacts.latitude);
+  row.Shortest("longitude", firstFacts.longitude);
   row.Integer("first_year", first.record.year);
   row.Integer("last_year", last.record.year);
   row.Integer("years", static_cast<std::int64_t>(result.years.size()));
+  StationMeans(row, result);
   // The frequencies are counted only over two years or more; a one-year
   // station keeps its year's regime and has none.
   const bool counted = result.years.size() >= 2;
@@ -170,10 +224,10 @@ void StationRow(RowWriter& row, std::string_view stationName, const smr::Station
   row.Finish();
 }
 
-void CalendarRow(RowWriter& row, std::string_view stationName, const smr::YearResult& y,
-                 std::size_t position) {
+void CalendarRow(RowWriter& row, std::string_view stationName, const RecordFacts& facts,
+                 const smr::YearResult& y, std::size_t position) {
   row.Text("station", stationName);
-  row.Text("code", Unpadded(y.record.stationCode));
+  row.Text("code", facts.code);
   row.Integer("year", y.record.year);
   row.Integer("position", static_cast<std::int64_t>(position));
   row.Text("moisture_regime", smr::RegimeName(y.moistureRegime));
@@ -185,19 +239,19 @@ void CalendarRow(RowWriter& row, std::string_view stationName, const smr::YearRe
 }
 
 void Rows(RowWriter& row, OutputKind kind, std::string_view stationName,
-          const smr::StationResult& result) {
+          std::span<const RecordFacts> facts, const smr::StationResult& result) {
   switch (kind) {
     case OutputKind::Years:
       for (std::size_t i = 0; i < result.years.size(); ++i) {
-        YearRow(row, stationName, result.years[i], i + 1);
+        YearRow(row, stationName, FactsAt(facts, result, i), result.years[i], i + 1);
       }
       return;
     case OutputKind::Stations:
-      StationRow(row, stationName, result);
+      StationRow(row, stationName, FactsAt(facts, result, 0), result);
       return;
     case OutputKind::Calendars:
       for (std::size_t i = 0; i < result.years.size(); ++i) {
-        CalendarRow(row, stationName, result.years[i], i + 1);
+        CalendarRow(row, stationName, FactsAt(facts, result, i), result.years[i], i + 1);
       }
       return;
   }
@@ -314,6 +368,19 @@ void RowWriter::Decimal(std::string_view name, double value, int decimals) {
   out_.append(shown);
 }
 
+void RowWriter::Shortest(std::string_view name, std::optional<double> value) {
+  Key(name);
+  if (header_) return;
+  if (!value || !std::isfinite(*value)) {
+    if (format_ == OutputFormat::JsonLines) out_.append("null");
+    return;
+  }
+  const double shown = *value == 0.0 ? 0.0 : *value;  // no "-0"
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, shown);
+  out_.append(text, result.ptr);
+}
+
 void RowWriter::Boolean(std::string_view name, bool value) {
   Key(name);
   if (!header_) out_.append(value ? "true" : "false");
@@ -367,22 +434,23 @@ std::string HeaderLine(OutputKind kind, OutputFormat format) {
   oneYear.years.resize(1);
   switch (kind) {
     case OutputKind::Years:
-      YearRow(row, {}, oneYear.years[0], 1);
+      YearRow(row, {}, {}, oneYear.years[0], 1);
       break;
     case OutputKind::Stations:
-      StationRow(row, {}, oneYear);
+      StationRow(row, {}, {}, oneYear);
       break;
     case OutputKind::Calendars:
-      CalendarRow(row, {}, oneYear.years[0], 1);
+      CalendarRow(row, {}, {}, oneYear.years[0], 1);
       break;
   }
   return out;
 }
 
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       const smr::StationResult& result, std::string& out) {
+                       std::span<const RecordFacts> facts, const smr::StationResult& result,
+                       std::string& out) {
   RowWriter row(format, false, out);
-  Rows(row, kind, stationName, result);
+  Rows(row, kind, stationName, facts, result);
 }
 
 }  // namespace batch

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "batch/record_facts.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -38,6 +40,9 @@ class RowWriter {
   void Real(std::string_view name, float value);
   // At most `decimals` decimals, trailing zeros dropped.
   void Decimal(std::string_view name, double value, int decimals);
+  // The shortest form that reads back as the same double; none: empty in
+  // CSV, null in JSON.
+  void Shortest(std::string_view name, std::optional<double> value);
   void Boolean(std::string_view name, bool value);
   // No value: empty in CSV, null in JSON.
   void Null(std::string_view name);
@@ -59,8 +64,10 @@ class RowWriter {
 std::string HeaderLine(OutputKind kind, OutputFormat format);
 
 // Appends the rows of one simulated station: `stationName` as the input
-// gave it.
+// gave it, `facts` those of each year in `result` (or none at all: the
+// codes and coordinates of the model's records are shown instead).
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       const smr::StationResult& result, std::string& out);
+                       std::span<const RecordFacts> facts, const smr::StationResult& result,
+                       std::string& out);
 
 }  // namespace batch

@@ -168,7 +168,7 @@ std::string Column(const std::string& header, const std::string& row, const std:
 TEST(StationRows, YearRowsCarryTheResultsUnpadded) {
   const smr::StationResult station = SampleStation();
   std::string csv;
-  AppendStationRows(OutputKind::Years, OutputFormat::Csv, "Plain field", station, csv);
+  AppendStationRows(OutputKind::Years, OutputFormat::Csv, "Plain field", {}, station, csv);
   const std::string header = SplitLines(HeaderLine(OutputKind::Years, OutputFormat::Csv)).at(0);
   const std::vector<std::string> rows = SplitLines(csv);
   ASSERT_EQ(rows.size(), 2u);
@@ -181,7 +181,7 @@ TEST(StationRows, YearRowsCarryTheResultsUnpadded) {
       {"code", "PL,", "PL,"},  // quoted in the row, unpadded
       {"year", "71", "72"},
       {"position", "1", "2"},
-      {"latitude", "-33.3333", "-33.3333"},
+      {"latitude", "-33.333333333333336", "-33.333333333333336"},
       {"longitude", "-88.25", "-88.25"},
       {"hemisphere", "S", "S"},
       {"pet_01", "12.25", "12.25"},
@@ -207,7 +207,7 @@ TEST(StationRows, JsonObjectsHaveTheCsvColumnsAsKeys) {
   const smr::StationResult station = SampleStation();
   for (const OutputKind kind : {OutputKind::Years, OutputKind::Stations}) {
     std::string json;
-    AppendStationRows(kind, OutputFormat::JsonLines, "A \"B\"", station, json);
+    AppendStationRows(kind, OutputFormat::JsonLines, "A \"B\"", {}, station, json);
     EXPECT_EQ(HeaderLine(kind, OutputFormat::JsonLines), "");
     std::string header = HeaderLine(kind, OutputFormat::Csv);
     header.pop_back();
@@ -227,11 +227,14 @@ TEST(StationRows, JsonObjectsHaveTheCsvColumnsAsKeys) {
 TEST(StationRows, StationRowSummarisesTheYears) {
   const smr::StationResult station = SampleStation();
   std::string json;
-  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", station, json);
+  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", {}, station, json);
   EXPECT_EQ(
       json,
-      "{\"station\":\"P\",\"code\":\"PL,\",\"latitude\":-33.3333,\"longitude\":-88.25,"
+      "{\"station\":\"P\",\"code\":\"PL,\",\"latitude\":-33.333333333333336,\"longitude\":-88.25,"
       "\"first_year\":71,\"last_year\":72,\"years\":2,"
+      "\"temperature_regime\":\"MESIC\",\"temperature_regime_iso\":true,"
+      "\"mean_annual_soil_temperature\":8.42,\"summer_soil_temperature\":0,"
+      "\"winter_soil_temperature\":0,\"annual_precipitation\":0,\"annual_pet\":12.25,"
       "\"frequency_01\":50,\"frequency_02\":0,\"frequency_03\":0,\"frequency_04\":0,"
       "\"frequency_05\":0,\"frequency_06\":0,\"frequency_07\":0,\"frequency_08\":0,"
       "\"frequency_09\":0,\"frequency_10\":0,\"frequency_11\":0,\"frequency_12\":0,"
@@ -247,26 +250,103 @@ TEST(StationRows, OneYearStationHasNoFrequencies) {
   station.years.resize(1);
   station.stationRegime = smr::MoistureRegime::Aridic;  // the year's own regime
   std::string csv, json;
-  AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", station, csv);
-  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", station, json);
-  EXPECT_EQ(csv, "P,\"PL,\",-33.3333,-88.25,71,71,1" + std::string(28, ',') + ",ARIDIC\n");
+  AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", {}, station, csv);
+  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", {}, station, json);
+  EXPECT_EQ(csv, "P,\"PL,\",-33.333333333333336,-88.25,71,71,1,MESIC,true,8.42,0,0,0,12.25" +
+                     std::string(28, ',') + ",ARIDIC\n");
   std::string nulls;
   for (const char* kind : {"frequency_", "frequent_"}) {
     for (int c = 1; c <= 14; ++c) {
       nulls += std::string(",\"") + kind + (c < 10 ? "0" : "") + std::to_string(c) + "\":null";
     }
   }
-  EXPECT_EQ(json,
-            "{\"station\":\"P\",\"code\":\"PL,\",\"latitude\":-33.3333,\"longitude\":-88.25,"
-            "\"first_year\":71,\"last_year\":71,\"years\":1" +
-                nulls + ",\"moisture_regime\":\"ARIDIC\"}\n");
+  EXPECT_EQ(
+      json,
+      "{\"station\":\"P\",\"code\":\"PL,\",\"latitude\":-33.333333333333336,\"longitude\":-88.25,"
+      "\"first_year\":71,\"last_year\":71,\"years\":1,\"temperature_regime\":\"MESIC\","
+      "\"temperature_regime_iso\":true,\"mean_annual_soil_temperature\":8.42,"
+      "\"summer_soil_temperature\":0,\"winter_soil_temperature\":0,"
+      "\"annual_precipitation\":0,\"annual_pet\":12.25" +
+          nulls + ",\"moisture_regime\":\"ARIDIC\"}\n");
+}
+
+// The station row carries what a map shows: the most frequent temperature
+// regime (a tie goes to the regime of the earliest tied year) and the means
+// of the year table's values.
+TEST(StationRows, StationRowCarriesTheRegimeAndTheMeansOfItsYears) {
+  using smr::TemperatureClass;
+  struct Case {
+    const char* name;
+    std::vector<smr::TemperatureRegime> regimes;  // one per year
+    const char* regime;                           // temperature_regime,temperature_regime_iso
+  };
+  const Case kCases[] = {
+      {"most frequent",
+       {{TemperatureClass::Mesic, true},
+        {TemperatureClass::Frigid, false},
+        {TemperatureClass::Frigid, false}},
+       "FRIGID,false"},
+      {"tie: the earliest year's",
+       {{TemperatureClass::Thermic, false},
+        {TemperatureClass::Mesic, false},
+        {TemperatureClass::Mesic, false},
+        {TemperatureClass::Thermic, false}},
+       "THERMIC,false"},
+      {"iso variant counts apart",
+       {{TemperatureClass::Mesic, false},
+        {TemperatureClass::Mesic, true},
+        {TemperatureClass::Mesic, true}},
+       "MESIC,true"},
+      {"hyperthermic whole", {{TemperatureClass::Hyperthermic, false}}, "HYPERTHERMIC,false"},
+      {"no regime", {{TemperatureClass::None, false}}, ",false"},
+      {"no years", {}, ","},
+  };
+  for (const Case& c : kCases) {
+    smr::StationResult station;
+    for (std::size_t i = 0; i < c.regimes.size(); ++i) {
+      smr::YearResult y;
+      y.temperatureRegime = c.regimes[i];
+      y.meanAnnualSoilTemperature = 10.0f + static_cast<float>(i);
+      y.summerSoilTemperature = 0.1f;
+      y.winterSoilTemperature = -2.5f * static_cast<float>(i);
+      y.record.precipitation.fill(10.0f);
+      y.pet.fill(0.1f);
+      station.years.push_back(y);
+    }
+    std::string csv;
+    AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", {}, station, csv);
+    const std::string header =
+        SplitLines(HeaderLine(OutputKind::Stations, OutputFormat::Csv)).at(0);
+    const std::string row = SplitLines(csv).at(0);
+    EXPECT_EQ(Column(header, row, "temperature_regime") + "," +
+                  Column(header, row, "temperature_regime_iso"),
+              c.regime)
+        << c.name;
+    const double n = static_cast<double>(c.regimes.size());
+    double annual = 0.0, winter = 0.0;
+    for (std::size_t i = 0; i < c.regimes.size(); ++i) {
+      annual += double{10.0f + static_cast<float>(i)};
+      winter += double{-2.5f * static_cast<float>(i)};
+    }
+    const auto shown = [](double sum, double count) {
+      if (count == 0.0) return std::string();
+      std::string text;
+      AppendShortestFloat(text, static_cast<float>(sum / count));
+      return text;
+    };
+    EXPECT_EQ(Column(header, row, "mean_annual_soil_temperature"), shown(annual, n)) << c.name;
+    EXPECT_EQ(Column(header, row, "summer_soil_temperature"), shown(n * double{0.1f}, n)) << c.name;
+    EXPECT_EQ(Column(header, row, "winter_soil_temperature"), shown(winter, n)) << c.name;
+    EXPECT_EQ(Column(header, row, "annual_precipitation"), n > 0 ? "120" : "") << c.name;
+    EXPECT_EQ(Column(header, row, "annual_pet"), shown(12.0 * n * double{0.1f}, n)) << c.name;
+  }
 }
 
 TEST(StationRows, CalendarsHoldEveryDay) {
   const smr::StationResult station = SampleStation();
   std::string csv, json;
-  AppendStationRows(OutputKind::Calendars, OutputFormat::Csv, "P", station, csv);
-  AppendStationRows(OutputKind::Calendars, OutputFormat::JsonLines, "P", station, json);
+  AppendStationRows(OutputKind::Calendars, OutputFormat::Csv, "P", {}, station, csv);
+  AppendStationRows(OutputKind::Calendars, OutputFormat::JsonLines, "P", {}, station, json);
   const std::string header = HeaderLine(OutputKind::Calendars, OutputFormat::Csv);
   EXPECT_EQ(header.rfind("station,code,year,position,moisture_regime,day_001,day_002,", 0), 0u);
   EXPECT_NE(header.find(",day_359,day_360\n"), std::string::npos);
@@ -280,6 +360,38 @@ TEST(StationRows, CalendarsHoldEveryDay) {
             "{\"station\":\"P\",\"code\":\"PL,\",\"year\":71,\"position\":1,"
             "\"moisture_regime\":\"UDIC\",\"days\":[" +
                 days + "3]}");
+}
+
+TEST(StationRows, ShowTheFactsAsGiven) {
+  const smr::StationResult station = SampleStation();
+  struct Case {
+    RecordFacts facts;
+    const char* csv;  // code, latitude and longitude as the station row shows them
+    const char* json;
+  };
+  const Case kCases[] = {
+      {{"USW00094846", 25.995, -80.3},
+       "USW00094846,25.995,-80.3",
+       "\"latitude\":25.995,\"longitude\":-80.3"},
+      {{"72530", -33.5, std::nullopt}, "72530,-33.5,", "\"latitude\":-33.5,\"longitude\":null"},
+      {{"", 0.1, 0.0}, ",0.1,0", "\"latitude\":0.1,\"longitude\":0"},
+  };
+  for (const Case& c : kCases) {
+    const std::vector<RecordFacts> facts(station.years.size(), c.facts);
+    for (const OutputKind kind : {OutputKind::Years, OutputKind::Stations}) {
+      std::string csv, json;
+      AppendStationRows(kind, OutputFormat::Csv, "P", facts, station, csv);
+      AppendStationRows(kind, OutputFormat::JsonLines, "P", facts, station, json);
+      const std::string header = SplitLines(HeaderLine(kind, OutputFormat::Csv)).at(0);
+      const std::string row = SplitLines(csv).at(0);
+      EXPECT_EQ(Column(header, row, "code") + "," + Column(header, row, "latitude") + "," +
+                    Column(header, row, "longitude"),
+                c.csv)
+          << c.csv;
+      EXPECT_NE(json.find(c.json), std::string::npos) << json;
+      EXPECT_NE(json.find("\"code\":\"" + c.facts.code + "\","), std::string::npos) << json;
+    }
+  }
 }
 
 TEST(RowWriter, NonFiniteRealsAreEmptyOrNull) {

@@ -9,8 +9,12 @@
 #include "batch/csv_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The first byte picks the separator, so that every dialect is explored.
+  constexpr char kSeparators[] = {',', ';', '\t'};
+  const char separator = size > 0 ? kSeparators[data[0] % 3] : ',';
+  const batch::CsvDialect dialect = batch::DialectOf(separator);
   batch::ByteInput bytes(std::string(reinterpret_cast<const char*>(data), size));
-  batch::CsvReader reader(bytes);
+  batch::CsvReader reader(bytes, separator);
   batch::CsvRow row;
   batch::CsvSchema schema;
   bool haveSchema = false;
@@ -39,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (!haveSchema) continue;
-    run::StationYear record;
-    if (!batch::CsvRowToStationYear(row, schema, record, reason) && reason.empty()) {
+    smr::StationYear record;
+    batch::RecordFacts facts;
+    if (!batch::CsvRowToStationYear(row, schema, dialect, record, facts, reason) &&
+        reason.empty()) {
       __builtin_trap();
     }
   }

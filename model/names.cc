@@ -17,9 +17,9 @@ std::string_view RegimeName(MoistureRegime regime) {
     case MoistureRegime::Perudic:
       return "PERUDIC";
     case MoistureRegime::Undefined:
-      return "UNDEFIN.";
+      return "UNDEFINED";
   }
-  return "UNDEFIN.";
+  return "UNDEFINED";
 }
 
 std::string_view RegimeName(TemperatureClass kind) {
@@ -37,7 +37,7 @@ std::string_view RegimeName(TemperatureClass kind) {
     case TemperatureClass::Thermic:
       return "THERMIC";
     case TemperatureClass::Hyperthermic:
-      return "HYPERTH.";
+      return "HYPERTHERMIC";
   }
   return "";
 }

@@ -1,5 +1,6 @@
 #include "plots/html_report.h"
 
+#include <array>
 #include <cstdio>
 
 #include "plots/escape.h"
@@ -9,8 +10,30 @@
 namespace plots {
 namespace {
 
-constexpr int kColumns = 6 + 14;
+constexpr int kColumns = 7 + 14;
 constexpr std::string_view kTitle = "Soil moisture regimes";
+
+// The legend of the condition columns: what each condition says of one
+// year, in plain words (MCS: the moisture control section).
+constexpr std::array<std::string_view, 14> kConditionLegend = {
+    "the MCS is completely dry on more than half of the days the soil is above 5 °C",
+    "the MCS is moist in some or all parts for 90 consecutive days or more while the soil is "
+    "above 8 °C",
+    "the MCS is completely dry for 45 consecutive days or more in the 4 months after the summer "
+    "solstice",
+    "the MCS is completely moist for 45 consecutive days or more in the 4 months after the "
+    "winter solstice",
+    "the MCS is dry in some or all parts on 90 days or more of the year",
+    "the MCS is moist in some or all parts on more than 180 days of the year",
+    "every month's precipitation reaches its potential evapotranspiration",
+    "the MCS is dry in some or all parts on 90 days or more while the soil is above 5 °C",
+    "the MCS is dry in some or all parts on more than 6/10 of the days the soil is above 5 °C",
+    "the MCS is completely dry on more than 3/4 of the days the soil is above 5 °C",
+    "the mean annual soil temperature is below 22 °C",
+    "summer and winter soil temperatures differ by 6 °C or more",
+    "the soil is above 5 °C and above 8 °C on some days",
+    "the temperature regime is neither pergelic nor cryic",
+};
 
 // The table is laid out as a grid of fixed columns, one block per station,
 // rather than by the table algorithm: with content-visibility the browser
@@ -148,6 +171,21 @@ std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embed
       "the percentage of a station's years in which each of the fourteen diagnostic "
       "conditions held; bold marks a frequent condition. A station with a single year has "
       "no frequencies and keeps that year's moisture regime.</p>\n";
+  out +=
+      "<details id=\"legend\"><summary>Columns</summary><dl>"
+      "<dt>Code</dt><dd>the station id as the input gave it</dd>"
+      "<dt>Years</dt><dd>the first and last year</dd>"
+      "<dt>N</dt><dd>the number of years simulated</dd>"
+      "<dt>Moisture</dt><dd>the station moisture regime</dd>"
+      "<dt>Temperature</dt><dd>the temperature regime of most years (a tie: the earliest "
+      "year's)</dd>";
+  for (std::size_t c = 0; c < kConditionLegend.size(); ++c) {
+    out +=
+        "<dt>" + std::to_string(c + 1) + "</dt><dd>" + EscapeMarkup(kConditionLegend[c]) + "</dd>";
+  }
+  out +=
+      "</dl><p>A condition is frequent when it holds in 50 % of the years or more (conditions 3 "
+      "and 4: 60 %).</p></details>\n";
   out += "<p id=\"pictures\">Calendar pictures are embedded for the first " +
          std::to_string(embeddedLimit) +
          " stations (open “calendar” under a station); later stations "
@@ -155,6 +193,7 @@ std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embed
   out +=
       "<table id=\"stations\">\n<thead><tr>"
       "<th data-key=\"name\" data-type=\"text\">Station</th>"
+      "<th data-key=\"code\" data-type=\"text\">Code</th>"
       "<th data-key=\"latitude\" data-type=\"number\">Latitude</th>"
       "<th data-key=\"years\" data-type=\"number\">Years</th>"
       "<th data-key=\"count\" data-type=\"number\">N</th>"
@@ -171,7 +210,8 @@ std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embed
 }
 
 std::string HtmlStationRows(const smr::StationResult& station, std::size_t index, bool embed,
-                            std::string_view svg, std::string_view svgHref) {
+                            std::string_view svg, std::string_view svgHref,
+                            const StationFacts* facts) {
   const std::string name = StationNameText(station);
   std::string out = "<tbody id=\"s" + std::to_string(index) + "\"><tr class=\"station\">";
   if (svgHref.empty()) {
@@ -179,12 +219,17 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
   } else {
     out += "<td><a href=\"" + HrefEscape(svgHref) + "\">" + EscapeMarkup(name) + "</a></td>";
   }
+  Cell(out, facts != nullptr ? facts->code : StationCodeText(station));
   if (station.years.empty()) {
     NumberCell(out, 0.0, "");
     NumberCell(out, 0.0, "");
   } else {
     const smr::StationYear& first = station.years.front().record;
-    NumberCell(out, SignedLatitude(first), LatitudeText(first));
+    if (facts != nullptr) {
+      NumberCell(out, facts->latitude, DecimalLatitudeText(facts->latitude));
+    } else {
+      NumberCell(out, SignedLatitude(first), LatitudeText(first));
+    }
     const std::string years =
         station.years.size() == 1
             ? std::to_string(first.year)
@@ -205,7 +250,7 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
   }
   out += "</tr>\n";
   if (embed) {
-    const std::string drawn = svg.empty() ? StationSvg(station) : std::string();
+    const std::string drawn = svg.empty() ? StationSvg(station, facts) : std::string();
     out += "<tr class=\"picture\"><td colspan=\"" + std::to_string(kColumns) +
            "\"><details><summary>calendar of " + EscapeMarkup(name) +
            "</summary><div class=\"svg\">\n";

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "plots/station_text.h"
 #include "smr/model.h"
 
 namespace plots {
@@ -28,10 +29,12 @@ namespace plots {
 // Station `index` (from 1) of the page: its table row and, when `embed`, its
 // picture. `svg`: the picture as StationSvg made it, or empty to have it drawn
 // here when it is embedded. `svgHref`: the picture file relative to the page,
-// linked from the station's name; empty for none.
+// linked from the station's name; empty for none. `facts`: the whole id,
+// shown after the name, and the latitude as given; null: the first record's.
 [[nodiscard]] std::string HtmlStationRows(const smr::StationResult& station, std::size_t index,
                                           bool embed, std::string_view svg = {},
-                                          std::string_view svgHref = {});
+                                          std::string_view svgHref = {},
+                                          const StationFacts* facts = nullptr);
 
 // The end of the table, the counts (`stations` in all, `embedded` of them
 // with their picture), and the script that sorts the table: a click on a

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "plots/escape.h"
 #include "plots/station_text.h"
 #include "plots/svg_calendar.h"
 #include "plots/test_fixtures.h"
@@ -57,7 +58,14 @@ TEST(HtmlReport, HeadGivesTheConstantsAndThePictureLimit) {
   EXPECT_NE(head.find("FC 1.5 °C"), std::string::npos);
   EXPECT_NE(head.find("FCD 1<"), std::string::npos);
   EXPECT_NE(head.find("embedded for the first 2 stations"), std::string::npos);
-  EXPECT_EQ(Count(head, "<th data-key="), 20u) << "six columns and fourteen conditions";
+  EXPECT_EQ(Count(head, "<th data-key="), 21u) << "seven columns and fourteen conditions";
+  // The legend names N and every condition column.
+  EXPECT_NE(head.find("<dt>N</dt><dd>the number of years simulated</dd>"), std::string::npos);
+  for (int c = 1; c <= 14; ++c) {
+    EXPECT_EQ(Count(head, "<dt>" + std::to_string(c) + "</dt><dd>"), 1u) << c;
+  }
+  EXPECT_NE(head.find("<dt>7</dt><dd>every month&#39;s precipitation"), std::string::npos)
+      << "escaped";
 }
 
 TEST(HtmlReport, EmbedsThePictureOnlyWhenAsked) {
@@ -126,7 +134,7 @@ TEST(HtmlReport, StationRowCells) {
                                 false, false, false, false, false, false, false};
   const std::string row = HtmlStationRows(station, 1, true);
   const std::string expected =
-      "<tr class=\"station\"><td>ROW</td>"
+      "<tr class=\"station\"><td>ROW</td><td>EX01</td>"
       "<td class=\"n\" data-v=\"-38.7500\">38°45′ S</td>"
       "<td class=\"n\" data-v=\"1961.0000\">1961–1964</td>"
       "<td class=\"n\" data-v=\"4.0000\">4</td><td>XERIC</td><td>ISO " +
@@ -139,6 +147,26 @@ TEST(HtmlReport, StationRowCells) {
   // A single year has no frequencies: empty cells that sort first.
   const std::string single = HtmlStationRows(ExampleStation("ONE", 1, 1990), 2, true);
   EXPECT_EQ(Count(single, "<td class=\"n\" data-v=\"-1.0000\"></td>"), 14u);
+}
+
+TEST(HtmlReport, StationRowShowsTheFactsAsGiven) {
+  const smr::StationResult station = ExampleStation("ROW", 2, 1961, 'S');
+  struct Case {
+    StationFacts facts;
+    const char* cells;
+  };
+  const Case kCases[] = {
+      {{"USW00094846", -25.995, -80.3},
+       "<td>ROW</td><td>USW00094846</td><td class=\"n\" data-v=\"-25.9950\">25.995° S</td>"},
+      {{"<72530>", 40.5, std::nullopt},
+       "<td>ROW</td><td>&lt;72530&gt;</td><td class=\"n\" data-v=\"40.5000\">40.5° N</td>"},
+  };
+  for (const Case& c : kCases) {
+    const std::string row = HtmlStationRows(station, 1, true, {}, {}, &c.facts);
+    EXPECT_NE(row.find(c.cells), std::string::npos) << row.substr(0, 400);
+    // The embedded picture carries them too.
+    EXPECT_NE(row.find(EscapeMarkup(FactsText(c.facts))), std::string::npos) << c.cells;
+  }
 }
 
 }  // namespace

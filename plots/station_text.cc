@@ -1,8 +1,10 @@
 #include "plots/station_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace plots {
@@ -12,22 +14,31 @@ std::string StationRegimeText(const smr::StationResult& station) {
   return std::string(smr::RegimeName(station.stationRegime));
 }
 
-std::string MostFrequentTemperatureRegime(const smr::StationResult& station) {
-  std::vector<std::string> order;
-  std::map<std::string, int> counts;
+smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& station) {
+  // Regimes in the order of their first year, with their counts: a handful.
+  std::vector<std::pair<smr::TemperatureRegime, int>> counts;
   for (const smr::YearResult& year : station.years) {
-    const std::string text = smr::RegimeName(year.temperatureRegime);
-    if (counts[text]++ == 0) order.push_back(text);
+    auto found = std::find_if(counts.begin(), counts.end(),
+                              [&](const auto& c) { return c.first == year.temperatureRegime; });
+    if (found == counts.end()) {
+      counts.emplace_back(year.temperatureRegime, 1);
+    } else {
+      ++found->second;
+    }
   }
-  std::string best;
+  smr::TemperatureRegime best;
   int bestCount = 0;
-  for (const std::string& text : order) {
-    if (counts[text] > bestCount) {
-      best = text;
-      bestCount = counts[text];
+  for (const auto& [regime, count] : counts) {
+    if (count > bestCount) {  // strictly more: a tie keeps the earlier first year
+      best = regime;
+      bestCount = count;
     }
   }
   return best;
+}
+
+std::string MostFrequentTemperatureRegime(const smr::StationResult& station) {
+  return smr::RegimeName(StationTemperatureRegime(station));
 }
 
 std::string StationNameText(const smr::StationResult& station) {
@@ -36,6 +47,14 @@ std::string StationNameText(const smr::StationResult& station) {
   const std::size_t first = name.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+std::string StationCodeText(const smr::StationResult& station) {
+  if (station.years.empty()) return {};
+  const std::string& code = station.years.front().record.stationCode;
+  const std::size_t first = code.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return code.substr(first, code.find_last_not_of(' ') - first + 1);
 }
 
 std::string LatitudeText(const smr::StationYear& record) {
@@ -49,6 +68,27 @@ std::string LatitudeText(const smr::StationYear& record) {
 double SignedLatitude(const smr::StationYear& record) {
   const double degrees = record.latitudeDegrees + record.latitudeMinutes / 60.0;
   return record.hemisphere == 'S' ? -degrees : degrees;
+}
+
+namespace {
+
+std::string DegreesText(double value, const char* positive, const char* negative) {
+  const double magnitude = value < 0.0 ? -value : value;
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, magnitude);
+  return std::string(text, result.ptr) + "° " + (value < 0.0 ? negative : positive);
+}
+
+}  // namespace
+
+std::string DecimalLatitudeText(double latitude) { return DegreesText(latitude, "N", "S"); }
+std::string DecimalLongitudeText(double longitude) { return DegreesText(longitude, "E", "W"); }
+
+std::string FactsText(const StationFacts& facts) {
+  std::string text = facts.code.empty() ? std::string() : facts.code + " · ";
+  text += DecimalLatitudeText(facts.latitude);
+  if (facts.longitude) text += " " + DecimalLongitudeText(*facts.longitude);
+  return text;
 }
 
 std::string YearsText(const smr::StationResult& station) {

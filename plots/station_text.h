@@ -4,6 +4,7 @@
 // decimals. The texts returned are plain (not yet escaped).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,15 +12,36 @@
 
 namespace plots {
 
+// What the pictures and the page show of a station beyond its records: the
+// whole id and the coordinates as given, in signed decimal degrees. Without
+// them the records' own fields are shown.
+struct StationFacts {
+  std::string code;  // empty: none
+  double latitude = 0.0;
+  std::optional<double> longitude;
+};
+
+// "25.995° N", "33.5° S" (shortest form of the value); "80.3° W", "1.5° E".
+std::string DecimalLatitudeText(double latitude);
+std::string DecimalLongitudeText(double longitude);
+// "USW00094846 · 25.995° N 80.3° W": the code when there is one, the
+// latitude, the longitude when known.
+std::string FactsText(const StationFacts& facts);
+
 // The station's moisture regime as the pictures show it: "USTIC",
-// "UNDEFIN."; empty for a station without years.
+// "UNDEFINED"; empty for a station without years.
 std::string StationRegimeText(const smr::StationResult& station);
-// The temperature regime most years of the station have; on a tie, the one
-// that came first. Empty for a station without years.
+// The temperature regime (class and iso variant) most years of the station
+// have; on a tie, the regime of the earliest of the tied years. None for a
+// station without years. The tables and the page share this rule.
+smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& station);
+// Its name, "ISO MESIC"; empty for a station without years.
 std::string MostFrequentTemperatureRegime(const smr::StationResult& station);
 
 // The name of the station's first record, trimmed; empty without years.
 std::string StationNameText(const smr::StationResult& station);
+// The code of the station's first record, trimmed; empty without years.
+std::string StationCodeText(const smr::StationResult& station);
 // "38°45′ N"; a hemisphere letter other than N or S is shown as "?".
 std::string LatitudeText(const smr::StationYear& record);
 // Decimal degrees, negative in the south, for sorting.

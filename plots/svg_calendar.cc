@@ -74,10 +74,15 @@ void AxisScale(double maximum, double& top, double& step) {
 
 // The document's <title> goes to `title` (it must come first), the visible
 // heading to `out`.
-void Title(std::string& title, std::string& out, const smr::StationResult& station) {
+void Title(std::string& title, std::string& out, const smr::StationResult& station,
+           const StationFacts* given) {
   const std::string name = StationNameText(station);
   std::string facts;
-  if (!station.years.empty()) facts = LatitudeText(station.years.front().record) + " · ";
+  if (given != nullptr) {
+    facts = FactsText(*given) + " · ";
+  } else if (!station.years.empty()) {
+    facts = LatitudeText(station.years.front().record) + " · ";
+  }
   facts += YearsText(station);
   const std::string regime = StationRegimeText(station);
   facts += " · station moisture regime " + (regime.empty() ? std::string("none") : regime);
@@ -120,9 +125,10 @@ void YearRow(std::string& out, const smr::YearResult& year, double y) {
   out += "<g data-year=\"" + label + "\">\n<title>" + EscapeMarkup(tip) + "</title>\n";
   const double baseline = y + kRowHeight - 2;
   Text(out, 12, baseline, "start", 11, EscapeMarkup(label));
-  Text(out, 56, baseline, "start", 11,
+  // Whole regime names ("UNDEFINED", "ISO HYPERTHERMIC") fit before the grid at 10 px.
+  Text(out, 46, baseline, "start", 10,
        EscapeMarkup(std::string(smr::RegimeName(year.moistureRegime))));
-  Text(out, 122, baseline, "start", 11, EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
+  Text(out, 106, baseline, "start", 10, EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
   int day = 1;
   while (day <= 360) {
     const std::int16_t c = code[static_cast<std::size_t>(day - 1)];
@@ -242,9 +248,9 @@ std::string_view StateColour(std::int16_t code) {
   }
 }
 
-std::string StationSvg(const smr::StationResult& station) {
+std::string StationSvg(const smr::StationResult& station, const StationFacts* facts) {
   std::string title, body;
-  Title(title, body, station);
+  Title(title, body, station, facts);
   double y = 70;
   if (station.years.empty()) {
     y += 10;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "plots/station_text.h"
 #include "smr/model.h"
 
 namespace plots {
@@ -26,6 +27,8 @@ std::string_view StateColour(std::int16_t code);
 // The whole document, XML declaration included. Each day cell run is a
 // <rect> with data-day (first day, 1 to 360) and data-days (length) inside
 // the year's <g data-year="...">; runs never cross a month boundary.
-std::string StationSvg(const smr::StationResult& station);
+// `facts`: the station's whole id and coordinates for the heading, or null
+// for the latitude of its first record.
+std::string StationSvg(const smr::StationResult& station, const StationFacts* facts = nullptr);
 
 }  // namespace plots

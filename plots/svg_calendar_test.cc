@@ -129,6 +129,25 @@ TEST(StationSvg, DayCellsFollowTheCalendar) {
   EXPECT_GT(pattern[30].x, pattern[29].x + pattern[29].width);
 }
 
+TEST(StationSvg, TitleShowsTheWholeIdAndTheCoordinatesGiven) {
+  const smr::StationResult station = ExampleStation("LOWLAND FOREST", 1, 1971, 'S');
+  struct Case {
+    StationFacts facts;
+    const char* heading;
+  };
+  const Case kCases[] = {
+      {{"USW00094846", 25.995, -80.3}, ">USW00094846 · 25.995° N 80.3° W · 1971 (1 year) "},
+      {{"", -33.5, std::nullopt}, ">33.5° S · 1971 (1 year) "},
+      {{"72530", 0.0, 1.5}, ">72530 · 0° N 1.5° E · 1971 (1 year) "},
+  };
+  for (const Case& c : kCases) {
+    const std::string svg = StationSvg(station, &c.facts);
+    EXPECT_NE(svg.find(c.heading), std::string::npos) << c.heading;
+    EXPECT_NE(svg.find("<title>LOWLAND FOREST — " + std::string(c.heading + 1)), std::string::npos)
+        << c.heading;
+  }
+}
+
 TEST(StationSvg, TitleAndRowLabels) {
   smr::StationResult station = ExampleStation("LOWLAND FOREST", 3, 1971, 'S');
   station.stationRegime = smr::MoistureRegime::Ustic;

@@ -46,13 +46,13 @@ Status PrintPageHeader(records::OutputUnit& printer, std::int32_t page,
 }
 
 Status PrintPair(records::OutputUnit& printer, const CalendarRecord& left,
-                 const CalendarRecord& right) {
-  static const EditList kTitles(
-      "(12X,'YEAR 19',I2,30X,'YEAR 19',I2/12X,'(',A8,')',29X,'(',A8,')')");
+                 const CalendarRecord& right, YearStyle style) {
+  static const EditList kTitles("(12X,'YEAR ',A4,30X,'YEAR ',A4/12X,'(',A8,')',29X,'(',A8,')')");
   static const EditList kMonth("(1X,3(10I1,1X),A4,2X,3(10I1,1X))");
   static const EditList kGap("(1X)");
-  if (Status s = printer.Write(
-          kTitles, {left.year, right.year, left.moistureRegimeName, right.moistureRegimeName});
+  if (Status s =
+          printer.Write(kTitles, {YearColumns(left.year, style), YearColumns(right.year, style),
+                                  left.moistureRegimeName, right.moistureRegimeName});
       !s.ok()) {
     return s;
   }
@@ -67,10 +67,13 @@ Status PrintPair(records::OutputUnit& printer, const CalendarRecord& left,
   return printer.Write(kGap);
 }
 
-Status PrintSingle(records::OutputUnit& printer, const CalendarRecord& year) {
-  static const EditList kTitles("(32X,'YEAR 19',I2/32X,'(',A8,')')");
+Status PrintSingle(records::OutputUnit& printer, const CalendarRecord& year, YearStyle style) {
+  static const EditList kTitles("(32X,'YEAR ',A4/32X,'(',A8,')')");
   static const EditList kMonth("(15X,A4,2X,3(10I1,1X))");
-  if (Status s = printer.Write(kTitles, {year.year, year.moistureRegimeName}); !s.ok()) return s;
+  if (Status s = printer.Write(kTitles, {YearColumns(year.year, style), year.moistureRegimeName});
+      !s.ok()) {
+    return s;
+  }
   std::vector<OutItem> items;
   for (std::size_t month = 0; month < kMonthNames.size(); ++month) {
     items.clear();
@@ -85,11 +88,12 @@ Status PrintSingle(records::OutputUnit& printer, const CalendarRecord& year) {
 
 Status PrintMoistureCalendars(records::InputUnit& calendarFile, records::OutputUnit& printer,
                               const std::string& stationName, const std::string& runDate,
-                              std::int32_t yearCount, const std::string& regimeName) {
+                              std::int32_t yearCount, const std::string& regimeName,
+                              YearStyle yearStyle) {
   static const EditList kPageFooter("('0','COMPUTED BY PROGRAM RQ 18,FEB 00',26X,'DATE',A8)");
   static const EditList kClosing(
       "('0'/'0',38X,'THE CLASSIFICATION FOR ',I2,' YEARS'/"
-      "39X,'BETWEEN 19',I2,' AND 19',I2,' IS:',A8//"
+      "39X,'BETWEEN ',A4,' AND ',A4,' IS:',A8//"
       "' COMPUTED BY PROGRAM KELVOR3, FEB 00',26X,'DATE:',A8)");
   const std::int32_t n = yearCount;
   if (n <= 0) return Status::Ok();
@@ -115,16 +119,17 @@ Status PrintMoistureCalendars(records::InputUnit& calendarFile, records::OutputU
     const std::int32_t pairs = n >= kYearsPerPage * page ? kPairsPerPage : remaining / 2;
     for (std::int32_t k = 1; k <= pairs; ++k) {
       const std::int32_t a = first + 2 * k - 1;
-      if (Status s = PrintPair(printer, at(a), at(a + 1)); !s.ok()) return s;
+      if (Status s = PrintPair(printer, at(a), at(a + 1), yearStyle); !s.ok()) return s;
     }
     if (n > kYearsPerPage * page) {
       if (Status s = printer.Write(kPageFooter, {date}); !s.ok()) return s;
       continue;
     }
     if (remaining % 2 == 1) {
-      if (Status s = PrintSingle(printer, at(n)); !s.ok()) return s;
+      if (Status s = PrintSingle(printer, at(n), yearStyle); !s.ok()) return s;
     }
-    return printer.Write(kClosing, {n, at(1).year, at(n).year, regime, date});
+    return printer.Write(kClosing, {n, YearColumns(at(1).year, yearStyle),
+                                    YearColumns(at(n).year, yearStyle), regime, date});
   }
 }
 

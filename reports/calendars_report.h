@@ -8,6 +8,7 @@
 #include <string>
 
 #include "records/unit.h"
+#include "reports/summary_table.h"
 
 namespace reports {
 
@@ -18,9 +19,10 @@ namespace reports {
 // that fails ends the report with the file's fatal status, a failed write
 // with its status. A yearCount of 0 prints nothing. Texts are cut or
 // blank-padded on the right to their field lengths (the station name to 16,
-// of which the page header shows the first 12).
+// of which the page header shows the first 12); the years in `yearStyle`.
 [[nodiscard]] records::Status PrintMoistureCalendars(
     records::InputUnit& calendarFile, records::OutputUnit& printer, const std::string& stationName,
-    const std::string& runDate, std::int32_t yearCount, const std::string& regimeName);
+    const std::string& runDate, std::int32_t yearCount, const std::string& regimeName,
+    YearStyle yearStyle = YearStyle::Classic);
 
 }  // namespace reports

@@ -14,7 +14,7 @@ records::Status PrintStationReports(records::InputUnit& summaryFile,
   records::Status status = PrintStationSummary(summaryFile, printer, marks, input, regimeName);
   if (!status.ok() || calendarFile == nullptr) return status;
   return PrintMoistureCalendars(*calendarFile, printer, input.stationName, input.runDate,
-                                input.yearCount, regimeName);
+                                input.yearCount, regimeName, input.yearStyle);
 }
 
 }  // namespace reports

@@ -72,11 +72,11 @@ Status PrintHeading(records::OutputUnit& printer, const StationReportInput& inpu
   return printer.Write(kColumns);
 }
 
-Status PrintYearRow(records::OutputUnit& printer, std::int16_t yearLabel, const YearRow& row,
-                    const YearSummary& summary) {
+Status PrintYearRow(records::OutputUnit& printer, const std::string& yearColumns,
+                    const YearRow& row, const YearSummary& summary) {
   static const EditList kYearRow(
-      WithGrid("(' *   19',I2,5X,'*',F5.1,2X,F5.1,1X,'*',A4,A8,1X,'*',", ",1X,A8,' *')"));
-  std::vector<OutItem> items{yearLabel, row.annual, row.summer, summary.isoPrefix,
+      WithGrid("(' *   ',A4,5X,'*',F5.1,2X,F5.1,1X,'*',A4,A8,1X,'*',", ",1X,A8,' *')"));
+  std::vector<OutItem> items{yearColumns, row.annual, row.summer, summary.isoPrefix,
                              summary.temperatureRegimeName};
   AppendCounts(items, row.counts);
   items.emplace_back(row.moistureRegimeName);
@@ -147,7 +147,7 @@ Status PrintConditionTable(records::OutputUnit& printer, const StationReportInpu
       "' * YEAR *',58X,'*          *'/"
       "' *',6X,'*  1   2   3   4   5   6   7   8   9   10  11  12','  13  14  *  REGIME  *'/"
       "' *',6X,'*',58X,'*          *'/1X,78('*'))");
-  static const EditList kYearLine("(' * 19',I2,' *  ',14(A1,3X),'*',1X,A8,' *')");
+  static const EditList kYearLine("(' * ',A4,' *  ',14(A1,3X),'*',1X,A8,' *')");
   static const EditList kFrequencies("(1X,78('*')/' * FREQ.*',14I4,'  *',10X,'*')");
   static const EditList kFrequent("(' * COND.*  ',14(A1,3X),'*',1X,A8,' *')");
   static const EditList kClosing(
@@ -162,7 +162,8 @@ Status PrintConditionTable(records::OutputUnit& printer, const StationReportInpu
   if (Status s = printer.Write(kHeading, {lastStationName}); !s.ok()) return s;
   for (std::int32_t year = 1; year <= n; ++year) {
     const classify::DiagnosticConditions conditions = input.history.Row(year);
-    std::vector<OutItem> items{conditions.year};
+    const std::string yearColumns = YearColumns(conditions.year, input.yearStyle);
+    std::vector<OutItem> items{yearColumns};  // holds a view of the text
     AppendMarks(items, conditions.condition);
     items.emplace_back(rows[static_cast<std::size_t>(year) - 1].moistureRegimeName);
     if (Status s = printer.Write(kYearLine, items); !s.ok()) return s;
@@ -178,6 +179,18 @@ Status PrintConditionTable(records::OutputUnit& printer, const StationReportInpu
 }
 
 }  // namespace
+
+std::string YearColumns(std::int32_t year, YearStyle style) {
+  switch (style) {
+    case YearStyle::Classic:
+      break;
+    case YearStyle::FourDigits:
+      if (year >= 100 && year <= 9999) return records::FormatInteger(year, 4);
+      if (year < 0 || year > 9999) return "****";
+      break;
+  }
+  return "19" + records::FormatInteger(year, 2);
+}
 
 CountStatistics ComputeCountStatistics(std::span<const std::int32_t> counts) {
   const auto n = static_cast<std::int64_t>(counts.size());
@@ -265,7 +278,9 @@ Status PrintStationSummary(records::InputUnit& summaryFile, records::OutputUnit&
     if (marks != nullptr) {
       if (Status s = marks->Write(kMark, {" C>"}); !s.ok()) return s;
     }
-    if (Status s = PrintYearRow(printer, input.history.Row(year).year, row, summary); !s.ok()) {
+    if (Status s = PrintYearRow(printer, YearColumns(input.history.Row(year).year, input.yearStyle),
+                                row, summary);
+        !s.ok()) {
       return s;
     }
   }

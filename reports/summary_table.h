@@ -15,6 +15,15 @@
 
 namespace reports {
 
+// How a year fills the four columns that read "19" and two digits.
+enum class YearStyle : std::uint8_t {
+  Classic,     // "19" and the year as I2: 71 is "1971", 1971 is "19**"
+  FourDigits,  // 0 to 99 as Classic, 100 to 9999 as itself, any other as "****"
+};
+
+// The four columns of `year` in `style`.
+std::string YearColumns(std::int32_t year, YearStyle style);
+
 struct StationReportInput {
   std::int32_t yearCount;                     // years of the station: records to read
   const classify::ConditionHistory& history;  // rows 1 to yearCount: year labels, conditions
@@ -22,6 +31,7 @@ struct StationReportInput {
   float fc;                                   // soil temperature correction, degrees C
   float fcd;                                  // seasonal amplitude factor
   std::string stationName;                    // 16 characters
+  YearStyle yearStyle = YearStyle::Classic;   // of every year printed
 };
 
 // Reads yearCount year summary records from the current position of

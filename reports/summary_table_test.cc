@@ -57,6 +57,24 @@ Printed PrintFixture(const std::string& fixture, std::int32_t yearCount) {
   return result;
 }
 
+TEST(YearColumns, FillTheFourColumnsOfNineteenAndTwoDigits) {
+  struct Case {
+    std::int32_t year;
+    const char* classic;
+    const char* fourDigits;
+  };
+  const Case kCases[] = {
+      {71, "1971", "1971"},   {5, "19 5", "19 5"},      {0, "19 0", "19 0"},
+      {99, "1999", "1999"},   {100, "19**", " 100"},    {1971, "19**", "1971"},
+      {2005, "19**", "2005"}, {9999, "19**", "9999"},   {10000, "19**", "****"},
+      {-5, "19-5", "****"},   {-32768, "19**", "****"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(YearColumns(c.year, YearStyle::Classic), c.classic) << c.year;
+    EXPECT_EQ(YearColumns(c.year, YearStyle::FourDigits), c.fourDigits) << c.year;
+  }
+}
+
 TEST(PrintStationSummary, MatchesTheLayoutTables) {
   struct Case {
     const char* fixture;

@@ -46,10 +46,11 @@ struct TemperatureRegime {
   friend bool operator==(const TemperatureRegime&, const TemperatureRegime&) = default;
 };
 
-// Upper-case names as the tables show them: "ARIDIC", "XERIC", "USTIC",
-// "UDIC", "PERUDIC", "UNDEFIN.".
+// Upper-case whole words, as the tables, the pictures and the page show
+// them: "ARIDIC", "XERIC", "USTIC", "UDIC", "PERUDIC", "UNDEFINED". (The
+// classic reports print their own 8-column texts, such as "UNDEFIN.".)
 std::string_view RegimeName(MoistureRegime regime);
-// "PERGELIC", "CRYIC", "FRIGID", "MESIC", "THERMIC", "HYPERTH."; "" for None.
+// "PERGELIC", "CRYIC", "FRIGID", "MESIC", "THERMIC", "HYPERTHERMIC"; "" for None.
 std::string_view RegimeName(TemperatureClass kind);
 // The class with its variant: "ISO MESIC", "FRIGID"; "" for None.
 std::string RegimeName(const TemperatureRegime& regime);
