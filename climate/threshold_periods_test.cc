@@ -26,8 +26,9 @@ struct Case {
 constexpr Months kContinental = {-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3};
 constexpr Days kNone = {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched};
 
-Days Periods(std::int32_t a, std::int32_t b = kUntouched, std::int32_t c = kUntouched) {
-  return {a, b, c, kUntouched, kUntouched, kUntouched};
+Days Periods(std::int32_t a, std::int32_t b = kUntouched, std::int32_t c = kUntouched,
+             std::int32_t d = kUntouched) {
+  return {a, b, c, d, kUntouched, kUntouched};
 }
 
 TEST(FindThresholdPeriods, PlacesAndPairsCrossings) {
@@ -90,6 +91,13 @@ TEST(FindThresholdPeriods, PlacesAndPairsCrossings) {
        1,
        Periods(231),
        Periods(360)},
+      // The first three start after they end; their lengths add up past the year.
+      {"four brief rises, one at the threshold",
+       5.0f,
+       {3.8f, 4.3f, 5.1f, 3.0f, 5.4f, 2.6f, 5.1f, 2.8f, 4.4f, 3.5f, 5.0f, 5.3f},
+       4,
+       Periods(92, 150, 214, 336),
+       Periods(86, 149, 206, 1)},
       {"three periods, January fall wraps, rotated",
        5.0f,
        {10, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 0},

@@ -45,6 +45,37 @@ Periods FindPeriods(Months& temperature, float threshold, float lifted) {
   return periods;
 }
 
+std::int32_t TotalLength(const Periods& periods) {
+  std::int32_t total = 0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i)
+    total += PeriodLength(periods.startDays[i], periods.endDays[i]);
+  return total;
+}
+
+// Periods longer than the year together overlap: a brief warm spell pairs a
+// rise with a fall a few days before it and so covers nearly the whole year,
+// and a start on its own end day covers 361 days. Each day in any of the
+// periods is then counted once.
+void CountCoveredDays(const MoistureCalendar& calendar, const Periods& periods,
+                      YearMoistureCounts& counts) {
+  std::array<bool, kDaysPerYear> covered{};
+  for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
+    const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
+    for (std::int32_t k = 0; k < length; ++k)
+      covered[static_cast<std::size_t>((periods.startDays[i] - 1 + k) % kDaysPerYear)] = true;
+  }
+  std::array<std::int32_t, 3> days{};  // states 1, 2, 3; unwritten codes are not counted
+  for (std::size_t d = 0; d < covered.size(); ++d) {
+    if (!covered[d]) continue;
+    ++counts.daysAbove5;
+    const std::int16_t code = calendar.code[d];
+    if (code >= 1 && code <= 3) ++days[static_cast<std::size_t>(code - 1)];
+  }
+  counts.warmDaysDry = days[0];
+  counts.warmDaysPartlyDry = days[1];
+  counts.warmDaysMoist = days[2];
+}
+
 void CountWarmDays(const MoistureCalendar& calendar, const CalendarRuns& runs, Months& temperature,
                    float winterSoilTemperature, YearMoistureCounts& counts) {
   bool allYear = AllAtLeast(temperature, 5.0f);
@@ -52,6 +83,8 @@ void CountWarmDays(const MoistureCalendar& calendar, const CalendarRuns& runs, M
     const Periods periods = FindPeriods(temperature, 5.0f, 5.01f);
     if (periods.count == 0) {
       allYear = winterSoilTemperature > 5.0f;
+    } else if (TotalLength(periods) > kDaysPerYear) {
+      CountCoveredDays(calendar, periods, counts);
     } else {
       for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
         const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);

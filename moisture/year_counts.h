@@ -23,7 +23,12 @@ using smr::YearMoistureCounts;
 // threshold (December with the original January included) is first lifted
 // by 0.01 °C in `temperature`; with no period found the soil is warmer than
 // the threshold all year when `winterSoilTemperature` is above it, never
-// otherwise. Of periods with equal moist runs the later one sets daysAbove8.
+// otherwise. Periods whose lengths add up to more than 360 days overlap (a
+// brief warm spell can end before it starts and cover nearly the whole year):
+// then each day in any of them counts once above 5 °C, so daysAbove5 stays at
+// most 360 and the warm-day counts add up to it; up to 360 days, the periods'
+// own counts are summed. Of periods with equal moist runs the later one sets
+// daysAbove8.
 // With some completely dry day only the not-dry half-year runs are measured,
 // otherwise only the moist ones; a year entirely dry leaves them all 0.
 void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& temperature,

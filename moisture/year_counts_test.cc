@@ -179,6 +179,56 @@ TEST(ComputeYearCounts, LiftsPlateausAtTheThreshold) {
   }
 }
 
+// Brief warm spells pair a rise with a fall a few days before it, each period
+// covering nearly the whole year. Against Mixed(): moist 1..150, dry 151..250,
+// partly dry 251..360.
+TEST(ComputeYearCounts, CountsEachWarmDayOnceWhenPeriodsExceedTheYear) {
+  struct Case {
+    const char* label;
+    Months temperature;
+    std::int32_t daysAbove5, warmDaysDry, warmDaysPartlyDry, warmDaysMoist;
+  };
+  const Case kCases[] = {
+      // Periods 92..86, 150..149, 214..206 and 336..1: 1094 days, every day covered.
+      {"four brief rises",
+       {3.8f, 4.3f, 5.1f, 3.0f, 5.4f, 2.6f, 5.1f, 2.8f, 4.4f, 3.5f, 5.0f, 5.3f},
+       360,
+       100,
+       110,
+       150},
+      // Rise and fall both on day 145: 361 days.
+      {"a period ending on its start day",
+       {-5, -3, 0, 4.81f, 5.1f, 0, -1, -2, -3, -4, -5, -6},
+       360,
+       100,
+       110,
+       150},
+      // 155..145 (351 days) holds 229..291 (63): days 146..154 stay out.
+      {"a summer inside a brief spell's period",
+       {-5, -3, 0, 2, 5.1f, 2, 1, 10, 12, 4, -6, -8},
+       351,
+       96,
+       110,
+       145},
+      // 155..145 and 227..235 make exactly 360: the periods' own counts, summed.
+      {"360 days by the periods: kept",
+       {-5, -3, 0, 2, 5.1f, 2, 4.94f, 5.1f, 0, -2, -4, -6},
+       360,
+       105,
+       110,
+       145},
+  };
+  for (const Case& c : kCases) {
+    Months temperature = c.temperature;
+    YearMoistureCounts counts;
+    ComputeYearCounts(Mixed(), temperature, 0.0f, 'N', counts);
+    EXPECT_EQ(counts.daysAbove5, c.daysAbove5) << c.label;
+    EXPECT_EQ(counts.warmDaysDry, c.warmDaysDry) << c.label;
+    EXPECT_EQ(counts.warmDaysPartlyDry, c.warmDaysPartlyDry) << c.label;
+    EXPECT_EQ(counts.warmDaysMoist, c.warmDaysMoist) << c.label;
+  }
+}
+
 // Three 8 °C periods of 31, 21 and 13 days, a dry year: every run is 0, so
 // each period ties and the last one sets daysAbove8.
 TEST(ComputeYearCounts, LaterPeriodWinsEqualRuns) {

@@ -11,7 +11,9 @@
 namespace {
 
 using testing_support::ClimateRecord;
+using testing_support::ReadFile;
 using testing_support::RunSmr;
+using testing_support::SourceFile;
 using testing_support::TempDir;
 
 const std::vector<float> kPrecipitation = {40, 35, 45, 55, 70, 80, 75, 65, 50, 45, 50, 45};
@@ -156,6 +158,25 @@ TEST(Stations, YearsBeyondTheThirtiethAreSkippedWithOneMessage) {
   EXPECT_NE(lpt.find("\r\n*   1930     *"), std::string::npos);
   EXPECT_EQ(lpt.find("\r\n*   1931     *"), std::string::npos);
   EXPECT_EQ(Lines(dir.Read("STORE.SCR")).size(), 1u);
+}
+
+// The second year's 5 °C periods add up to 1094 days; counted once each, the
+// days above 5 °C fit the summary record's three digits and the reports read
+// it back.
+TEST(Stations, BriefWarmSpellsCountEachWarmDayOnce) {
+  TempDir dir;
+  const std::string input = ReadFile(SourceFile("tests/fixtures/brief_warm_spells.dat"));
+  ASSERT_FALSE(input.empty()) << "tests/fixtures/brief_warm_spells.dat is missing";
+  dir.Write("in.dat", input);
+  const auto result = RunSmr(dir, Dialogue('Y'));
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_NE(result.output.find("Stop - Program terminated."), std::string::npos) << result.output;
+  const auto store = Lines(dir.Read("STORE.SCR"));
+  ASSERT_EQ(store.size(), 2u);
+  ASSERT_EQ(store[1].size(), 137u);
+  EXPECT_EQ(store[1].substr(41, 9), "  0109251");  // days dry, partly dry, moist
+  EXPECT_EQ(store[1].substr(50, 9), "  0109251");  // the same days, all above 5 °C
+  EXPECT_EQ(store[1].substr(130, 3), "360");       // days above 5 °C
 }
 
 }  // namespace
