@@ -4,6 +4,9 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libmpfr-dev time)
+# smr-grid: GDAL (with PROJ and its geodesics), cairo and a font for the map
+# legend, and GDAL's tools for its tests.
+packages+=(libgdal-dev libproj-dev gdal-bin libcairo2-dev fonts-dejavu-core)
 if [ "${SMR_SETUP_EXTRA:-1}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev libxml2-utils chromium)
 fi
