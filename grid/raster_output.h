@@ -1,0 +1,60 @@
+// The rasters a grid run writes. Each is made under a temporary name beside
+// its own and renamed over it, with its GDAL sidecar (.aux.xml, where the
+// GeoTIFF keeps its category names), only when every output of the run is
+// complete, so a failed run leaves every older file as it was.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grid/failure.h"
+#include "grid/raster_input.h"
+
+class GDALDataset;
+
+namespace grid {
+
+class PendingRaster {
+ public:
+  explicit PendingRaster(std::string path);
+  ~PendingRaster();  // removes the temporary file and sidecar unless committed
+  PendingRaster(const PendingRaster&) = delete;
+  PendingRaster& operator=(const PendingRaster&) = delete;
+
+  // A GeoTIFF (tiled, compressed) of `bands` bands of Byte or Float32 on
+  // `grid` (its geotransform and coordinate system copied).
+  [[nodiscard]] MaybeFailure CreateGeoTiff(const Grid& grid, int bands, bool float32);
+  GDALDataset& dataset() { return *dataset_; }
+  // Flushes and closes the file (and writes its sidecar).
+  [[nodiscard]] MaybeFailure Close();
+  // Renames the closed file and its sidecar (an older sidecar of that name
+  // goes, so that no stale category names stay beside the new file).
+  [[nodiscard]] MaybeFailure Commit();
+
+  const std::string& path() const { return path_; }
+  const std::string& temporaryPath() const { return temporary_; }
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  GDALDataset* dataset_ = nullptr;
+  bool committed_ = false;
+};
+
+// The output tile size, and the rows of one window of a tile: a window holds
+// about kCellYearsPerWindow cell-years so that a worker's memory does not
+// grow with the years or the grid.
+inline constexpr int kTileSize = 256;
+inline constexpr std::size_t kCellYearsPerWindow = 32768;
+
+// The class bands' descriptions, no-data 0 and category names; years are
+// numbered from firstYear when the input has dates, from 1 if not.
+void DescribeClassBands(GDALDataset& dataset, std::optional<int> firstYear);
+// The value bands': field by field, a band per year, no-data NaN.
+void DescribeValueBands(GDALDataset& dataset, std::size_t years, std::optional<int> firstYear);
+// The palette file's one band: the station moisture regime with its colour table.
+void DescribePaletteBand(GDALDataset& dataset);
+
+}  // namespace grid
