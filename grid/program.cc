@@ -31,7 +31,7 @@ namespace {
 
 // GDAL's block cache, unless GDAL_CACHEMAX says otherwise: enough for the
 // tiles in flight, so that memory does not grow with the grid.
-constexpr std::int64_t kCacheBytes = 64 << 20;
+constexpr std::int64_t kCacheBytes = 8 << 20;
 
 std::string Folder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -91,21 +91,24 @@ struct Window {
   int x0, y0, w, h;
 };
 
-// Output tiles in order, each split into strips of rows holding about
-// kCellYearsPerWindow cell-years.
-std::vector<Window> PlanWindows(int width, int height, std::size_t years) {
-  const std::size_t perRow = static_cast<std::size_t>(kTileSize) * std::max<std::size_t>(years, 1);
-  const int rows = static_cast<int>(std::clamp<std::size_t>(kCellYearsPerWindow / perRow, 1,
-                                                            static_cast<std::size_t>(kTileSize)));
+// Windows are strips of whole rows holding about kCellYearsPerWindow
+// cell-years (at least one row), so that a worker's memory does not grow
+// with the grid, and every input strip and output strip is read or written
+// once. A strip aligns with the input's strips where it can.
+constexpr std::size_t kCellYearsPerWindow = 4096;
+
+int WindowRows(int width, std::size_t years, int inputBlockRows) {
+  const std::size_t perRow = static_cast<std::size_t>(width) * std::max<std::size_t>(years, 1);
+  int rows = static_cast<int>(std::max<std::size_t>(1, kCellYearsPerWindow / perRow));
+  rows = std::min(rows, 1 << 16);
+  if (inputBlockRows > 1 && rows >= inputBlockRows) rows -= rows % inputBlockRows;
+  return rows;
+}
+
+std::vector<Window> PlanWindows(int width, int height, int rows) {
   std::vector<Window> windows;
-  for (int ty = 0; ty < height; ty += kTileSize) {
-    for (int tx = 0; tx < width; tx += kTileSize) {
-      const int w = std::min(kTileSize, width - tx);
-      const int tileEnd = std::min(ty + kTileSize, height);
-      for (int y = ty; y < tileEnd; y += rows)
-        windows.push_back({tx, y, w, std::min(rows, tileEnd - y)});
-    }
-  }
+  for (int y = 0; y < height; y += rows)
+    windows.push_back({0, y, width, std::min(rows, height - y)});
   return windows;
 }
 
@@ -233,24 +236,27 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   const std::size_t years = temperature.years;
   const std::optional<int> firstYear =
       temperature.firstYear ? temperature.firstYear : precipitation.firstYear;
+  const int rows = WindowRows(grid.width, years, temperature.blockRows);
   PendingRaster classes(options.output);
-  if (MaybeFailure f = classes.CreateGeoTiff(grid, static_cast<int>(ClassBandCount(years)), false))
+  if (MaybeFailure f =
+          classes.CreateGeoTiff(grid, static_cast<int>(ClassBandCount(years)), false, rows))
     return Fail(environment, *f);
   DescribeClassBands(classes.dataset(), firstYear);
   std::unique_ptr<PendingRaster> values, palette;
   if (options.values) {
     values = std::make_unique<PendingRaster>(ValuesPath(options.output));
-    if (MaybeFailure f = values->CreateGeoTiff(grid, static_cast<int>(ValueBandCount(years)), true))
+    if (MaybeFailure f =
+            values->CreateGeoTiff(grid, static_cast<int>(ValueBandCount(years)), true, rows))
       return Fail(environment, *f);
     DescribeValueBands(values->dataset(), years, firstYear);
   }
   if (!options.palettePath.empty()) {
     palette = std::make_unique<PendingRaster>(options.palettePath);
-    if (MaybeFailure f = palette->CreateGeoTiff(grid, 1, false)) return Fail(environment, *f);
+    if (MaybeFailure f = palette->CreateGeoTiff(grid, 1, false, rows)) return Fail(environment, *f);
     DescribePaletteBand(palette->dataset());
   }
 
-  const std::vector<Window> windows = PlanWindows(grid.width, grid.height, years);
+  const std::vector<Window> windows = PlanWindows(grid.width, grid.height, rows);
   std::vector<WindowOutcome> outcomes(windows.size());
   const std::uint64_t totalCells =
       static_cast<std::uint64_t>(grid.width) * static_cast<std::uint64_t>(grid.height);

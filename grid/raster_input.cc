@@ -253,6 +253,8 @@ MaybeFailure DescribeVariable(Variable variable, const std::vector<std::string>&
     const Grid grid = GridOf(*dataset);
     if (f == 0) {
       layout.grid = grid;
+      int blockWidth = 0;
+      dataset->GetRasterBand(1)->GetBlockSize(&blockWidth, &layout.blockRows);
     } else if (MaybeFailure mismatch = CheckSameGrid(layout.grid, files[0], grid, name)) {
       return mismatch;
     }
@@ -296,7 +298,13 @@ MaybeFailure DescribeVariable(Variable variable, const std::vector<std::string>&
 }
 
 WindowReader::WindowReader(const VariableLayout& layout)
-    : layout_(layout), datasets_(layout.files.size(), nullptr) {}
+    : layout_(layout), datasets_(layout.files.size(), nullptr) {
+  for (std::size_t k = 0; k < layout.months.size(); ++k) {
+    const MonthBand& month = layout.months[k];
+    if (reads_.empty() || reads_.back().file != month.file) reads_.push_back({month.file, k, {}});
+    reads_.back().bands.push_back(month.band);
+  }
+}
 
 WindowReader::~WindowReader() {
   for (GDALDataset* dataset : datasets_) {
@@ -310,20 +318,19 @@ MaybeFailure WindowReader::Read(int x0, int y0, int w, int h, std::vector<float>
   raw_.resize(cells * months);
   out.resize(cells * months);
   const auto pixelSpace = static_cast<GSpacing>(months * sizeof(double));
-  for (std::size_t k = 0; k < months; ++k) {
-    const MonthBand& month = layout_.months[k];
-    const std::string& name = layout_.files[month.file];
-    GDALDataset*& dataset = datasets_[month.file];
+  for (FileBands& read : reads_) {
+    const std::string& name = layout_.files[read.file];
+    GDALDataset*& dataset = datasets_[read.file];
     if (dataset == nullptr) {
       dataset = OpenRaster(name).release();
       if (dataset == nullptr) return FileFailure("cannot read " + name + ": " + LastGdalError());
     }
     CPLErrorReset();
-    if (dataset->GetRasterBand(month.band)
-            ->RasterIO(GF_Read, x0, y0, w, h, raw_.data() + k, w, h, GDT_Float64, pixelSpace,
-                       pixelSpace * w, nullptr) != CE_None) {
-      return FileFailure("cannot read band " + std::to_string(month.band) + " of " + name + ": " +
-                         LastGdalError());
+    // All of a file's bands at once: a pixel-interleaved file is decoded once.
+    if (dataset->RasterIO(GF_Read, x0, y0, w, h, raw_.data() + read.firstMonth, w, h, GDT_Float64,
+                          static_cast<int>(read.bands.size()), read.bands.data(), pixelSpace,
+                          pixelSpace * w, sizeof(double), nullptr) != CE_None) {
+      return FileFailure("cannot read " + name + ": " + LastGdalError());
     }
   }
   for (std::size_t c = 0; c < cells; ++c) {

@@ -49,6 +49,7 @@ struct VariableLayout {
   std::size_t years = 0;
   std::optional<int> firstYear;  // from a CF time axis
   Grid grid;
+  int blockRows = 1;  // the rows of the first file's blocks
 };
 
 // Opens each file of the variable once and describes it. `files` are one
@@ -77,6 +78,13 @@ class WindowReader {
   const VariableLayout& layout_;
   std::vector<GDALDataset*> datasets_;  // opened on first use
   std::vector<double> raw_;
+  // The months of each file, in order: one call reads all bands of a file.
+  struct FileBands {
+    std::size_t file;
+    std::size_t firstMonth;
+    std::vector<int> bands;
+  };
+  std::vector<FileBands> reads_;
 };
 
 }  // namespace grid

@@ -56,14 +56,13 @@ PendingRaster::~PendingRaster() {
   std::remove((temporary_ + ".aux.xml").c_str());
 }
 
-MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool float32) {
+MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool float32,
+                                          int rowsPerStrip) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   if (driver == nullptr) return FileFailure("cannot write " + path_ + ": no GeoTIFF driver");
-  const std::string tile = std::to_string(kTileSize);
+  const std::string rows = std::to_string(rowsPerStrip);
   char** options = nullptr;
-  options = CSLSetNameValue(options, "TILED", "YES");
-  options = CSLSetNameValue(options, "BLOCKXSIZE", tile.c_str());
-  options = CSLSetNameValue(options, "BLOCKYSIZE", tile.c_str());
+  options = CSLSetNameValue(options, "BLOCKYSIZE", rows.c_str());
   options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
   options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
   options = CSLSetNameValue(options, "INTERLEAVE", "BAND");

@@ -23,9 +23,11 @@ class PendingRaster {
   PendingRaster(const PendingRaster&) = delete;
   PendingRaster& operator=(const PendingRaster&) = delete;
 
-  // A GeoTIFF (tiled, compressed) of `bands` bands of Byte or Float32 on
-  // `grid` (its geotransform and coordinate system copied).
-  [[nodiscard]] MaybeFailure CreateGeoTiff(const Grid& grid, int bands, bool float32);
+  // A GeoTIFF (compressed, in strips of `rowsPerStrip` rows: the windows'
+  // height, so that every window writes whole blocks) of `bands` bands of
+  // Byte or Float32 on `grid` (its geotransform and coordinate system copied).
+  [[nodiscard]] MaybeFailure CreateGeoTiff(const Grid& grid, int bands, bool float32,
+                                           int rowsPerStrip);
   GDALDataset& dataset() { return *dataset_; }
   // Flushes and closes the file (and writes its sidecar).
   [[nodiscard]] MaybeFailure Close();
@@ -42,12 +44,6 @@ class PendingRaster {
   GDALDataset* dataset_ = nullptr;
   bool committed_ = false;
 };
-
-// The output tile size, and the rows of one window of a tile: a window holds
-// about kCellYearsPerWindow cell-years so that a worker's memory does not
-// grow with the years or the grid.
-inline constexpr int kTileSize = 256;
-inline constexpr std::size_t kCellYearsPerWindow = 32768;
 
 // The class bands' descriptions, no-data 0 and category names; years are
 // numbered from firstYear when the input has dates, from 1 if not.
