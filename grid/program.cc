@@ -120,19 +120,6 @@ struct WindowOutcome {
   std::string firstUnusable;   // "column C, row R: reason"
 };
 
-MaybeFailure WriteBands(GDALDataset& dataset, const Window& w, int bands, GDALDataType type,
-                        void* data, std::size_t itemBytes, const std::string& path) {
-  const std::size_t cells = static_cast<std::size_t>(w.w) * static_cast<std::size_t>(w.h);
-  const auto item = static_cast<GSpacing>(itemBytes);
-  CPLErrorReset();
-  if (dataset.RasterIO(GF_Write, w.x0, w.y0, w.w, w.h, data, w.w, w.h, type, bands, nullptr, item,
-                       item * w.w, item * static_cast<GSpacing>(cells), nullptr) != CE_None) {
-    const char* message = CPLGetLastErrorMsg();
-    return FileFailure("cannot write " + path + ": " + (message != nullptr ? message : ""));
-  }
-  return std::nullopt;
-}
-
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -179,9 +166,9 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
                     << std::flush;
     return 0;
   }
-  if (IsNetcdfName(options.output)) {
-    return Fail(environment, InputFailure("NetCDF output (" + options.output +
-                                          ") is not available yet; name a GeoTIFF"));
+  if (IsNetcdfName(options.output) && options.values) {
+    return Fail(environment, InputFailure("--bands with a NetCDF output (" + options.output +
+                                          ") is not available yet: name a GeoTIFF output"));
   }
 
   GDALAllRegister();
@@ -238,10 +225,15 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
       temperature.firstYear ? temperature.firstYear : precipitation.firstYear;
   const int rows = WindowRows(grid.width, years, temperature.blockRows);
   PendingRaster classes(options.output);
-  if (MaybeFailure f =
-          classes.CreateGeoTiff(grid, static_cast<int>(ClassBandCount(years)), false, rows))
-    return Fail(environment, *f);
-  DescribeClassBands(classes.dataset(), firstYear);
+  if (IsNetcdfName(options.output)) {
+    if (MaybeFailure f = classes.CreateNetcdfClasses(grid, years, firstYear))
+      return Fail(environment, *f);
+  } else {
+    if (MaybeFailure f =
+            classes.CreateGeoTiff(grid, static_cast<int>(ClassBandCount(years)), false, rows))
+      return Fail(environment, *f);
+    DescribeClassBands(classes.dataset(), firstYear);
+  }
   std::unique_ptr<PendingRaster> values, palette;
   if (options.values) {
     values = std::make_unique<PendingRaster>(ValuesPath(options.output));
@@ -306,15 +298,15 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
       }
       {
         const std::lock_guard<std::mutex> lock(mutex);
-        MaybeFailure f = WriteBands(classes.dataset(), w, static_cast<int>(ClassBandCount(years)),
-                                    GDT_Byte, result.classes.data(), 1, options.output);
+        MaybeFailure f =
+            classes.WriteWindow(w.x0, w.y0, w.w, w.h, static_cast<int>(ClassBandCount(years)),
+                                false, result.classes.data());
         if (!f && values) {
-          f = WriteBands(values->dataset(), w, static_cast<int>(ValueBandCount(years)), GDT_Float32,
-                         result.values.data(), sizeof(float), values->path());
+          f = values->WriteWindow(w.x0, w.y0, w.w, w.h, static_cast<int>(ValueBandCount(years)),
+                                  true, result.values.data());
         }
         if (!f && palette) {
-          f = WriteBands(palette->dataset(), w, 1, GDT_Byte, result.classes.data(), 1,
-                         palette->path());
+          f = palette->WriteWindow(w.x0, w.y0, w.w, w.h, 1, false, result.classes.data());
         }
         if (f) {
           if (!failure) failure = std::move(*f);
@@ -360,7 +352,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     }
     const MapLayout layout = LayoutMap(grid.width, grid.height, present);
     std::vector<std::uint8_t> codes;
-    if (MaybeFailure f = ReadMap(classes.temporaryPath(), options.output, layout, codes))
+    if (MaybeFailure f = ReadMap(classes.FirstBandName(), options.output, layout, codes))
       return Fail(environment, *f);
     std::string png, error;
     if (!RenderMapPng(layout, codes, png, error)) {

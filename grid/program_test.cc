@@ -460,6 +460,59 @@ TEST(GridProgram, WritesValuesPaletteSummaryAndPicture) {
   EXPECT_STREQ(png->GetDriver()->GetDescription(), "PNG");
 }
 
+TEST(GridProgram, ANetcdfOutputCarriesFlagsAndTheGrid) {
+  const TempDir dir;
+  const Climate c = MakeClimate(5, 4, 2);
+  WritePair(dir, c, Geographic(c));
+  const GridRun tif = RunGrid(
+      {"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.tif"), "--quiet"});
+  ASSERT_EQ(tif.status, 0) << tif.err;
+  const GridRun nc = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
+                              dir.File("out.nc"), "--quiet", "--png", dir.File("map.png")});
+  ASSERT_EQ(nc.status, 0) << nc.err;
+  struct Case {
+    const char* variable;
+    int tifBand;
+    const char* meanings;
+  };
+  const Case kCases[] = {
+      {"station_moisture_regime", 1, "ARIDIC XERIC USTIC UDIC PERUDIC UNDEFIN."},
+      {"station_temperature_regime", 2,
+       "PERGELIC CRYIC FRIGID MESIC THERMIC HYPERTH. ISO_FRIGID ISO_MESIC ISO_THERMIC "
+       "ISO_HYPERTH."},
+      {"moisture_regime", 3, "ARIDIC XERIC USTIC UDIC PERUDIC UNDEFIN."},
+  };
+  for (const Case& k : kCases) {
+    const std::string name = "NETCDF:\"" + dir.File("out.nc") + "\":" + k.variable;
+    std::unique_ptr<GDALDataset> dataset(GDALDataset::Open(name.c_str(), GDAL_OF_RASTER));
+    ASSERT_TRUE(dataset) << name;
+    EXPECT_EQ(dataset->GetRasterCount(), k.tifBand == 3 ? 2 : 1);
+    for (int b = 1; b <= dataset->GetRasterCount(); ++b) {
+      EXPECT_EQ(ReadBand(name, b), ReadBand(dir.File("out.tif"), k.tifBand + b - 1)) << k.variable;
+    }
+    double transform[6];
+    ASSERT_EQ(dataset->GetGeoTransform(transform), CE_None);
+    EXPECT_NEAR(transform[0], -10.0, 1e-9);
+    EXPECT_NEAR(transform[3], 50.0, 1e-9);
+    EXPECT_NEAR(transform[5], -30.0, 1e-9);
+    ASSERT_NE(dataset->GetSpatialRef(), nullptr) << k.variable;
+    EXPECT_TRUE(dataset->GetSpatialRef()->IsGeographic());
+    const char* meanings =
+        dataset->GetMetadataItem((std::string(k.variable) + "#flag_meanings").c_str());
+    ASSERT_NE(meanings, nullptr) << k.variable;
+    EXPECT_STREQ(meanings, k.meanings);
+    const char* values =
+        dataset->GetMetadataItem((std::string(k.variable) + "#flag_values").c_str());
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(std::string(values).starts_with("{1,2,3,4,5,6")) << values;
+    int has = 0;
+    EXPECT_EQ(dataset->GetRasterBand(1)->GetNoDataValue(&has), 0.0);
+    EXPECT_TRUE(has);
+  }
+  EXPECT_TRUE(dir.Exists("map.png"));
+  EXPECT_FALSE(dir.Exists("out.nc.aux.xml"));
+}
+
 // An old file of that name, to be left as it was by a failed run.
 constexpr const char* kOld = "old output\n";
 

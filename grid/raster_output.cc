@@ -50,6 +50,7 @@ PendingRaster::PendingRaster(std::string path)
     : path_(std::move(path)), temporary_(TemporaryName(path_)) {}
 
 PendingRaster::~PendingRaster() {
+  arrays_.clear();
   if (dataset_ != nullptr) GDALClose(dataset_);
   if (committed_) return;
   std::remove(temporary_.c_str());
@@ -87,6 +88,7 @@ MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool floa
 MaybeFailure PendingRaster::Close() {
   if (dataset_ == nullptr) return std::nullopt;
   CPLErrorReset();
+  arrays_.clear();
   dataset_->FlushCache(true);
   // GDAL 3.6 reports a failed flush or close only through its error state.
   GDALClose(dataset_);
@@ -112,6 +114,153 @@ MaybeFailure PendingRaster::Commit() {
     return FileFailure("cannot remove the old " + target + ": " + std::strerror(errno));
   }
   return std::nullopt;
+}
+
+MaybeFailure PendingRaster::CreateNetcdfClasses(const Grid& grid, std::size_t years,
+                                                std::optional<int> firstYear) {
+  if (grid.geoTransform && ((*grid.geoTransform)[2] != 0.0 || (*grid.geoTransform)[4] != 0.0)) {
+    return InputFailure("cannot write " + path_ +
+                        ": the grid is rotated, which CF coordinates cannot say (name a GeoTIFF)");
+  }
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("netCDF");
+  if (driver == nullptr) return FileFailure("cannot write " + path_ + ": no NetCDF driver");
+  CPLErrorReset();
+  netcdf_ = true;
+  dataset_ = driver->CreateMultiDimensional(temporary_.c_str(), nullptr, nullptr);
+  if (dataset_ == nullptr) {
+    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot create it"));
+  }
+  const auto fail = [&] {
+    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot write it"));
+  };
+  std::shared_ptr<GDALGroup> root = dataset_->GetRootGroup();
+  const auto text = GDALExtendedDataType::CreateString();
+  const auto f64 = GDALExtendedDataType::Create(GDT_Float64);
+  const auto byte = GDALExtendedDataType::Create(GDT_Byte);
+  OGRSpatialReference crs;
+  const bool hasCrs = !grid.crsWkt.empty() && crs.importFromWkt(grid.crsWkt.c_str()) == OGRERR_NONE;
+  const bool geographic = hasCrs && crs.IsGeographic();
+  const auto setText = [&](GDALMDArray& array, const char* name, const std::string& value) {
+    auto attribute = array.CreateAttribute(name, {}, text);
+    return attribute && attribute->Write(value.c_str());
+  };
+  // A dimension with its coordinate variable.
+  const auto axis = [&](const char* name, const char* type, std::size_t size,
+                        const std::vector<double>& values, const char* units,
+                        const char* standardName) -> std::shared_ptr<GDALDimension> {
+    auto dim = root->CreateDimension(name, type, "", size);
+    if (!dim || values.empty()) return dim;
+    auto var = root->CreateMDArray(name, {dim}, f64);
+    const GUInt64 start = 0;
+    const std::size_t count = values.size();
+    if (!var || !var->Write(&start, &count, nullptr, nullptr, f64, values.data()) ||
+        !setText(*var, "units", units) ||
+        (standardName[0] != '\0' && !setText(*var, "standard_name", standardName))) {
+      return nullptr;
+    }
+    return dim;
+  };
+  std::vector<double> xs, ys, yearValues;
+  if (grid.geoTransform) {
+    const auto& t = *grid.geoTransform;
+    for (int i = 0; i < grid.width; ++i) xs.push_back(t[0] + (i + 0.5) * t[1]);
+    for (int j = 0; j < grid.height; ++j) ys.push_back(t[3] + (j + 0.5) * t[5]);
+  }
+  for (std::size_t y = 0; y < years; ++y) {
+    yearValues.push_back(static_cast<double>(firstYear.value_or(1)) + static_cast<double>(y));
+  }
+  const auto yDim =
+      axis(geographic ? "lat" : "y", "HORIZONTAL_Y", static_cast<std::size_t>(grid.height), ys,
+           geographic ? "degrees_north" : "m", geographic ? "latitude" : "projection_y_coordinate");
+  const auto xDim =
+      axis(geographic ? "lon" : "x", "HORIZONTAL_X", static_cast<std::size_t>(grid.width), xs,
+           geographic ? "degrees_east" : "m", geographic ? "longitude" : "projection_x_coordinate");
+  const auto yearDim = axis("year", "", years, yearValues, "1", "");
+  if (!yDim || !xDim || !yearDim) return fail();
+  struct Variable {
+    const char* name;
+    const char* longName;
+    bool yearly;
+    bool temperature;
+  };
+  const Variable kVariables[] = {
+      {"station_moisture_regime", "soil moisture regime of the station", false, false},
+      {"station_temperature_regime", "most frequent yearly soil temperature regime", false, true},
+      {"moisture_regime", "soil moisture regime of the year", true, false},
+  };
+  for (const Variable& v : kVariables) {
+    std::vector<std::shared_ptr<GDALDimension>> dims = {yDim, xDim};
+    if (v.yearly) dims.insert(dims.begin(), yearDim);
+    auto array = root->CreateMDArray(v.name, dims, byte);
+    if (!array) return fail();
+    const std::uint8_t missing = kMissingCode;
+    if (!array->SetNoDataValue(static_cast<double>(missing)) ||
+        !setText(*array, "long_name", v.longName)) {
+      return fail();
+    }
+    // CF flag meanings are words: blanks within a name become underscores.
+    const auto names = v.temperature
+                           ? std::vector<std::string_view>(kTemperatureRegimeCodeNames.begin() + 1,
+                                                           kTemperatureRegimeCodeNames.end())
+                           : std::vector<std::string_view>(kMoistureCodeNames.begin() + 1,
+                                                           kMoistureCodeNames.end());
+    std::vector<std::uint8_t> flags;
+    std::string meanings;
+    for (const std::string_view name : names) {
+      flags.push_back(static_cast<std::uint8_t>(flags.size() + 1));
+      if (!meanings.empty()) meanings += ' ';
+      for (const char c : name) meanings += c == ' ' ? '_' : c;
+    }
+    auto flagValues = array->CreateAttribute("flag_values", {flags.size()}, byte);
+    const GUInt64 start = 0;
+    const std::size_t count = flags.size();
+    if (!flagValues || !flagValues->Write(&start, &count, nullptr, nullptr, byte, flags.data()) ||
+        !setText(*array, "flag_meanings", meanings)) {
+      return fail();
+    }
+    if (hasCrs) {
+      OGRSpatialReference mapped = crs;
+      mapped.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+      mapped.SetDataAxisToSRSAxisMapping(v.yearly ? std::vector<int>{3, 2}
+                                                  : std::vector<int>{2, 1});
+      if (!array->SetSpatialRef(&mapped)) return fail();
+    }
+    arrays_.push_back(std::move(array));
+  }
+  return std::nullopt;
+}
+
+MaybeFailure PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands, bool float32,
+                                        const void* data) {
+  const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  CPLErrorReset();
+  bool ok = true;
+  if (arrays_.empty()) {
+    const auto item = static_cast<GSpacing>(float32 ? sizeof(float) : 1);
+    ok = dataset_->RasterIO(GF_Write, x0, y0, w, h, const_cast<void*>(data), w, h,
+                            float32 ? GDT_Float32 : GDT_Byte, bands, nullptr, item, item * w,
+                            item * static_cast<GSpacing>(cells), nullptr) == CE_None;
+  } else {
+    // The class variables: two station bands, then the years in one.
+    const auto byte = GDALExtendedDataType::Create(GDT_Byte);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const GUInt64 start2[2] = {static_cast<GUInt64>(y0), static_cast<GUInt64>(x0)};
+    const std::size_t count2[2] = {static_cast<std::size_t>(h), static_cast<std::size_t>(w)};
+    for (std::size_t b = 0; b < 2 && ok; ++b) {
+      ok = arrays_[b]->Write(start2, count2, nullptr, nullptr, byte, bytes + b * cells);
+    }
+    const GUInt64 start3[3] = {0, static_cast<GUInt64>(y0), static_cast<GUInt64>(x0)};
+    const std::size_t count3[3] = {static_cast<std::size_t>(bands - 2), static_cast<std::size_t>(h),
+                                   static_cast<std::size_t>(w)};
+    ok = ok && arrays_[2]->Write(start3, count3, nullptr, nullptr, byte, bytes + 2 * cells);
+  }
+  if (!ok)
+    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot write it"));
+  return std::nullopt;
+}
+
+std::string PendingRaster::FirstBandName() const {
+  return netcdf_ ? "NETCDF:\"" + temporary_ + "\":station_moisture_regime" : temporary_;
 }
 
 void DescribeClassBands(GDALDataset& dataset, std::optional<int> firstYear) {

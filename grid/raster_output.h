@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "grid/raster_input.h"
 
 class GDALDataset;
+class GDALMDArray;
 
 namespace grid {
 
@@ -28,7 +30,17 @@ class PendingRaster {
   // Byte or Float32 on `grid` (its geotransform and coordinate system copied).
   [[nodiscard]] MaybeFailure CreateGeoTiff(const Grid& grid, int bands, bool float32,
                                            int rowsPerStrip);
+  // A NetCDF file of the class variables (station_moisture_regime and
+  // station_temperature_regime on y, x; moisture_regime on year, y, x) with
+  // CF coordinates, grid mapping and flag_values/flag_meanings.
+  [[nodiscard]] MaybeFailure CreateNetcdfClasses(const Grid& grid, std::size_t years,
+                                                 std::optional<int> firstYear);
   GDALDataset& dataset() { return *dataset_; }
+  // Writes a window of `bands` bands, band by band ([band][row][column]).
+  [[nodiscard]] MaybeFailure WriteWindow(int x0, int y0, int w, int h, int bands, bool float32,
+                                         const void* data);
+  // The GDAL name of its first band or class variable, once closed.
+  std::string FirstBandName() const;
   // Flushes and closes the file (and writes its sidecar).
   [[nodiscard]] MaybeFailure Close();
   // Renames the closed file and its sidecar (an older sidecar of that name
@@ -42,6 +54,8 @@ class PendingRaster {
   std::string path_;
   std::string temporary_;
   GDALDataset* dataset_ = nullptr;
+  std::vector<std::shared_ptr<GDALMDArray>> arrays_;  // NetCDF only
+  bool netcdf_ = false;
   bool committed_ = false;
 };
 
