@@ -166,10 +166,6 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
                     << std::flush;
     return 0;
   }
-  if (IsNetcdfName(options.output) && options.values) {
-    return Fail(environment, InputFailure("--bands with a NetCDF output (" + options.output +
-                                          ") is not available yet: name a GeoTIFF output"));
-  }
 
   GDALAllRegister();
   CPLSetErrorHandler(CPLQuietErrorHandler);
@@ -226,7 +222,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   const int rows = WindowRows(grid.width, years, temperature.blockRows);
   PendingRaster classes(options.output);
   if (IsNetcdfName(options.output)) {
-    if (MaybeFailure f = classes.CreateNetcdfClasses(grid, years, firstYear))
+    if (MaybeFailure f = classes.CreateNetcdf(grid, years, firstYear, false))
       return Fail(environment, *f);
   } else {
     if (MaybeFailure f =
@@ -237,10 +233,15 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   std::unique_ptr<PendingRaster> values, palette;
   if (options.values) {
     values = std::make_unique<PendingRaster>(ValuesPath(options.output));
-    if (MaybeFailure f =
-            values->CreateGeoTiff(grid, static_cast<int>(ValueBandCount(years)), true, rows))
-      return Fail(environment, *f);
-    DescribeValueBands(values->dataset(), years, firstYear);
+    if (IsNetcdfName(options.output)) {
+      if (MaybeFailure f = values->CreateNetcdf(grid, years, firstYear, true))
+        return Fail(environment, *f);
+    } else {
+      if (MaybeFailure f =
+              values->CreateGeoTiff(grid, static_cast<int>(ValueBandCount(years)), true, rows))
+        return Fail(environment, *f);
+      DescribeValueBands(values->dataset(), years, firstYear);
+    }
   }
   if (!options.palettePath.empty()) {
     palette = std::make_unique<PendingRaster>(options.palettePath);

@@ -467,8 +467,9 @@ TEST(GridProgram, ANetcdfOutputCarriesFlagsAndTheGrid) {
   const GridRun tif = RunGrid(
       {"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.tif"), "--quiet"});
   ASSERT_EQ(tif.status, 0) << tif.err;
-  const GridRun nc = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
-                              dir.File("out.nc"), "--quiet", "--png", dir.File("map.png")});
+  const GridRun nc =
+      RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.nc"),
+               "--quiet", "--png", dir.File("map.png"), "--bands"});
   ASSERT_EQ(nc.status, 0) << nc.err;
   struct Case {
     const char* variable;
@@ -511,6 +512,19 @@ TEST(GridProgram, ANetcdfOutputCarriesFlagsAndTheGrid) {
   }
   EXPECT_TRUE(dir.Exists("map.png"));
   EXPECT_FALSE(dir.Exists("out.nc.aux.xml"));
+  // The values: a variable per quantity, a band per year, equal to the model's.
+  const smr::StationResult station = smr::SimulateStation(
+      StationOf(GeographicLatitude(c, 13), c.Cell(c.temperature, 13), c.Cell(c.precipitation, 13)),
+      smr::ModelConstants{});
+  for (const ValueField& field : kValueFields) {
+    const std::string name =
+        "NETCDF:\"" + dir.File("out_values.nc") + "\":" + std::string(field.name);
+    for (int y = 0; y < 2; ++y) {
+      EXPECT_EQ(static_cast<float>(ReadBand(name, y + 1)[13]),
+                field.get(station.years[static_cast<std::size_t>(y)]))
+          << field.name << " " << y;
+    }
+  }
 }
 
 // An old file of that name, to be left as it was by a failed run.

@@ -116,8 +116,8 @@ MaybeFailure PendingRaster::Commit() {
   return std::nullopt;
 }
 
-MaybeFailure PendingRaster::CreateNetcdfClasses(const Grid& grid, std::size_t years,
-                                                std::optional<int> firstYear) {
+MaybeFailure PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
+                                         std::optional<int> firstYear, bool values) {
   if (grid.geoTransform && ((*grid.geoTransform)[2] != 0.0 || (*grid.geoTransform)[4] != 0.0)) {
     return InputFailure("cannot write " + path_ +
                         ": the grid is rotated, which CF coordinates cannot say (name a GeoTIFF)");
@@ -188,6 +188,30 @@ MaybeFailure PendingRaster::CreateNetcdfClasses(const Grid& grid, std::size_t ye
       {"station_temperature_regime", "most frequent yearly soil temperature regime", false, true},
       {"moisture_regime", "soil moisture regime of the year", true, false},
   };
+  const auto map = [&](GDALMDArray& array, bool yearly) {
+    if (!hasCrs) return true;
+    OGRSpatialReference mapped = crs;
+    mapped.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    mapped.SetDataAxisToSRSAxisMapping(yearly ? std::vector<int>{3, 2} : std::vector<int>{2, 1});
+    return array.SetSpatialRef(&mapped);
+  };
+  if (values) {
+    const auto f32 = GDALExtendedDataType::Create(GDT_Float32);
+    for (std::size_t f = 0; f < kValueFields.size(); ++f) {
+      const std::string name(kValueFields[f].name);
+      auto array = root->CreateMDArray(name, {yearDim, yDim, xDim}, f32);
+      std::string longName = name;
+      for (char& c : longName) c = c == '_' ? ' ' : c;
+      // The first four are soil temperatures, the rest day counts.
+      if (!array || !array->SetNoDataValue(std::nan("")) ||
+          !setText(*array, "long_name", longName) ||
+          !setText(*array, "units", f < 4 ? "degC" : "days") || !map(*array, true)) {
+        return fail();
+      }
+      arrays_.push_back(std::move(array));
+    }
+    return std::nullopt;
+  }
   for (const Variable& v : kVariables) {
     std::vector<std::shared_ptr<GDALDimension>> dims = {yDim, xDim};
     if (v.yearly) dims.insert(dims.begin(), yearDim);
@@ -218,13 +242,7 @@ MaybeFailure PendingRaster::CreateNetcdfClasses(const Grid& grid, std::size_t ye
         !setText(*array, "flag_meanings", meanings)) {
       return fail();
     }
-    if (hasCrs) {
-      OGRSpatialReference mapped = crs;
-      mapped.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-      mapped.SetDataAxisToSRSAxisMapping(v.yearly ? std::vector<int>{3, 2}
-                                                  : std::vector<int>{2, 1});
-      if (!array->SetSpatialRef(&mapped)) return fail();
-    }
+    if (!map(*array, v.yearly)) return fail();
     arrays_.push_back(std::move(array));
   }
   return std::nullopt;
@@ -240,6 +258,16 @@ MaybeFailure PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands,
     ok = dataset_->RasterIO(GF_Write, x0, y0, w, h, const_cast<void*>(data), w, h,
                             float32 ? GDT_Float32 : GDT_Byte, bands, nullptr, item, item * w,
                             item * static_cast<GSpacing>(cells), nullptr) == CE_None;
+  } else if (float32) {
+    // A variable per quantity, its years in one write.
+    const auto f32 = GDALExtendedDataType::Create(GDT_Float32);
+    const auto* floats = static_cast<const float*>(data);
+    const std::size_t years = static_cast<std::size_t>(bands) / arrays_.size();
+    const GUInt64 start[3] = {0, static_cast<GUInt64>(y0), static_cast<GUInt64>(x0)};
+    const std::size_t count[3] = {years, static_cast<std::size_t>(h), static_cast<std::size_t>(w)};
+    for (std::size_t f = 0; f < arrays_.size() && ok; ++f) {
+      ok = arrays_[f]->Write(start, count, nullptr, nullptr, f32, floats + f * years * cells);
+    }
   } else {
     // The class variables: two station bands, then the years in one.
     const auto byte = GDALExtendedDataType::Create(GDT_Byte);

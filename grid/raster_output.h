@@ -30,11 +30,12 @@ class PendingRaster {
   // Byte or Float32 on `grid` (its geotransform and coordinate system copied).
   [[nodiscard]] MaybeFailure CreateGeoTiff(const Grid& grid, int bands, bool float32,
                                            int rowsPerStrip);
-  // A NetCDF file of the class variables (station_moisture_regime and
-  // station_temperature_regime on y, x; moisture_regime on year, y, x) with
-  // CF coordinates, grid mapping and flag_values/flag_meanings.
-  [[nodiscard]] MaybeFailure CreateNetcdfClasses(const Grid& grid, std::size_t years,
-                                                 std::optional<int> firstYear);
+  // A NetCDF file with CF coordinates and grid mapping: the class variables
+  // (station_moisture_regime and station_temperature_regime on y, x;
+  // moisture_regime on year, y, x) with flag_values/flag_meanings, or with
+  // `values` one Float32 variable on year, y, x per value field.
+  [[nodiscard]] MaybeFailure CreateNetcdf(const Grid& grid, std::size_t years,
+                                          std::optional<int> firstYear, bool values);
   GDALDataset& dataset() { return *dataset_; }
   // Writes a window of `bands` bands, band by band ([band][row][column]).
   [[nodiscard]] MaybeFailure WriteWindow(int x0, int y0, int w, int h, int bands, bool float32,
