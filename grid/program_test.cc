@@ -637,6 +637,23 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
   }
 }
 
+TEST(GridProgram, RefusesACurvilinearNetcdfGrid) {
+  const TempDir dir;
+  grid_testing::WriteCurvilinearNetcdf(dir.File("tas.nc"));
+  for (const bool latitude : {false, true}) {
+    std::vector<std::string> arguments = {"-t", dir.File("tas.nc"), "-p", dir.File("tas.nc"),
+                                          "-o", dir.File("out.tif")};
+    if (latitude) arguments.insert(arguments.end(), {"--latitude", "40"});
+    const GridRun run = RunGrid(arguments);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("tas.nc locates its cells by 2-D latitude and longitude arrays (a "
+                           "curvilinear grid), which smr-grid does not read"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(dir.Exists("out.tif"));
+  }
+}
+
 TEST(GridProgram, AGridWithoutGeoreferencingNeedsALatitude) {
   const TempDir dir;
   const Climate c = MakeClimate(5, 4, 1);

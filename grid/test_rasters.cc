@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 
 #include "batch/csv_input.h"
 #include "gdal_priv.h"
@@ -89,6 +90,45 @@ void WriteNetcdf(const std::string& path, const NetcdfSeries& s, const std::vect
     auto second = root->CreateMDArray(s.secondVariable, {time, lat, lon}, f32);
     second->Write(start, count, nullptr, nullptr, f32, data.data());
   }
+}
+
+void WriteCurvilinearNetcdf(const std::string& path) {
+  RegisterGdal();
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("netCDF");
+  std::unique_ptr<GDALDataset> dataset(
+      driver->CreateMultiDimensional(path.c_str(), nullptr, nullptr));
+  if (!dataset) throw std::runtime_error("cannot create " + path);
+  auto root = dataset->GetRootGroup();
+  const auto text = GDALExtendedDataType::CreateString();
+  const auto f64 = GDALExtendedDataType::Create(GDT_Float64);
+  auto time = root->CreateDimension("time", "TEMPORAL", "", 12);
+  auto y = root->CreateDimension("y", "", "", 2);
+  auto x = root->CreateDimension("x", "", "", 3);
+  std::vector<double> days;
+  for (int m = 0; m < 12; ++m) days.push_back(30.0 * m + 15.0);
+  auto t = root->CreateMDArray("time", {time}, f64);
+  const GUInt64 start1 = 0;
+  const size_t count1 = 12;
+  t->Write(&start1, &count1, nullptr, nullptr, f64, days.data());
+  t->CreateAttribute("units", {}, text)->Write("days since 2000-01-01");
+  t->CreateAttribute("calendar", {}, text)->Write("360_day");
+  const GUInt64 start2[2] = {0, 0};
+  const size_t count2[2] = {2, 3};
+  // A grid turned by some degrees: each cell's latitude depends on both indices.
+  const std::vector<double> lat = {40.0, 40.5, 41.0, 39.0, 39.5, 40.0};
+  const std::vector<double> lon = {10.0, 11.0, 12.0, 10.3, 11.3, 12.3};
+  for (const auto& [name, values, units] :
+       {std::tuple{"lat", &lat, "degrees_north"}, std::tuple{"lon", &lon, "degrees_east"}}) {
+    auto var = root->CreateMDArray(name, {y, x}, f64);
+    var->Write(start2, count2, nullptr, nullptr, f64, values->data());
+    var->CreateAttribute("units", {}, text)->Write(units);
+  }
+  auto tas = root->CreateMDArray("tas", {time, y, x}, f64);
+  tas->CreateAttribute("coordinates", {}, text)->Write("lat lon");
+  std::vector<double> data(12 * 6, 10.0);
+  const GUInt64 start3[3] = {0, 0, 0};
+  const size_t count3[3] = {12, 2, 3};
+  tas->Write(start3, count3, nullptr, nullptr, f64, data.data());
 }
 
 std::vector<double> ReadBand(const std::string& path, int band) {

@@ -48,6 +48,10 @@ struct NetcdfSeries {
 void WriteNetcdf(const std::string& path, const NetcdfSeries& series,
                  const std::vector<float>& data);
 
+// A NetCDF variable tas(time, y, x) of 12 months located by 2-D latitude
+// and longitude arrays (a curvilinear grid of 3 x 2 cells).
+void WriteCurvilinearNetcdf(const std::string& path);
+
 // Band `band` (from 1) of a raster, row by row, as doubles.
 std::vector<double> ReadBand(const std::string& path, int band);
 
