@@ -9,6 +9,9 @@ packages+=(python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest)
 packages+=(python3-xarray python3-dask python3-distributed python3-cftime)
 # The worked example's map (docs/python_example.py).
 packages+=(python3-matplotlib)
+# smr-grid: GDAL (with PROJ and its geodesics), cairo and a font for the map
+# legend, and GDAL's tools for its tests.
+packages+=(libgdal-dev libproj-dev gdal-bin libcairo2-dev fonts-dejavu-core)
 if [ "${SMR_SETUP_EXTRA:-1}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev libxml2-utils chromium)
   # The style gates (make lint): version 14, so that local and CI formatting agree.

@@ -1,0 +1,488 @@
+#include "batch/gis_output.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "batch/text.h"
+#include "batch/writers.h"
+#include "gdal_priv.h"
+#include "ogrsf_frmts.h"
+
+namespace batch {
+namespace {
+
+constexpr std::string_view kFeatureStart = R"({"type":"Feature","geometry":)";
+constexpr std::string_view kNoGeometry = "null";
+constexpr std::string_view kPointStart = R"({"type":"Point","coordinates":[)";
+constexpr std::string_view kProperties = R"(,"properties":)";
+// Features between the GeoPackage's commits: one transaction per feature is slow.
+constexpr std::uint64_t kFeaturesPerTransaction = 20000;
+
+// The text of a number the row gives for `key` (a top-level key: its quote
+// follows a comma, which no quote inside a JSON string does unescaped).
+std::string_view NumberOf(std::string_view row, std::string_view key) {
+  const std::string pattern = ",\"" + std::string(key) + "\":";
+  const std::size_t at = row.find(pattern);
+  if (at == std::string_view::npos) return {};
+  const std::size_t start = at + pattern.size();
+  const std::size_t end = row.find_first_of(",}", start);
+  return row.substr(start, end - start);
+}
+
+// A value of the station row.
+struct JsonValue {
+  enum class Kind : std::uint8_t { String, Number, Boolean, Null };
+  Kind kind = Kind::Null;
+  std::string text;  // decoded string, number text
+  bool truth = false;
+};
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A JSON string literal at text[at] (its opening quote); `at` ends after it.
+bool ParseString(std::string_view text, std::size_t& at, std::string& out) {
+  out.clear();
+  if (at >= text.size() || text[at] != '"') return false;
+  const auto hex = [&](std::size_t from, std::uint32_t& value) {
+    if (from + 4 > text.size()) return false;
+    value = 0;
+    for (std::size_t i = from; i < from + 4; ++i) {
+      const char c = text[i];
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return true;
+  };
+  for (++at; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') {
+      ++at;
+      return true;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++at >= text.size()) return false;
+    switch (text[at]) {
+      case '"':
+      case '\\':
+      case '/':
+        out += text[at];
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        std::uint32_t code = 0;
+        if (!hex(at + 1, code)) return false;
+        at += 4;
+        std::uint32_t low = 0;
+        if (code >= 0xD800 && code < 0xDC00 && at + 6 < text.size() && text[at + 1] == '\\' &&
+            text[at + 2] == 'u' && hex(at + 3, low) && low >= 0xDC00 && low < 0xE000) {
+          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          at += 6;
+        }
+        AppendUtf8(out, code);
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+// A flat JSON object of strings, numbers, booleans and nulls, as the rows are.
+bool ParseFlatObject(std::string_view text, std::vector<std::pair<std::string, JsonValue>>& out) {
+  out.clear();
+  std::size_t at = 0;
+  if (text.empty() || text[at++] != '{') return false;
+  if (at < text.size() && text[at] == '}') return at + 1 == text.size();
+  while (at < text.size()) {
+    std::string key;
+    if (!ParseString(text, at, key) || at >= text.size() || text[at++] != ':') return false;
+    JsonValue value;
+    if (at < text.size() && text[at] == '"') {
+      value.kind = JsonValue::Kind::String;
+      if (!ParseString(text, at, value.text)) return false;
+    } else {
+      const std::size_t end = text.find_first_of(",}", at);
+      if (end == std::string_view::npos) return false;
+      const std::string_view word = text.substr(at, end - at);
+      if (word == "null") {
+        value.kind = JsonValue::Kind::Null;
+      } else if (word == "true" || word == "false") {
+        value.kind = JsonValue::Kind::Boolean;
+        value.truth = word == "true";
+      } else {
+        value.kind = JsonValue::Kind::Number;
+        value.text = std::string(word);
+      }
+      at = end;
+    }
+    out.emplace_back(std::move(key), std::move(value));
+    if (at >= text.size()) return false;
+    if (text[at] == '}') return at + 1 == text.size();
+    if (text[at++] != ',') return false;
+  }
+  return false;
+}
+
+struct Feature {
+  bool placed = false;
+  double longitude = 0.0, latitude = 0.0;
+  std::string_view properties;
+};
+
+bool SplitFeature(std::string_view line, Feature& feature) {
+  if (!line.starts_with(kFeatureStart)) return false;
+  line.remove_prefix(kFeatureStart.size());
+  if (line.starts_with(kNoGeometry)) {
+    feature.placed = false;
+    line.remove_prefix(kNoGeometry.size());
+  } else {
+    if (!line.starts_with(kPointStart)) return false;
+    line.remove_prefix(kPointStart.size());
+    const std::size_t close = line.find("]}");
+    const std::size_t comma = line.find(',');
+    if (close == std::string_view::npos || comma > close) return false;
+    feature.placed = batch::ParseReal(line.substr(0, comma), feature.longitude) &&
+                     batch::ParseReal(line.substr(comma + 1, close - comma - 1), feature.latitude);
+    if (!feature.placed) return false;
+    line.remove_prefix(close + 2);
+  }
+  if (!line.starts_with(kProperties) || !line.ends_with("}")) return false;
+  feature.properties = line.substr(kProperties.size(), line.size() - kProperties.size() - 1);
+  return true;
+}
+
+// A station whose every value shows its type: reals with a fraction, two
+// years so that the frequencies are counted.
+smr::StationResult TemplateStation() {
+  smr::StationResult result;
+  result.years.resize(2);
+  for (smr::YearResult& year : result.years) {
+    year.record.latitudeMinutes = 30;
+    year.record.longitudeMinutes = 30;
+    year.record.longitudeLetter = 'E';
+    year.record.hemisphere = 'N';
+  }
+  result.conditionFrequencies.fill(12.5f);
+  return result;
+}
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// GDAL's messages come back in the layer's own error, not on standard error.
+struct QuietGdal {
+  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+  ~QuietGdal() { CPLPopErrorHandler(); }
+  QuietGdal(const QuietGdal&) = delete;
+  QuietGdal& operator=(const QuietGdal&) = delete;
+};
+
+std::string LastGdalError(const char* otherwise) {
+  const char* message = CPLGetLastErrorMsg();
+  return message != nullptr && *message != '\0' ? message : otherwise;
+}
+
+}  // namespace
+
+std::optional<GisFormat> GisFormatByExtension(std::string_view path) {
+  const std::string lower = ToLowerAscii(path);
+  if (lower.ends_with(".gpkg")) return GisFormat::GeoPackage;
+  if (lower.ends_with(".geojson")) return GisFormat::GeoJson;
+  return std::nullopt;
+}
+
+void AppendStationFeature(std::string_view stationName, std::span<const RecordFacts> facts,
+                          const smr::StationResult& result, std::string& out) {
+  std::string row;
+  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, stationName, facts, result,
+                    row);
+  while (!row.empty() && row.back() == '\n') row.pop_back();
+  out += kFeatureStart;
+  // The table says whether the longitude is known: null when it is not.
+  const std::string_view longitude = NumberOf(row, "longitude");
+  if (!longitude.empty() && longitude != "null") {
+    // The point is where the row's own columns say.
+    out += kPointStart;
+    out += NumberOf(row, "longitude");
+    out += ',';
+    out += NumberOf(row, "latitude");
+    out += "]}";
+  } else {
+    out += kNoGeometry;
+  }
+  out += kProperties;
+  out += row;
+  out += "}\n";
+}
+
+struct GisStationLayer::Layer {
+  std::string temporary;
+  GDALDataset* dataset = nullptr;
+  OGRLayer* layer = nullptr;
+  std::vector<std::string> names;
+  std::vector<OGRFieldType> types;
+  std::uint64_t inTransaction = 0;
+  bool committed = false;
+  ~Layer() {
+    if (dataset != nullptr) GDALClose(dataset);
+    if (!committed && !temporary.empty()) std::remove(temporary.c_str());
+  }
+};
+
+GisStationLayer::GisStationLayer(std::string path, GisFormat format)
+    : path_(std::move(path)), format_(format) {}
+
+GisStationLayer::~GisStationLayer() = default;
+
+bool GisStationLayer::Fail(std::string message) {
+  error_ = std::move(message);
+  return false;
+}
+
+bool GisStationLayer::Open() {
+  switch (format_) {
+    case GisFormat::GeoJson:
+      json_ = std::make_unique<OutputFile>(path_);
+      if (!json_->Open() || !json_->Write(R"({"type":"FeatureCollection","features":[)")) {
+        return Fail(json_->error());
+      }
+      return true;
+    case GisFormat::GeoPackage:
+      break;
+  }
+  if (path_ == "-") return Fail("a GeoPackage cannot go to standard output");
+  const QuietGdal quiet;
+  GDALAllRegister();
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
+  if (driver == nullptr) return Fail("cannot write " + path_ + ": GDAL has no GeoPackage driver");
+  static std::atomic<unsigned> counter{0};
+  layer_ = std::make_unique<Layer>();
+  layer_->temporary = Folder(path_) + "." + BaseName(path_) + ".tmp" + std::to_string(::getpid()) +
+                      "." + std::to_string(counter++) + ".gpkg";
+  CPLErrorReset();
+  layer_->dataset = driver->Create(layer_->temporary.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+  if (layer_->dataset == nullptr) {
+    layer_->temporary.clear();
+    return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot create it"));
+  }
+  OGRSpatialReference wgs84;
+  wgs84.importFromEPSG(4326);
+  wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  std::string name = BaseName(path_);
+  name = name.substr(0, name.size() - std::string_view(".gpkg").size());
+  layer_->layer = layer_->dataset->CreateLayer(name.empty() ? "stations" : name.c_str(), &wgs84,
+                                               wkbPoint, nullptr);
+  if (layer_->layer == nullptr) {
+    return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add the layer"));
+  }
+  // The columns and their types, from a station that shows every type.
+  std::string line;
+  AppendStationFeature("", {}, TemplateStation(), line);
+  line.pop_back();
+  Feature feature;
+  std::vector<std::pair<std::string, JsonValue>> values;
+  if (!SplitFeature(line, feature) || !ParseFlatObject(feature.properties, values)) {
+    return Fail("cannot write " + path_ + ": the station row cannot be read back");
+  }
+  for (const auto& [key, value] : values) {
+    OGRFieldType type = OFTString;
+    OGRFieldSubType subtype = OFSTNone;
+    switch (value.kind) {
+      case JsonValue::Kind::String:
+        break;
+      case JsonValue::Kind::Number:
+        type = value.text.find_first_of(".eE") == std::string::npos ? OFTInteger64 : OFTReal;
+        break;
+      case JsonValue::Kind::Boolean:
+        type = OFTInteger;
+        subtype = OFSTBoolean;
+        break;
+      case JsonValue::Kind::Null:
+        type = OFTReal;
+        break;
+    }
+    OGRFieldDefn field(key.c_str(), type);
+    field.SetSubType(subtype);
+    if (layer_->layer->CreateField(&field) != OGRERR_NONE) {
+      return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add a column"));
+    }
+    layer_->names.push_back(key);
+    layer_->types.push_back(type);
+  }
+  if (layer_->dataset->StartTransaction() != OGRERR_NONE) {
+    return Fail("cannot write " + path_ + ": " + LastGdalError("no transaction"));
+  }
+  return true;
+}
+
+bool GisStationLayer::WriteFeature(std::string_view line) {
+  Feature feature;
+  if (!SplitFeature(line, feature))
+    return Fail("cannot write " + path_ + ": not a station feature");
+  if (!feature.placed) {
+    std::vector<std::pair<std::string, JsonValue>> values;
+    if (++omitted_ <= kNamedOmissions && ParseFlatObject(feature.properties, values) &&
+        !values.empty()) {
+      omittedNames_.push_back(values.front().second.text);
+    }
+    return true;
+  }
+  ++placed_;
+  if (json_) return json_->Write(placed_ == 1 ? "\n" : ",\n") && json_->Write(line);
+  const QuietGdal quiet;
+  std::vector<std::pair<std::string, JsonValue>> values;
+  if (!ParseFlatObject(feature.properties, values) || values.size() != layer_->names.size()) {
+    return Fail("cannot write " + path_ + ": a station row does not match the columns");
+  }
+  OGRFeature row(layer_->layer->GetLayerDefn());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const JsonValue& value = values[i].second;
+    const int field = static_cast<int>(i);
+    if (values[i].first != layer_->names[i]) {
+      return Fail("cannot write " + path_ + ": column " + values[i].first + " out of place");
+    }
+    switch (value.kind) {
+      case JsonValue::Kind::Null:
+        row.SetFieldNull(field);
+        break;
+      case JsonValue::Kind::Boolean:
+        row.SetField(field, value.truth ? 1 : 0);
+        break;
+      case JsonValue::Kind::String:
+        row.SetField(field, value.text.c_str());
+        break;
+      case JsonValue::Kind::Number:
+        if (layer_->types[i] == OFTInteger64) {
+          std::int64_t number = 0;
+          if (!ParseInteger(value.text, number)) {
+            return Fail("cannot write " + path_ + ": " + values[i].first + " " + value.text +
+                        " is not a whole number");
+          }
+          row.SetField(field, static_cast<GIntBig>(number));
+        } else {
+          row.SetField(field, std::strtod(value.text.c_str(), nullptr));
+        }
+        break;
+    }
+  }
+  row.SetGeometry(std::make_unique<OGRPoint>(feature.longitude, feature.latitude).get());
+  CPLErrorReset();
+  if (layer_->layer->CreateFeature(&row) != OGRERR_NONE) {
+    return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add a station"));
+  }
+  if (++layer_->inTransaction == kFeaturesPerTransaction) {
+    layer_->inTransaction = 0;
+    if (layer_->dataset->CommitTransaction() != OGRERR_NONE ||
+        layer_->dataset->StartTransaction() != OGRERR_NONE) {
+      return Fail("cannot write " + path_ + ": " + LastGdalError("the transaction failed"));
+    }
+  }
+  return true;
+}
+
+bool GisStationLayer::Write(std::string_view lines) {
+  if (!error_.empty()) return false;
+  pending_.append(lines);
+  std::size_t start = 0;
+  for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (!WriteFeature(std::string_view(pending_).substr(start, end - start))) {
+      if (json_ && error_.empty()) error_ = json_->error();
+      return false;
+    }
+  }
+  pending_.erase(0, start);
+  return true;
+}
+
+bool GisStationLayer::Finish() {
+  if (!error_.empty()) return false;
+  if (!pending_.empty()) return Fail("cannot write " + path_ + ": a station line is cut short");
+  if (json_) {
+    if (!json_->Write(placed_ == 0 ? "]}\n" : "\n]}\n") || !json_->Finish()) {
+      return Fail(json_->error());
+    }
+    return true;
+  }
+  const QuietGdal quiet;
+  CPLErrorReset();
+  const bool committed = layer_->dataset->CommitTransaction() == OGRERR_NONE;
+  GDALClose(layer_->dataset);
+  layer_->dataset = nullptr;
+  if (!committed || CPLGetLastErrorType() >= CE_Failure) {
+    return Fail("cannot write " + path_ + ": " + LastGdalError("the file cannot be closed"));
+  }
+  return true;
+}
+
+bool GisStationLayer::Commit() {
+  if (json_) return json_->Commit() || Fail(json_->error());
+  if (std::rename(layer_->temporary.c_str(), path_.c_str()) != 0) {
+    return Fail("cannot write " + path_ + ": " + std::strerror(errno));
+  }
+  layer_->committed = true;
+  return true;
+}
+
+std::string GisStationLayer::OmissionWarning() const {
+  if (omitted_ == 0) return "";
+  std::string text = std::to_string(omitted_) + (omitted_ == 1 ? " station" : " stations") +
+                     " without a longitude left out of " + path_ + ": ";
+  for (std::size_t i = 0; i < omittedNames_.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += omittedNames_[i];
+  }
+  if (omitted_ > omittedNames_.size()) text += ", ...";
+  return text;
+}
+
+}  // namespace batch

@@ -1,0 +1,255 @@
+#include "batch/gis_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "batch/writers.h"
+#include "gdal_priv.h"
+#include "ogrsf_frmts.h"
+#include "tests/smr_process.h"
+
+namespace batch {
+namespace {
+
+using testing_support::TempDir;
+
+struct TestStation {
+  std::string name;
+  double latitude;
+  std::optional<double> longitude;
+  int years;
+};
+
+smr::StationResult Simulate(const TestStation& s) {
+  smr::StationYear record;
+  const double lat = std::fabs(s.latitude);
+  record.latitudeDegrees = static_cast<std::int32_t>(lat);
+  record.latitudeMinutes = static_cast<std::int32_t>(std::lround((lat - std::floor(lat)) * 60.0));
+  record.hemisphere = s.latitude < 0 ? 'S' : 'N';
+  if (s.longitude) {
+    const double lon = std::fabs(*s.longitude);
+    record.longitudeDegrees = static_cast<std::int32_t>(lon);
+    record.longitudeMinutes =
+        static_cast<std::int32_t>(std::lround((lon - std::floor(lon)) * 60.0));
+    record.longitudeLetter = *s.longitude < 0 ? 'W' : 'E';
+  }
+  record.unitsLetter = 'M';
+  std::vector<smr::StationYear> years(static_cast<std::size_t>(s.years), record);
+  for (int y = 0; y < s.years; ++y) {
+    years[static_cast<std::size_t>(y)].year = static_cast<std::int16_t>(80 + y);
+    for (std::size_t m = 0; m < 12; ++m) {
+      years[static_cast<std::size_t>(y)].temperature[m] =
+          static_cast<float>(10.0 + 12.0 * std::cos((static_cast<double>(m) - 6.5) * 0.52) + y);
+      years[static_cast<std::size_t>(y)].precipitation[m] = static_cast<float>(20 + 15 * y + 3 * m);
+    }
+  }
+  return smr::SimulateStation(years, smr::ModelConstants{});
+}
+
+const std::vector<TestStation> kStations = {
+    {"ALPHA", 40.5, -88.25, 3},
+    {"NO LONGITUDE", 12.0, std::nullopt, 2},
+    {"BETA \"QUOTED\", \xc3\xa9", -33.5, 70.6667, 1},  // a name that needs escapes
+    {"ZERO", 0.25, 0.0, 2},                            // at 0 degrees: a real longitude
+};
+
+// The stations' CSV rows, split into fields (no field of these holds a comma but BETA's name).
+std::vector<std::vector<std::string>> CsvRows() {
+  std::vector<std::vector<std::string>> rows;
+  for (const TestStation& s : kStations) {
+    std::string csv;
+    AppendStationRows(OutputKind::Stations, OutputFormat::Csv, s.name, {}, Simulate(s), csv);
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+      const char c = csv[i];
+      if (quoted) {
+        if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else if (c == '"') {
+          quoted = false;
+        } else {
+          field += c;
+        }
+      } else if (c == '"') {
+        quoted = true;
+      } else if (c == ',' || c == '\n') {
+        fields.push_back(field);
+        field.clear();
+      } else {
+        field += c;
+      }
+    }
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::vector<std::string> Header() {
+  std::vector<std::string> names;
+  std::istringstream in(HeaderLine(OutputKind::Stations, OutputFormat::Csv));
+  for (std::string name; std::getline(in, name, ',');) {
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Writes the test stations through the layer, two features per Write.
+std::string WriteLayer(const std::string& path, GisFormat format) {
+  GisStationLayer layer(path, format);
+  EXPECT_TRUE(layer.Open()) << layer.error();
+  std::string lines;
+  for (std::size_t i = 0; i < kStations.size(); ++i) {
+    AppendStationFeature(kStations[i].name, {}, Simulate(kStations[i]), lines);
+    if (i % 2 == 1) {
+      EXPECT_TRUE(layer.Write(lines)) << layer.error();
+      lines.clear();
+    }
+  }
+  EXPECT_TRUE(layer.Finish()) << layer.error();
+  EXPECT_TRUE(layer.Commit()) << layer.error();
+  EXPECT_EQ(layer.stationsPlaced(), 3u);
+  return layer.OmissionWarning();
+}
+
+// Every placed station read back with OGR: its point and its columns as the CSV table has them.
+void ExpectLayerIsTheTable(const std::string& path) {
+  GDALAllRegister();
+  std::unique_ptr<GDALDataset> dataset(
+      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  ASSERT_TRUE(dataset) << path;
+  ASSERT_EQ(dataset->GetLayerCount(), 1);
+  OGRLayer* layer = dataset->GetLayer(0);
+  ASSERT_NE(layer->GetSpatialRef(), nullptr);
+  OGRSpatialReference wgs84;
+  wgs84.importFromEPSG(4326);
+  // GeoJSON's CRS84 is WGS 84 with longitude first.
+  const char* const kSame[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES",
+                               "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS", nullptr};
+  EXPECT_TRUE(layer->GetSpatialRef()->IsSame(&wgs84, kSame));
+  const std::vector<std::string> header = Header();
+  OGRFeatureDefn* definition = layer->GetLayerDefn();
+  ASSERT_EQ(definition->GetFieldCount(), static_cast<int>(header.size()));
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    EXPECT_EQ(definition->GetFieldDefn(static_cast<int>(i))->GetNameRef(), header[i]);
+  }
+  const std::vector<std::vector<std::string>> rows = CsvRows();
+  EXPECT_EQ(layer->GetFeatureCount(), 3);
+  std::size_t station = 0;
+  layer->ResetReading();
+  for (std::unique_ptr<OGRFeature> feature(layer->GetNextFeature()); feature;
+       feature.reset(layer->GetNextFeature())) {
+    if (!kStations[station].longitude) ++station;  // left out
+    ASSERT_LT(station, kStations.size());
+    const std::vector<std::string>& row = rows[station];
+    const OGRPoint* point = feature->GetGeometryRef()->toPoint();
+    EXPECT_NEAR(point->getX(), *kStations[station].longitude, 1e-4) << row[0];
+    EXPECT_NEAR(point->getY(), kStations[station].latitude, 1e-4) << row[0];
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      const int field = static_cast<int>(i);
+      std::string value =
+          feature->IsFieldSetAndNotNull(field) ? feature->GetFieldAsString(field) : "";
+      if (definition->GetFieldDefn(field)->GetSubType() == OFSTBoolean && !value.empty()) {
+        value = value == "1" ? "true" : "false";
+      }
+      if (definition->GetFieldDefn(field)->GetType() == OFTReal && !value.empty()) {
+        EXPECT_DOUBLE_EQ(std::stod(value), std::stod(row[i])) << header[i] << " " << row[0];
+      } else {
+        EXPECT_EQ(value, row[i]) << header[i] << " " << row[0];
+      }
+    }
+    ++station;
+  }
+  EXPECT_EQ(station, kStations.size());
+}
+
+TEST(GisStationLayer, AGeoPackageHoldsThePlacedStationsWithTheTableColumns) {
+  const TempDir dir;
+  const std::string warning = WriteLayer(dir.File("stations.gpkg"), GisFormat::GeoPackage);
+  EXPECT_EQ(warning, "1 station without a longitude left out of " + dir.File("stations.gpkg") +
+                         ": NO LONGITUDE");
+  ExpectLayerIsTheTable(dir.File("stations.gpkg"));
+  std::unique_ptr<GDALDataset> dataset(
+      GDALDataset::Open(dir.File("stations.gpkg").c_str(), GDAL_OF_VECTOR));
+  OGRFeatureDefn* definition = dataset->GetLayer(0)->GetLayerDefn();
+  EXPECT_EQ(definition->GetFieldDefn(definition->GetFieldIndex("years"))->GetType(), OFTInteger64);
+  EXPECT_EQ(definition->GetFieldDefn(definition->GetFieldIndex("latitude"))->GetType(), OFTReal);
+  EXPECT_EQ(definition->GetFieldDefn(definition->GetFieldIndex("frequent_01"))->GetSubType(),
+            OFSTBoolean);
+  EXPECT_EQ(dataset->GetLayer(0)->GetGeomType(), wkbPoint);
+}
+
+TEST(GisStationLayer, GeoJsonIsOneFeatureCollection) {
+  const TempDir dir;
+  WriteLayer(dir.File("stations.geojson"), GisFormat::GeoJson);
+  const std::string text = dir.Read("stations.geojson");
+  EXPECT_TRUE(text.starts_with(R"({"type":"FeatureCollection","features":[)")) << text;
+  EXPECT_TRUE(text.ends_with("\n]}\n"));
+  EXPECT_EQ(text.find("NO LONGITUDE"), std::string::npos);
+  ExpectLayerIsTheTable(dir.File("stations.geojson"));
+}
+
+TEST(GisStationLayer, NothingReplacesTheFileBeforeCommit) {
+  for (const auto& [name, format] :
+       {std::pair{"s.gpkg", GisFormat::GeoPackage}, std::pair{"s.geojson", GisFormat::GeoJson}}) {
+    const TempDir dir;
+    dir.Write(name, "old\n");
+    {
+      GisStationLayer layer(dir.File(name), format);
+      ASSERT_TRUE(layer.Open()) << layer.error();
+      std::string lines;
+      AppendStationFeature("ALPHA", {}, Simulate(kStations[0]), lines);
+      ASSERT_TRUE(layer.Write(lines));
+      ASSERT_TRUE(layer.Finish());
+    }  // not committed
+    EXPECT_EQ(dir.Read(name), "old\n") << name;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 1u) << name;
+  }
+}
+
+TEST(GisStationLayer, RefusesWhatItCannotWrite) {
+  const TempDir dir;
+  GisStationLayer toStandardOutput("-", GisFormat::GeoPackage);
+  EXPECT_FALSE(toStandardOutput.Open());
+  EXPECT_EQ(toStandardOutput.error(), "a GeoPackage cannot go to standard output");
+  GisStationLayer nowhere(dir.File("no/such/folder/s.gpkg"), GisFormat::GeoPackage);
+  EXPECT_FALSE(nowhere.Open());
+  EXPECT_TRUE(nowhere.error().starts_with("cannot write " + dir.File("no/such/folder/s.gpkg")))
+      << nowhere.error();
+  GisStationLayer layer(dir.File("s.gpkg"), GisFormat::GeoPackage);
+  ASSERT_TRUE(layer.Open());
+  EXPECT_FALSE(layer.Write("{\"not\":\"a feature\"}\n"));
+  EXPECT_NE(layer.error().find("not a station feature"), std::string::npos);
+}
+
+TEST(GisStationLayer, NamesAFewOfTheStationsLeftOut) {
+  const TempDir dir;
+  GisStationLayer layer(dir.File("s.geojson"), GisFormat::GeoJson);
+  ASSERT_TRUE(layer.Open());
+  std::string lines;
+  for (int i = 0; i < 7; ++i) {
+    AppendStationFeature("S" + std::to_string(i), {}, Simulate(kStations[1]), lines);
+  }
+  ASSERT_TRUE(layer.Write(lines));
+  ASSERT_TRUE(layer.Finish());
+  EXPECT_EQ(layer.OmissionWarning(), "7 stations without a longitude left out of " +
+                                         dir.File("s.geojson") + ": S0, S1, S2, S3, S4, ...");
+  EXPECT_EQ(GisFormatByExtension("a/B.GPKG"), GisFormat::GeoPackage);
+  EXPECT_EQ(GisFormatByExtension("b.geojson"), GisFormat::GeoJson);
+  EXPECT_EQ(GisFormatByExtension("b.json"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace batch

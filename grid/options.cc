@@ -1,0 +1,327 @@
+#include "grid/options.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "batch/text.h"
+#include "model/constants.h"
+
+namespace grid {
+namespace {
+
+constexpr int kMaxThreads = 1024;
+
+using Error = std::optional<std::string>;
+using Setter = Error (*)(Options& options, std::string_view name, const std::string& value);
+
+Error Refuse(std::string_view name, std::string_view what) {
+  return std::string(name).append(what);
+}
+
+float& ConstantIn(smr::ModelConstants& constants, model::Constant which) {
+  switch (which) {
+    case model::Constant::Wtc:
+      return constants.wtc;
+    case model::Constant::Fc:
+      return constants.fc;
+    case model::Constant::Fcd:
+      return constants.fcd;
+  }
+  return constants.wtc;
+}
+
+// As in smr-batch: each constant is checked as it is given, so the first bad
+// one on the command line is the one named.
+template <model::Constant kWhich>
+Error SetConstant(Options& options, std::string_view name, const std::string& value) {
+  float number = 0.0f;
+  if (!batch::ParseReal(value, number)) return Refuse(name, ": '" + value + "' is not a number");
+  ConstantIn(options.constants, kWhich) = number;
+  const auto bad = model::CheckConstants(options.constants);
+  if (bad) return Refuse(name, ": " + std::string(bad->reason));
+  return std::nullopt;
+}
+
+Error SetThreads(Options& options, std::string_view name, const std::string& value) {
+  std::int64_t count = 0;
+  if (!batch::ParseInteger(value, count) || count < 1 || count > kMaxThreads) {
+    return Refuse(
+        name, ": '" + value + "' is not a whole number from 1 to " + std::to_string(kMaxThreads));
+  }
+  options.threads = static_cast<int>(count);
+  return std::nullopt;
+}
+
+template <std::vector<std::string> Options::*kList>
+Error AddInput(Options& options, std::string_view name, const std::string& value) {
+  if (value.empty() || value == "@") return Refuse(name, " needs a file name");
+  (options.*kList).push_back(value);
+  return std::nullopt;
+}
+
+template <std::string Options::*kPath>
+Error SetPath(Options& options, std::string_view name, const std::string& value) {
+  if (value.empty() || value == "-") return Refuse(name, " needs a file name");
+  if (!(options.*kPath).empty()) return Refuse(name, " is given twice");
+  options.*kPath = value;
+  return std::nullopt;
+}
+
+Error SetLatitude(Options& options, std::string_view name, const std::string& value) {
+  double number = 0.0;
+  if (!batch::ParseReal(value, number) || number < -90.0 || number > 90.0) {
+    return Refuse(name, ": '" + value + "' is not a latitude from -90 to 90 degrees");
+  }
+  options.latitude = number;
+  return std::nullopt;
+}
+
+template <Scaling Options::*kScaling, double Scaling::*kPart>
+Error SetScaling(Options& options, std::string_view name, const std::string& value) {
+  double number = 0.0;
+  if (!batch::ParseReal(value, number)) return Refuse(name, ": '" + value + "' is not a number");
+  if (kPart == &Scaling::scale && number == 0.0) return Refuse(name, " cannot be 0");
+  options.*kScaling.*kPart = number;
+  return std::nullopt;
+}
+
+struct Section {
+  std::string_view heading;
+  std::size_t column;
+  std::string_view note;
+};
+
+enum SectionId : std::uint8_t { kInput, kConstants, kOutputs, kRunning };
+
+constexpr std::array<Section, 4> kSections = {{
+    {"Input (each raster in any format GDAL reads)", 26,
+     "  Units: degrees C and mm unless the raster's units say K or kg m-2 s-1.\n"},
+    {"Model constants", 15, ""},
+    {"Outputs", 22, ""},
+    {"Running", 15, ""},
+}};
+
+// Every option, in the order of the help; as in smr-batch's table.
+struct Option {
+  std::string_view name;
+  std::string_view alias;
+  std::string_view value;  // empty for a flag
+  bool Options::*flag;
+  Setter set;
+  SectionId section;
+  std::string_view help;
+};
+
+constexpr std::array<Option, 19> kOptions = {{
+    {"--temperature", "-t", "FILE", nullptr, AddInput<&Options::temperature>, kInput,
+     "monthly mean air temperatures: 12 bands (normals),\n"
+     "12 x Y bands (Y years, January first), a NetCDF\n"
+     "variable with a monthly time axis (FILE or\n"
+     "NETCDF:\"FILE\":VAR), or given twelve times, one\n"
+     "single-band file per month; @LIST reads the\n"
+     "names from LIST, one a line"},
+    {"--precipitation", "-p", "FILE", nullptr, AddInput<&Options::precipitation>, kInput,
+     "monthly precipitation totals, laid out the same\n"
+     "way"},
+    {"--temperature-scale", "", "X", nullptr,
+     SetScaling<&Options::temperatureScaling, &Scaling::scale>, kInput,
+     "multiply the temperatures by X (after the band's\n"
+     "own scale and offset)"},
+    {"--temperature-offset", "", "X", nullptr,
+     SetScaling<&Options::temperatureScaling, &Scaling::offset>, kInput, "then add X"},
+    {"--precipitation-scale", "", "X", nullptr,
+     SetScaling<&Options::precipitationScaling, &Scaling::scale>, kInput,
+     "the same for the precipitation"},
+    {"--precipitation-offset", "", "X", nullptr,
+     SetScaling<&Options::precipitationScaling, &Scaling::offset>, kInput, "then add X"},
+    {"--latitude", "", "DEG", nullptr, SetLatitude, kInput,
+     "every cell at this latitude, degrees north\n"
+     "(needed for rasters without georeferencing;\n"
+     "overrides it otherwise)"},
+    {"--whc", "", "MM", nullptr, SetConstant<model::Constant::Wtc>, kConstants,
+     "water holding capacity of the soil profile, mm, above 0 (200)"},
+    {"--fc", "", "C", nullptr, SetConstant<model::Constant::Fc>, kConstants,
+     "soil temperature above air temperature, degrees C, above 0 (2.5)"},
+    {"--fcd", "", "F", nullptr, SetConstant<model::Constant::Fcd>, kConstants,
+     "factor reducing the seasonal amplitude, above 0, at most 1 (0.66)"},
+    {"--output", "-o", "OUT", nullptr, SetPath<&Options::output>, kOutputs,
+     "the class bands, Byte, 0 no-data: the station moisture\n"
+     "regime, the station temperature regime (the most\n"
+     "frequent yearly one), each year's moisture regime;\n"
+     "GeoTIFF with the category names in OUT.aux.xml, or\n"
+     "NetCDF when OUT ends in .nc (flag_values/flag_meanings)"},
+    {"--bands", "", "", &Options::values, nullptr, kOutputs,
+     "also the soil temperatures and the yearly counts, one\n"
+     "Float32 band per quantity and year, in OUT_values"},
+    {"--palette", "", "FILE", nullptr, SetPath<&Options::palettePath>, kOutputs,
+     "the station moisture regime as a one-band GeoTIFF with a\n"
+     "colour table, for direct display"},
+    {"--png", "", "FILE", nullptr, SetPath<&Options::pngPath>, kOutputs,
+     "a picture of the station moisture regime map with a legend"},
+    {"--summary", "", "FILE", nullptr, SetPath<&Options::summaryPath>, kOutputs,
+     "CSV: the cells and the geodesic area (km2) of each\n"
+     "station moisture and temperature regime"},
+    {"--threads", "", "N", nullptr, SetThreads, kRunning,
+     "simulate on N threads (default: one per core); the\n"
+     "output is the same for any N"},
+    {"--quiet", "", "", &Options::quiet, nullptr, kRunning,
+     "no progress line and no summary line on standard error"},
+    {"--help", "-h", "", &Options::help, nullptr, kRunning, "show this text"},
+    {"--version", "", "", &Options::version, nullptr, kRunning, "show the version"},
+}};
+
+constexpr bool EachFlagSetsAMember() {
+  for (const Option& option : kOptions) {
+    if (option.value.empty() != (option.flag != nullptr)) return false;
+  }
+  return true;
+}
+static_assert(EachFlagSetsAMember());
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
+  }
+  return nullptr;
+}
+
+ParsedOptions Failure(std::string error) {
+  ParsedOptions parsed;
+  parsed.error = std::move(error);
+  return parsed;
+}
+
+bool EndsWith(const std::string& text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         batch::ToLowerAscii(std::string_view(text).substr(text.size() - suffix.size())) == suffix;
+}
+
+}  // namespace
+
+bool IsNetcdfName(const std::string& path) { return EndsWith(path, ".nc"); }
+
+std::string ValuesPath(const std::string& output) {
+  const std::size_t slash = output.rfind('/');
+  const std::size_t dot = output.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1)) {
+    return output + "_values";
+  }
+  return output.substr(0, dot) + "_values" + output.substr(dot);
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+  Options o;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.empty() || argument[0] != '-' || argument == "-") {
+      return Failure("unexpected argument '" + argument +
+                     "' (name the inputs with --temperature and --precipitation)");
+    }
+    std::string name = argument;
+    std::optional<std::string> inlineValue;
+    if (const std::size_t equals = argument.find('=');
+        argument.starts_with("--") && equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      inlineValue = argument.substr(equals + 1);
+    }
+    const Option* option = FindOption(name);
+    if (option == nullptr) return Failure("unknown option " + name);
+    if (option->flag != nullptr) {
+      if (inlineValue) return Failure(name + " takes no value");
+      o.*(option->flag) = true;
+      continue;
+    }
+    std::string value;
+    if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return Failure(name + " needs a value");
+    }
+    if (Error error = option->set(o, name, value)) return Failure(std::move(*error));
+  }
+  if (o.help || o.version) {
+    ParsedOptions parsed;
+    parsed.ok = true;
+    parsed.options = std::move(o);
+    return parsed;
+  }
+  for (const auto& [list, name] : {std::pair{&o.temperature, "--temperature"},
+                                   std::pair{&o.precipitation, "--precipitation"}}) {
+    if (list->empty()) return Failure(std::string(name) + " is required");
+    if (list->size() != 1 && list->size() != 12) {
+      return Failure(std::string(name) + " is given " + std::to_string(list->size()) +
+                     " times: once, or twelve times (one file per month)");
+    }
+  }
+  if (o.output.empty()) return Failure("--output is required");
+  // Every output is a distinct file.
+  std::vector<std::pair<std::string, std::string_view>> outputs = {{o.output, "--output"}};
+  if (!IsNetcdfName(o.output)) outputs.push_back({o.output + ".aux.xml", "--output's sidecar"});
+  if (o.values) outputs.push_back({ValuesPath(o.output), "--bands"});
+  if (!o.palettePath.empty()) outputs.push_back({o.palettePath, "--palette"});
+  if (!o.pngPath.empty()) outputs.push_back({o.pngPath, "--png"});
+  if (!o.summaryPath.empty()) outputs.push_back({o.summaryPath, "--summary"});
+  for (std::size_t a = 0; a < outputs.size(); ++a) {
+    for (std::size_t b = a + 1; b < outputs.size(); ++b) {
+      if (outputs[a].first == outputs[b].first) {
+        return Failure(outputs[b].first + " is named for two outputs (" +
+                       std::string(outputs[a].second) + " and " + std::string(outputs[b].second) +
+                       ")");
+      }
+    }
+  }
+  ParsedOptions parsed;
+  parsed.ok = true;
+  parsed.options = std::move(o);
+  return parsed;
+}
+
+std::string HelpText() {
+  std::string text = R"(Usage: smr-grid --temperature T --precipitation P --output OUT [OPTIONS]
+
+Simulates the soil moisture and soil temperature regimes of every cell of a
+climate grid, each cell a station whose years are the grid's years, and writes
+them as a raster on the same grid and coordinate system. Each cell's latitude
+comes from the rasters' georeferencing. A cell with any missing month is
+missing (0) in every output.
+)";
+  for (std::size_t s = 0; s < kSections.size(); ++s) {
+    const Section& section = kSections[s];
+    text.append("\n").append(section.heading).append(":\n");
+    for (const Option& option : kOptions) {
+      if (option.section != s) continue;
+      std::string line = "  ";
+      if (!option.alias.empty()) line.append(option.alias).append(", ");
+      line.append(option.name);
+      if (!option.value.empty()) line.append(" ").append(option.value);
+      if (line.size() + 2 > section.column) {
+        text.append(line).append("\n");
+        line.clear();
+      }
+      std::string_view help = option.help;
+      while (!help.empty()) {
+        const std::size_t end = std::min(help.find('\n'), help.size());
+        line.resize(section.column, ' ');
+        text.append(line).append(help.substr(0, end)).append("\n");
+        line.clear();
+        help.remove_prefix(std::min(end + 1, help.size()));
+      }
+    }
+    text.append(section.note);
+  }
+  text += R"(
+Exit status: 0 success, 1 a file could not be opened, read or written, 2 a
+usage error, a wrong band count, rasters whose grids differ, or an output that
+is an input. Outputs are written under a temporary name and renamed only when
+the run succeeds.
+)";
+  return text;
+}
+
+}  // namespace grid
