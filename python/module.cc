@@ -141,6 +141,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
 
   const auto rows = static_cast<std::size_t>(n);
   std::vector<run::StationYear> records(rows);
+  std::vector<batch::RecordFacts> facts(rows);
   smr_python::Tables tables;
   std::string problem;
   {
@@ -157,11 +158,12 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
         row.temperature[m] = temperature.data()[i * 12 + m];
         row.precipitation[m] = precipitation.data()[i * 12 + m];
       }
-      if (const auto reason = smr_python::BuildStationYear(row, records[i])) {
+      if (const auto reason = smr_python::BuildStationYear(row, records[i], facts[i])) {
         problem = "climate row " + std::to_string(i) + ": " + *reason;
       }
     }
-    if (problem.empty()) tables = smr_python::SimulateTables(stations, records, constants, threads);
+    if (problem.empty())
+      tables = smr_python::SimulateTables(stations, records, facts, constants, threads);
   }
   if (!problem.empty()) throw py::value_error(problem);
 
@@ -196,6 +198,13 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   stationTable["first_year"] = Column(std::move(s.firstYear));
   stationTable["last_year"] = Column(std::move(s.lastYear));
   stationTable["years"] = Column(std::move(s.years));
+  stationTable["temperature_regime"] = Column(std::move(s.temperatureRegime));
+  stationTable["temperature_regime_iso"] = Column(std::move(s.temperatureRegimeIso));
+  stationTable["mean_annual_soil_temperature"] = Column(std::move(s.meanAnnualSoilTemperature));
+  stationTable["summer_soil_temperature"] = Column(std::move(s.summerSoilTemperature));
+  stationTable["winter_soil_temperature"] = Column(std::move(s.winterSoilTemperature));
+  stationTable["annual_precipitation"] = Column(std::move(s.annualPrecipitation));
+  stationTable["annual_pet"] = Column(std::move(s.annualPet));
   stationTable["frequency"] = Matrix(std::move(s.frequency), stationCount, smr::kConditionCount);
   stationTable["frequent"] = Matrix(std::move(s.frequent), stationCount, smr::kConditionCount);
   stationTable["moisture_regime"] = Column(std::move(s.moistureRegime));

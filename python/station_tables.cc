@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "batch/text.h"
-#include "python/climate_columns.h"
+#include "batch/writers.h"
 #include "python/worker_pool.h"
 
 namespace smr_python {
@@ -117,6 +116,13 @@ void Resize(StationColumns& s, std::size_t n) {
   s.firstYear.resize(n);
   s.lastYear.resize(n);
   s.years.resize(n);
+  s.temperatureRegime.resize(n);
+  s.temperatureRegimeIso.resize(n);
+  s.meanAnnualSoilTemperature.resize(n);
+  s.summerSoilTemperature.resize(n);
+  s.winterSoilTemperature.resize(n);
+  s.annualPrecipitation.resize(n);
+  s.annualPet.resize(n);
   s.frequency.resize(n * smr::kConditionCount);
   s.frequent.resize(n * smr::kConditionCount);
   s.moistureRegime.resize(n);
@@ -125,13 +131,16 @@ void Resize(StationColumns& s, std::size_t n) {
 // Non-finite reals are empty in smr-batch's CSV: NaN here.
 float Real(float value) { return std::isfinite(value) ? value : std::nanf(""); }
 
-void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y, std::size_t position) {
+double Longitude(const batch::RecordFacts& facts) { return facts.longitude.value_or(std::nan("")); }
+
+void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
+             const batch::RecordFacts& facts, std::size_t position) {
   const smr::StationYear& r = y.record;
-  c.code[row] = std::string(batch::Trim(r.stationCode));
+  c.code[row] = facts.code;
   c.year[row] = r.year;
   c.position[row] = static_cast<std::int32_t>(position);
-  c.latitude[row] = RoundedDegrees(SignedLatitude(r));
-  c.longitude[row] = RoundedDegrees(SignedLongitude(r));
+  c.latitude[row] = facts.latitude;
+  c.longitude[row] = Longitude(facts);
   c.hemisphere[row] = r.hemisphere;
   for (std::size_t m = 0; m < 12; ++m) c.pet[row * 12 + m] = Real(y.pet[m]);
   c.meanAnnualSoilTemperature[row] = Real(y.meanAnnualSoilTemperature);
@@ -152,14 +161,24 @@ void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y, std::siz
   }
 }
 
-void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& result) {
+void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& result,
+                const batch::RecordFacts& firstFacts) {
   const smr::StationYear& first = result.years.front().record;
-  c.code[row] = std::string(batch::Trim(first.stationCode));
-  c.latitude[row] = RoundedDegrees(SignedLatitude(first));
-  c.longitude[row] = RoundedDegrees(SignedLongitude(first));
+  c.code[row] = firstFacts.code;
+  c.latitude[row] = firstFacts.latitude;
+  c.longitude[row] = Longitude(firstFacts);
   c.firstYear[row] = first.year;
   c.lastYear[row] = result.years.back().record.year;
   c.years[row] = static_cast<std::int32_t>(result.years.size());
+  // A station has a year here, so it has a temperature regime (maybe None).
+  const batch::StationSummary summary = batch::SummariseStation(result);
+  c.temperatureRegime[row] = TemperatureCode(summary.temperatureRegime->kind);
+  c.temperatureRegimeIso[row] = summary.temperatureRegime->iso;
+  c.meanAnnualSoilTemperature[row] = Real(summary.meanAnnualSoilTemperature);
+  c.summerSoilTemperature[row] = Real(summary.summerSoilTemperature);
+  c.winterSoilTemperature[row] = Real(summary.winterSoilTemperature);
+  c.annualPrecipitation[row] = Real(summary.annualPrecipitation);
+  c.annualPet[row] = Real(summary.annualPet);
   const bool counted = result.years.size() >= 2;  // as smr-batch: none for one year
   for (std::size_t k = 0; k < smr::kConditionCount; ++k) {
     const std::size_t at = row * smr::kConditionCount + k;
@@ -173,6 +192,7 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
 
 Tables SimulateTables(const std::vector<std::string>& station,
                       const std::vector<run::StationYear>& records,
+                      const std::vector<batch::RecordFacts>& facts,
                       const smr::ModelConstants& constants, int threads) {
   Tables tables;
   tables.stationStart = GroupStations(station);
@@ -187,9 +207,9 @@ Tables SimulateTables(const std::vector<std::string>& station,
                                               records.begin() + static_cast<std::ptrdiff_t>(end));
     const smr::StationResult result = smr::SimulateStation(years, constants);
     for (std::size_t i = 0; i < result.years.size(); ++i) {
-      PutYear(tables.years, begin + i, result.years[i], i + 1);
+      PutYear(tables.years, begin + i, result.years[i], facts[begin + i], i + 1);
     }
-    PutStation(tables.stations, s, result);
+    PutStation(tables.stations, s, result, facts[begin]);
   });
   return tables;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/record_facts.h"
 #include "run/station_year.h"
 #include "smr/model.h"
 
@@ -28,8 +29,8 @@ std::array<std::int16_t, kYearCountCount> YearCounts(const smr::YearResult& year
 struct YearColumns {  // one row per station-year; 12, 14, 22 or 360 values per row where named so
   std::vector<std::string> code;
   std::vector<std::int16_t> year;
-  std::vector<std::int32_t> position;  // from 1 within the station
-  std::vector<double> latitude, longitude;
+  std::vector<std::int32_t> position;       // from 1 within the station
+  std::vector<double> latitude, longitude;  // as given; NaN: no longitude
   std::vector<char> hemisphere;
   std::vector<float> pet;  // 12 per row
   std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
@@ -48,6 +49,10 @@ struct StationColumns {  // one row per station
   std::vector<double> latitude, longitude;
   std::vector<std::int16_t> firstYear, lastYear;
   std::vector<std::int32_t> years;
+  std::vector<std::int8_t> temperatureRegime;  // the most frequent one
+  std::vector<std::uint8_t> temperatureRegimeIso;
+  std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
+      annualPrecipitation, annualPet;
   std::vector<float> frequency;        // 14 per row; NaN for a one-year station
   std::vector<std::uint8_t> frequent;  // 14 per row; meaningless for a one-year station
   std::vector<std::int8_t> moistureRegime;
@@ -63,9 +68,11 @@ struct Tables {
 std::vector<std::size_t> GroupStations(const std::vector<std::string>& station);
 
 // Simulates the records (normalised and usable; `station` the grouping text
-// of each) with `threads` threads (0: one per core).
+// of each, `facts` what the tables show of each) with `threads` threads (0:
+// one per core).
 Tables SimulateTables(const std::vector<std::string>& station,
                       const std::vector<run::StationYear>& records,
+                      const std::vector<batch::RecordFacts>& facts,
                       const smr::ModelConstants& constants, int threads);
 
 }  // namespace smr_python

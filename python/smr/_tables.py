@@ -214,7 +214,12 @@ def _frames(stations, out):
         "first_year": s["first_year"],
         "last_year": s["last_year"],
         "years": s["years"],
+        "temperature_regime": _regimes(s["temperature_regime"], _common.TEMPERATURE_REGIMES),
+        "temperature_regime_iso": s["temperature_regime_iso"].astype(bool),
     }
+    for name in ("mean_annual_soil_temperature", "summer_soil_temperature",
+                 "winter_soil_temperature", "annual_precipitation", "annual_pet"):
+        station_table[name] = s[name]
     for c in range(14):
         station_table[f"frequency_{c + 1:02d}"] = pd.arrays.FloatingArray(
             np.ascontiguousarray(s["frequency"][:, c]), one_year.copy())

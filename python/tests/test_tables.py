@@ -115,7 +115,8 @@ def test_read_climate_gives_the_csv_values_in_metric_units(tmp_path):
     # 32 degrees F is 0 degrees C, 1 inch 25.4 mm: the converted values are near.
     assert np.allclose(read.loc[english, "t01"], (climate.loc[english, "t01"] - 32) / 1.8, atol=1e-3)
     assert np.allclose(read.loc[english, "p01"], climate.loc[english, "p01"] * 25.4, atol=1e-2)
-    assert np.allclose(read["latitude"], climate["latitude"], atol=1 / 120)
+    for column in ("latitude", "longitude"):
+        assert (read[column].to_numpy() == climate[column].to_numpy()).all(), column
 
 
 DTYPES = [
@@ -143,7 +144,7 @@ def test_regime_categories_are_the_code_tables():
     assert list(result.years["temperature_regime"].cat.categories) == \
         list(smr.TEMPERATURE_REGIMES[1:])
     assert smr.MOISTURE_REGIMES[0] is None and smr.TEMPERATURE_REGIMES[0] is None
-    assert "UNDEFIN." in smr.MOISTURE_REGIMES
+    assert "UNDEFINED" in smr.MOISTURE_REGIMES and "HYPERTHERMIC" in smr.TEMPERATURE_REGIMES
 
 
 def test_thread_count_does_not_change_the_tables():
