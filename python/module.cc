@@ -119,8 +119,8 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
 py::dict SimulateTable(const py::sequence& station, const py::sequence& code, const IntColumn& year,
                        const DoubleColumn& latitude, const DoubleColumn& longitude,
                        const BoolColumn& english, const FloatRows& temperature,
-                       const FloatRows& precipitation, float whc, float fc, float fcd,
-                       int threads) {
+                       const FloatRows& precipitation, bool byStation, float whc, float fc,
+                       float fcd, int threads) {
   const smr::ModelConstants constants = Constants(whc, fc, fcd);
   const auto n = static_cast<py::ssize_t>(station.size());
   const auto rowsOf = [&](const py::array& a, py::ssize_t width, const char* what) {
@@ -143,6 +143,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   std::vector<run::StationYear> records(rows);
   std::vector<batch::RecordFacts> facts(rows);
   smr_python::Tables tables;
+  smr_python::Grouping grouping;
   std::string problem;
   {
     py::gil_scoped_release release;
@@ -162,8 +163,10 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
         problem = "climate row " + std::to_string(i) + ": " + *reason;
       }
     }
-    if (problem.empty())
-      tables = smr_python::SimulateTables(stations, records, facts, constants, threads);
+    if (problem.empty()) {
+      grouping = smr_python::GroupRows(stations, records, facts, byStation);
+      tables = smr_python::SimulateTables(grouping, records, facts, constants, threads);
+    }
   }
   if (!problem.empty()) throw py::value_error(problem);
 
@@ -191,7 +194,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   smr_python::StationColumns& s = tables.stations;
   const std::size_t stationCount = s.years.size();
   py::dict stationTable;
-  stationTable["start"] = tables.stationStart;
+  stationTable["start"] = grouping.stationStart;
   stationTable["code"] = Bytes(s.code);
   stationTable["latitude"] = Column(std::move(s.latitude));
   stationTable["longitude"] = Column(std::move(s.longitude));
@@ -210,6 +213,8 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   stationTable["moisture_regime"] = Column(std::move(s.moistureRegime));
 
   py::dict out;
+  out["order"] = Column(std::move(grouping.order));
+  out["warnings"] = grouping.warnings;
   out["years"] = years;
   out["stations"] = stationTable;
   return out;
@@ -284,8 +289,8 @@ PYBIND11_MODULE(_core, m) {
   m.def("read_climate", &ReadClimate, py::arg("paths"), py::arg("format"), py::arg("strict"));
   m.def("simulate_table", &SimulateTable, py::arg("station"), py::arg("code"), py::arg("year"),
         py::arg("latitude"), py::arg("longitude"), py::arg("english"), py::arg("temperature"),
-        py::arg("precipitation"), py::arg("whc"), py::arg("fc"), py::arg("fcd"),
-        py::arg("threads"));
+        py::arg("precipitation"), py::arg("by_station"), py::arg("whc"), py::arg("fc"),
+        py::arg("fcd"), py::arg("threads"));
   m.def("simulate_grid", &SimulateGrid, py::arg("temperature"), py::arg("precipitation"),
         py::arg("latitude"), py::arg("whc"), py::arg("fc"), py::arg("fcd"), py::arg("threads"));
   m.def("check_constants", [](float whc, float fc, float fcd) { (void)Constants(whc, fc, fcd); });

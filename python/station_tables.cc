@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "batch/row_order.h"
 #include "batch/writers.h"
 #include "python/worker_pool.h"
 
@@ -78,15 +79,21 @@ std::array<std::int16_t, kYearCountCount> YearCounts(const smr::YearResult& year
   return counts;
 }
 
-std::vector<std::size_t> GroupStations(const std::vector<std::string>& station) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < station.size(); ++i) {
-    if (i == 0 || station[i] != station[i - 1]) starts.push_back(i);
-  }
-  return starts;
-}
-
 namespace {
+
+// Rows of a frame named by their position, the remedy the Python argument.
+class FrameRows : public batch::RowPlaces {
+ public:
+  std::string Here(const batch::Origin& place) const override {
+    return "climate row " + std::to_string(place.line) + ": ";
+  }
+  std::string Earlier(const batch::Origin& earlier, const batch::Origin&) const override {
+    return "row " + std::to_string(earlier.line);
+  }
+  std::string_view Remedy() const override {
+    return "sort the rows by station, or use group_by=\"station\"";
+  }
+};
 
 void Resize(YearColumns& y, std::size_t n) {
   y.code.resize(n);
@@ -190,26 +197,67 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
 
 }  // namespace
 
-Tables SimulateTables(const std::vector<std::string>& station,
-                      const std::vector<run::StationYear>& records,
+Grouping GroupRows(const std::vector<std::string>& station,
+                   const std::vector<run::StationYear>& records,
+                   const std::vector<batch::RecordFacts>& facts, bool byStation) {
+  Grouping g;
+  const FrameRows places{};
+  const batch::Warn warn = [&](const std::string& message) { g.warnings.push_back(message); };
+  const auto at = [](std::size_t row) { return batch::Origin{"", static_cast<std::int64_t>(row)}; };
+  const std::size_t n = station.size();
+  if (byStation) {
+    batch::StationGatherer gatherer;
+    std::vector<std::vector<std::size_t>> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t s = gatherer.Add(station[i], station[i], records[i].year, at(i));
+      if (s == rows.size()) rows.emplace_back();
+      rows[s].push_back(i);
+    }
+    const std::vector<std::vector<std::size_t>> orders = gatherer.Take(places, warn);
+    for (std::size_t s = 0; s < rows.size(); ++s) {
+      g.stationStart.push_back(g.order.size());
+      for (const std::size_t k : orders[s]) g.order.push_back(rows[s][k]);
+    }
+    return g;
+  }
+  batch::StationOrder stations;
+  batch::YearOrder years;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == 0 || station[i] != station[i - 1]) {
+      if (i > 0) {
+        const std::size_t first = g.stationStart.back();
+        stations.Next(station[i - 1], station[i - 1], at(first), station[i], station[i],
+                      facts[i].code, at(i), places, warn);
+      }
+      g.stationStart.push_back(i);
+      years.Begin();
+    }
+    years.Check(station[i], records[i].year, at(i), places, warn);
+    g.order.push_back(i);
+  }
+  return g;
+}
+
+Tables SimulateTables(const Grouping& grouping, const std::vector<run::StationYear>& records,
                       const std::vector<batch::RecordFacts>& facts,
                       const smr::ModelConstants& constants, int threads) {
   Tables tables;
-  tables.stationStart = GroupStations(station);
-  const std::size_t stationCount = tables.stationStart.size();
-  Resize(tables.years, records.size());
+  const std::vector<std::size_t>& order = grouping.order;
+  const std::size_t stationCount = grouping.stationStart.size();
+  Resize(tables.years, order.size());
   Resize(tables.stations, stationCount);
   // Each station writes only its own rows, so the threads share nothing.
   ForEachIndex(stationCount, threads, [&](std::size_t s) {
-    const std::size_t begin = tables.stationStart[s];
-    const std::size_t end = s + 1 < stationCount ? tables.stationStart[s + 1] : records.size();
-    const std::vector<smr::StationYear> years(records.begin() + static_cast<std::ptrdiff_t>(begin),
-                                              records.begin() + static_cast<std::ptrdiff_t>(end));
+    const std::size_t begin = grouping.stationStart[s];
+    const std::size_t end = s + 1 < stationCount ? grouping.stationStart[s + 1] : order.size();
+    std::vector<smr::StationYear> years;
+    years.reserve(end - begin);
+    for (std::size_t k = begin; k < end; ++k) years.push_back(records[order[k]]);
     const smr::StationResult result = smr::SimulateStation(years, constants);
     for (std::size_t i = 0; i < result.years.size(); ++i) {
-      PutYear(tables.years, begin + i, result.years[i], facts[begin + i], i + 1);
+      PutYear(tables.years, begin + i, result.years[i], facts[order[begin + i]], i + 1);
     }
-    PutStation(tables.stations, s, result, facts[begin]);
+    PutStation(tables.stations, s, result, facts[order[begin]]);
   });
   return tables;
 }
