@@ -66,7 +66,8 @@ def read_climate(path, strict=False, format="auto"):
     """Station-years from one file or a list of files, read as smr-batch reads them.
 
     Returns a DataFrame with the CSV input columns: station, code, year,
-    latitude, longitude (signed decimal degrees), t01..t12 (degrees C) and
+    latitude, longitude (signed decimal degrees as given; NaN: no longitude),
+    t01..t12 (degrees C) and
     p01..p12 (mm), English units already converted. Bad records are skipped
     with a BadRecordWarning, or raise BadRecordError when strict. A file that
     cannot be read raises OSError, a CSV header without its columns ValueError.

@@ -267,3 +267,17 @@ def test_row_order_and_warnings_equal_smr_batch(tmp_path, by_year, group_by, opt
 def test_group_by_is_station_or_none():
     with pytest.raises(ValueError, match="group_by: None or 'station' expected"):
         smr.simulate(generated_climate(2, seed=1), group_by="year")
+
+
+def test_a_missing_longitude_is_nan_as_smr_batch_leaves_it_empty(tmp_path):
+    climate = generated_climate(4, seed=2)
+    climate["longitude"] = climate["longitude"].where(climate.index % 2 == 0)
+    path = tmp_path / "climate.csv"
+    write_climate_csv(climate, path)
+    tables, _ = run_batch(tmp_path, [path])
+    read = smr.read_climate(path)
+    assert (read["longitude"].isna() == climate["longitude"].isna()).all()
+    result = smr.simulate(read)
+    assert result.years["longitude"].isna().any()
+    for kind in ("years", "stations", "calendars"):
+        assert_frame_equals_csv(getattr(result, kind), tables[kind], kind)
