@@ -281,6 +281,33 @@ void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bo
   minutes = static_cast<std::int32_t>(cut);
 }
 
+void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& record,
+                         RecordFacts& facts) {
+  smr::StationYear r;
+  RecordFacts f;
+  r.stationName = std::string(values.station.substr(0, 16));
+  r.stationName.resize(16, ' ');
+  f.code = Trim(values.code);
+  r.stationCode = f.code.substr(0, 4);
+  r.stationCode.resize(4, ' ');
+  r.year = values.year;
+  bool south = false;
+  SplitDegrees(values.latitude, r.latitudeDegrees, r.latitudeMinutes, south);
+  r.hemisphere = south ? 'S' : 'N';
+  f.latitude = values.latitude == 0.0 ? 0.0 : values.latitude;  // no "-0"
+  if (values.longitude) {
+    bool west = false;
+    SplitDegrees(*values.longitude, r.longitudeDegrees, r.longitudeMinutes, west);
+    r.longitudeLetter = west ? 'W' : 'E';
+    f.longitude = *values.longitude == 0.0 ? 0.0 : *values.longitude;
+  }
+  r.unitsLetter = values.english ? ' ' : 'M';
+  r.temperature = values.temperature;
+  r.precipitation = values.precipitation;
+  record = r;
+  facts = std::move(f);
+}
+
 bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDialect& dialect,
                          smr::StationYear& record, RecordFacts& facts, std::string& reason) {
   if (row.fields.size() != schema.fieldCount) {
@@ -291,38 +318,26 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
   const auto field = [&](int index) -> const std::string& {
     return row.fields[static_cast<std::size_t>(index)];
   };
-  smr::StationYear r;
-  RecordFacts f;
-  const std::string& station = field(schema.station);
-  if (station.empty()) {
+  ClimateRowValues v;
+  v.station = field(schema.station);
+  if (v.station.empty()) {
     reason = "empty station name";
     return false;
   }
-  r.stationName = station.substr(0, 16);
-  r.stationName.resize(16, ' ');
-  if (schema.code >= 0) {
-    f.code = Trim(field(schema.code));
-    r.stationCode = f.code.substr(0, 4);
-    r.stationCode.resize(4, ' ');
-  }
+  if (schema.code >= 0) v.code = field(schema.code);
 
   std::int64_t year = 0;
   if (!ParseYear(field(schema.year), dialect, year) || year < INT16_MIN || year > INT16_MAX) {
     reason = "bad year " + Quoted(field(schema.year));
     return false;
   }
-  r.year = static_cast<std::int16_t>(year);
+  v.year = static_cast<std::int16_t>(year);
 
-  double latitude = 0.0;
-  if (!ParseNumber(field(schema.latitude), dialect, latitude) || latitude < -90.0 ||
-      latitude > 90.0) {
+  if (!ParseNumber(field(schema.latitude), dialect, v.latitude) || v.latitude < -90.0 ||
+      v.latitude > 90.0) {
     reason = "bad latitude " + Quoted(field(schema.latitude)) + " (decimal degrees, -90 to 90)";
     return false;
   }
-  bool south = false;
-  SplitDegrees(latitude, r.latitudeDegrees, r.latitudeMinutes, south);
-  r.hemisphere = south ? 'S' : 'N';
-  f.latitude = latitude == 0.0 ? 0.0 : latitude;  // no "-0"
 
   if (schema.longitude >= 0 && !Trim(field(schema.longitude)).empty()) {
     double longitude = 0.0;
@@ -332,17 +347,13 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
           "bad longitude " + Quoted(field(schema.longitude)) + " (decimal degrees, -180 to 180)";
       return false;
     }
-    bool west = false;
-    SplitDegrees(longitude, r.longitudeDegrees, r.longitudeMinutes, west);
-    r.longitudeLetter = west ? 'W' : 'E';
-    f.longitude = longitude == 0.0 ? 0.0 : longitude;
+    v.longitude = longitude;
   }
 
-  r.unitsLetter = 'M';
   if (schema.units >= 0) {
     const std::string units = ToLowerAscii(Trim(field(schema.units)));
     if (units == "english") {
-      r.unitsLetter = ' ';
+      v.english = true;
     } else if (!units.empty() && units != "metric") {
       reason = "bad units " + Quoted(field(schema.units)) + " (metric or english)";
       return false;
@@ -351,22 +362,21 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
 
   for (std::size_t m = 0; m < 12; ++m) {
     const std::string& t = field(schema.temperature[m]);
-    if (!ParseNumber(t, dialect, r.temperature[m])) {
+    if (!ParseNumber(t, dialect, v.temperature[m])) {
       char name[4];
       std::snprintf(name, sizeof name, "t%02d", static_cast<int>(m + 1));
       reason = "bad number in " + std::string(name) + ": " + Quoted(t);
       return false;
     }
     const std::string& p = field(schema.precipitation[m]);
-    if (!ParseNumber(p, dialect, r.precipitation[m])) {
+    if (!ParseNumber(p, dialect, v.precipitation[m])) {
       char name[4];
       std::snprintf(name, sizeof name, "p%02d", static_cast<int>(m + 1));
       reason = "bad number in " + std::string(name) + ": " + Quoted(p);
       return false;
     }
   }
-  record = r;
-  facts = std::move(f);
+  ValuesToStationYear(v, record, facts);
   return true;
 }
 

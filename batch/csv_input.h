@@ -102,6 +102,24 @@ struct CsvSchema {
                                        const CsvDialect& dialect, smr::StationYear& record,
                                        RecordFacts& facts, std::string& reason);
 
+// The values of one row, read and within their ranges: a station name that
+// is not empty, a year, a latitude of -90 to 90 and a longitude of -180 to
+// 180 (none: missing), the monthly values in the row's units.
+struct ClimateRowValues {
+  std::string_view station;
+  std::string_view code;  // blanks around it ignored
+  std::int16_t year = 0;
+  double latitude = 0.0;
+  std::optional<double> longitude;
+  bool english = false;
+  std::array<float, 12> temperature{};
+  std::array<float, 12> precipitation{};
+};
+
+// The record and facts of CsvRowToStationYear from values already read.
+void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& record,
+                         RecordFacts& facts);
+
 // A signed decimal angle as whole degrees and whole minutes (both
 // non-negative), the minutes cut towards zero and never carried into the
 // degrees, so the whole degrees are those of the angle; a product within

@@ -6,13 +6,11 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <numeric>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
+#include "batch/row_order.h"
 #include "batch/temporaries.h"
 
 namespace batch {
@@ -240,150 +238,40 @@ bool Add(Flow& flow, Batch& batch, Station&& station, std::uint64_t& stationCoun
   return queued;
 }
 
-// 64-bit FNV-1a. The stations already read are remembered by this hash
-// alone (8 bytes each); two keys sharing it would give one false warning.
-std::uint64_t KeyHash(std::string_view key) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : key) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-// Where a record was read, for the warnings.
-struct Origin {
-  std::string source;
-  std::int64_t line = 0;
-};
-
-std::string Quoted(std::string_view name) {
-  constexpr std::size_t kShown = 60;
-  std::string shown(name.substr(0, kShown));
-  if (name.size() > kShown) shown += "...";
-  return "'" + shown + "'";
-}
-
-// An earlier line as a warning about the record at `now` names it.
-std::string Where(const Origin& earlier, const std::string& nowSource) {
-  if (earlier.source == nowSource) return "line " + std::to_string(earlier.line);
-  return earlier.source + ":" + std::to_string(earlier.line);
-}
-
-std::string At(const std::string& source, std::int64_t line) {
-  return source + ":" + std::to_string(line) + ": warning: ";
-}
-
-// The order of the years within one station: a year lower than the one
-// before it, or the same again, is reported once per station.
-class YearOrder {
- public:
-  void Begin() { any_ = warned_ = false; }
-  void Check(std::string_view stationName, std::int16_t year, const std::string& source,
-             std::int64_t line, Reporter& reporter) {
-    if (any_ && !warned_ && year <= year_) {
-      warned_ = true;
-      const std::string earlier = Where({source_, line_}, source);
-      reporter.Message(At(source, line) + "station " + Quoted(stationName) + ": year " +
-                       std::to_string(year) +
-                       (year == year_ ? " repeated (" + earlier + ")"
-                                      : " after year " + std::to_string(year_) + " (" + earlier +
-                                            "); the years are simulated in input order"));
-    }
-    any_ = true;
-    year_ = year;
-    source_ = source;
-    line_ = line;
-  }
-
- private:
-  bool any_ = false;
-  bool warned_ = false;
-  std::int16_t year_ = 0;
-  std::string source_;
-  std::int64_t line_ = 0;
-};
-
-// Stations whose rows are not together: a key that starts a station again
-// after other stations is reported once.
-class StationOrder {
- public:
-  // The station `ended` has ended; `record` starts the next one.
-  void Next(const std::string& endedKey, const std::string& endedName, const Origin& endedStart,
-            const InputRecord& record, Reporter& reporter) {
-    seen_.insert(KeyHash(endedKey));
-    const std::uint64_t hash = KeyHash(record.stationKey);
-    if (seen_.count(hash) == 0 || !warned_.insert(hash).second) return;
-    const std::string code = record.facts.code.empty() ? "" : " (code " + record.facts.code + ")";
-    reporter.Message(At(record.source, record.line) + "station " + Quoted(record.stationName) +
-                     code + " comes back after station " + Quoted(endedName) + " (from " +
-                     Where(endedStart, record.source) +
-                     ") and is read as another station; sort the rows by station, or use "
-                     "--group-by station");
-  }
-
- private:
-  std::unordered_set<std::uint64_t> seen_;
-  std::unordered_set<std::uint64_t> warned_;
-};
-
 // Every record of a key, wherever it stands (--group-by station).
 class Gatherer {
  public:
   void Add(const InputRecord& record) {
-    const auto [found, added] = position_.try_emplace(record.stationKey, stations_.size());
-    if (added) {
+    const std::size_t s = order_.Add(record.stationKey, record.stationName, record.year.year,
+                                     {record.source, record.line});
+    if (s == stations_.size()) {
       stations_.emplace_back();
       stations_.back().name = record.stationName;
-      origins_.emplace_back();
     }
-    Station& station = stations_[found->second];
-    station.years.push_back(record.year);
-    station.facts.push_back(record.facts);
-    if (sources_.empty() || sources_.back() != record.source) sources_.push_back(record.source);
-    origins_[found->second].push_back({sources_.size() - 1, record.line});
+    stations_[s].years.push_back(record.year);
+    stations_[s].facts.push_back(record.facts);
   }
 
   // The stations in the order of their first record, each one's years
   // sorted stably by year, a repeated year reported once per station.
-  std::vector<Station> Take(Reporter& reporter) {
-    position_.clear();
+  std::vector<Station> Take(const RowPlaces& places, const Warn& warn) {
+    const std::vector<std::vector<std::size_t>> orders = order_.Take(places, warn);
     for (std::size_t s = 0; s < stations_.size(); ++s) {
       Station& station = stations_[s];
-      const std::vector<Place>& places = origins_[s];
-      std::vector<std::size_t> order(station.years.size());
-      std::iota(order.begin(), order.end(), std::size_t{0});
-      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return station.years[a].year < station.years[b].year;
-      });
       Station sorted;
       sorted.name = std::move(station.name);
-      for (const std::size_t i : order) {
+      for (const std::size_t i : orders[s]) {
         sorted.years.push_back(station.years[i]);
         sorted.facts.push_back(std::move(station.facts[i]));
       }
-      YearOrder years;
-      years.Begin();
-      for (const std::size_t i : order) {
-        const Place& place = places[i];
-        years.Check(sorted.name, station.years[i].year, sources_[place.source], place.line,
-                    reporter);
-      }
       station = std::move(sorted);
-      origins_[s] = {};
     }
     return std::move(stations_);
   }
 
  private:
-  struct Place {
-    std::size_t source;  // in sources_
-    std::int64_t line;
-  };
-  std::unordered_map<std::string, std::size_t> position_;
+  StationGatherer order_;
   std::vector<Station> stations_;
-  std::vector<std::vector<Place>> origins_;
-  std::vector<std::string> sources_;
 };
 
 }  // namespace
@@ -437,6 +325,8 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   StationOrder stationOrder;
   YearOrder yearOrder;
   Gatherer gatherer;
+  const RowPlaces places{};
+  const Warn warn = [&](const std::string& message) { reporter.Message(message); };
   InputRecord record;
   bool reading = true;
   // An exception here must not leave the threads unjoined.
@@ -457,7 +347,9 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
           }
           if (!station.years.empty() && record.stationKey != stationKey) {
             ++result.stations;
-            stationOrder.Next(stationKey, station.name, stationStart, record, reporter);
+            stationOrder.Next(stationKey, station.name, stationStart, record.stationKey,
+                              record.stationName, record.facts.code, {record.source, record.line},
+                              places, warn);
             if (!Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs,
                      settings, limit, false)) {
               reading = false;
@@ -469,7 +361,8 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
             stationStart = {record.source, record.line};
             yearOrder.Begin();
           }
-          yearOrder.Check(station.name, record.year.year, record.source, record.line, reporter);
+          yearOrder.Check(station.name, record.year.year, {record.source, record.line}, places,
+                          warn);
           station.years.push_back(record.year);
           station.facts.push_back(record.facts);
           break;
@@ -485,7 +378,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
           break;
         case InputEventKind::End:
           if (settings.groupByStation) {
-            std::vector<Station> gathered = gatherer.Take(reporter);
+            std::vector<Station> gathered = gatherer.Take(places, warn);
             result.stations = gathered.size();
             for (Station& s : gathered) {
               // Each station is released as soon as it is handed over.
@@ -496,8 +389,8 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
             }
           }
           if (!station.years.empty()) ++result.stations;
-          Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs, settings, limit,
-              true);
+          Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs, settings,
+              limit, true);
           reading = false;
           break;
         case InputEventKind::Fatal:

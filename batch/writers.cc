@@ -148,43 +148,21 @@ void YearRow(RowWriter& row, std::string_view stationName, const RecordFacts& fa
   row.Finish();
 }
 
-// What a map shows of a station: its most frequent temperature regime and
-// the means over its years of the year table's values (each year's float,
-// summed in double, the mean written as float; a year's precipitation and
-// PET: every monthly float of the station summed in double, divided by the
-// years). Empty (null) without years.
 void StationMeans(RowWriter& row, const smr::StationResult& result) {
-  const smr::TemperatureRegime regime = plots::StationTemperatureRegime(result);
-  if (result.years.empty()) {
+  const StationSummary summary = SummariseStation(result);
+  if (summary.temperatureRegime) {
+    row.Text("temperature_regime", smr::RegimeName(summary.temperatureRegime->kind));
+    row.Boolean("temperature_regime_iso", summary.temperatureRegime->iso);
+  } else {
     row.Text("temperature_regime", {});
     row.Null("temperature_regime_iso");
-  } else {
-    row.Text("temperature_regime", smr::RegimeName(regime.kind));
-    row.Boolean("temperature_regime_iso", regime.iso);
   }
-  double annual = 0.0, summer = 0.0, winter = 0.0, precipitation = 0.0, pet = 0.0;
-  for (const smr::YearResult& y : result.years) {
-    annual += double{y.meanAnnualSoilTemperature};
-    summer += double{y.summerSoilTemperature};
-    winter += double{y.winterSoilTemperature};
-    for (std::size_t m = 0; m < 12; ++m) {
-      precipitation += double{y.record.precipitation[m]};
-      pet += double{y.pet[m]};
-    }
-  }
-  const double n = static_cast<double>(result.years.size());
-  const auto mean = [&](std::string_view name, double sum) {
-    if (result.years.empty()) {
-      row.Null(name);
-    } else {
-      row.Real(name, static_cast<float>(sum / n));
-    }
-  };
-  mean("mean_annual_soil_temperature", annual);
-  mean("summer_soil_temperature", summer);
-  mean("winter_soil_temperature", winter);
-  mean("annual_precipitation", precipitation);
-  mean("annual_pet", pet);
+  // NaN, without years, is written as no value.
+  row.Real("mean_annual_soil_temperature", summary.meanAnnualSoilTemperature);
+  row.Real("summer_soil_temperature", summary.summerSoilTemperature);
+  row.Real("winter_soil_temperature", summary.winterSoilTemperature);
+  row.Real("annual_precipitation", summary.annualPrecipitation);
+  row.Real("annual_pet", summary.annualPet);
 }
 
 void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts& firstFacts,
@@ -423,6 +401,34 @@ void RowWriter::Finish() {
   }
   out_.push_back('\n');
   first_ = true;
+}
+
+StationSummary SummariseStation(const smr::StationResult& result) {
+  StationSummary summary;
+  if (result.years.empty()) {
+    const float none = std::nanf("");
+    summary.meanAnnualSoilTemperature = summary.summerSoilTemperature = none;
+    summary.winterSoilTemperature = summary.annualPrecipitation = summary.annualPet = none;
+    return summary;
+  }
+  summary.temperatureRegime = plots::StationTemperatureRegime(result);
+  double annual = 0.0, summer = 0.0, winter = 0.0, precipitation = 0.0, pet = 0.0;
+  for (const smr::YearResult& y : result.years) {
+    annual += double{y.meanAnnualSoilTemperature};
+    summer += double{y.summerSoilTemperature};
+    winter += double{y.winterSoilTemperature};
+    for (std::size_t m = 0; m < 12; ++m) {
+      precipitation += double{y.record.precipitation[m]};
+      pet += double{y.pet[m]};
+    }
+  }
+  const double n = static_cast<double>(result.years.size());
+  summary.meanAnnualSoilTemperature = static_cast<float>(annual / n);
+  summary.summerSoilTemperature = static_cast<float>(summer / n);
+  summary.winterSoilTemperature = static_cast<float>(winter / n);
+  summary.annualPrecipitation = static_cast<float>(precipitation / n);
+  summary.annualPet = static_cast<float>(pet / n);
+  return summary;
 }
 
 std::string HeaderLine(OutputKind kind, OutputFormat format) {

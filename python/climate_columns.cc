@@ -12,11 +12,6 @@
 namespace smr_python {
 namespace {
 
-double SignedAngle(std::int32_t degrees, std::int32_t minutes, bool negative) {
-  const double angle = static_cast<double>(degrees) + static_cast<double>(minutes) / 60.0;
-  return negative ? -angle : angle;
-}
-
 std::string MonthColumn(char prefix, std::size_t month) {
   char name[8];
   std::snprintf(name, sizeof name, "%c%02d", prefix, static_cast<int>(month + 1));
@@ -31,25 +26,6 @@ std::string Number(double value) {
 
 }  // namespace
 
-double SignedLatitude(const smr::StationYear& record) {
-  return SignedAngle(record.latitudeDegrees, record.latitudeMinutes, record.hemisphere == 'S');
-}
-
-double SignedLongitude(const smr::StationYear& record) {
-  return SignedAngle(record.longitudeDegrees, record.longitudeMinutes,
-                     record.longitudeLetter == 'W' || record.longitudeLetter == 'w');
-}
-
-double RoundedDegrees(double angle) {
-  // Through the same text as the tables, so that the value is the one a
-  // reader of smr-batch's CSV gets.
-  char text[400];
-  const auto written = std::to_chars(text, text + sizeof text, angle, std::chars_format::fixed, 4);
-  double rounded = 0.0;
-  std::from_chars(text, written.ptr, rounded);
-  return rounded == 0.0 ? 0.0 : rounded;
-}
-
 ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::InputFormat format,
                                bool strict) {
   ClimateRead read;
@@ -62,10 +38,10 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::Inp
       case batch::InputEventKind::Record: {
         const smr::StationYear& y = record.year;
         c.station.push_back(record.stationName);
-        c.code.push_back(std::string(batch::Trim(y.stationCode)));
+        c.code.push_back(record.facts.code);
         c.year.push_back(y.year);
-        c.latitude.push_back(SignedLatitude(y));
-        c.longitude.push_back(SignedLongitude(y));
+        c.latitude.push_back(record.facts.latitude);
+        c.longitude.push_back(record.facts.longitude.value_or(std::nan("")));
         c.temperature.insert(c.temperature.end(), y.temperature.begin(), y.temperature.end());
         c.precipitation.insert(c.precipitation.end(), y.precipitation.begin(),
                                y.precipitation.end());
@@ -85,32 +61,27 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::Inp
   }
 }
 
-std::optional<std::string> BuildStationYear(const RowValues& row, run::StationYear& record) {
-  run::StationYear r;
+std::optional<std::string> BuildStationYear(const RowValues& row, run::StationYear& record,
+                                            batch::RecordFacts& facts) {
+  batch::ClimateRowValues values;
   if (row.station.empty()) return "station: empty station name";
-  r.stationName = row.station.substr(0, 16);
-  r.stationName.resize(16, ' ');
-  r.stationCode = row.code.substr(0, 4);
-  r.stationCode.resize(4, ' ');
+  values.station = row.station;
+  values.code = row.code;
   if (row.year < INT16_MIN || row.year > INT16_MAX) {
     return "year: " + std::to_string(row.year) + " is outside -32768 to 32767";
   }
-  r.year = static_cast<std::int16_t>(row.year);
+  values.year = static_cast<std::int16_t>(row.year);
   if (!(row.latitude >= -90.0 && row.latitude <= 90.0)) {
     return "latitude: " + Number(row.latitude) + " is outside -90 to 90 degrees";
   }
-  bool south = false;
-  batch::SplitDegrees(row.latitude, r.latitudeDegrees, r.latitudeMinutes, south);
-  r.hemisphere = south ? 'S' : 'N';
+  values.latitude = row.latitude;
   if (!std::isnan(row.longitude)) {
     if (!(row.longitude >= -180.0 && row.longitude <= 180.0)) {
       return "longitude: " + Number(row.longitude) + " is outside -180 to 180 degrees";
     }
-    bool west = false;
-    batch::SplitDegrees(row.longitude, r.longitudeDegrees, r.longitudeMinutes, west);
-    r.longitudeLetter = west ? 'W' : 'E';
+    values.longitude = row.longitude;
   }
-  r.unitsLetter = row.english ? ' ' : 'M';
+  values.english = row.english;
   for (std::size_t m = 0; m < 12; ++m) {
     if (!std::isfinite(row.temperature[m])) {
       return MonthColumn('t', m) + ": " + Number(row.temperature[m]) + " is not a number";
@@ -119,13 +90,17 @@ std::optional<std::string> BuildStationYear(const RowValues& row, run::StationYe
       return MonthColumn('p', m) + ": " + Number(row.precipitation[m]) + " is not a number";
     }
   }
-  r.temperature = row.temperature;
-  r.precipitation = row.precipitation;
+  values.temperature = row.temperature;
+  values.precipitation = row.precipitation;
+  run::StationYear r;
+  batch::RecordFacts f;
+  batch::ValuesToStationYear(values, r, f);
   if (const std::optional<run::Unusable> unusable = run::FindUnusable(r)) {
     return run::Describe(*unusable);
   }
   run::NormaliseStationYear(r);
   record = r;
+  facts = std::move(f);
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/input.h"
+#include "batch/record_facts.h"
 #include "run/station_year.h"
 #include "smr/model.h"
 
@@ -17,10 +18,10 @@ namespace smr_python {
 
 struct ClimateColumns {
   std::vector<std::string> station;  // as smr-batch's outputs show it
-  std::vector<std::string> code;     // without surrounding blanks
+  std::vector<std::string> code;     // the whole id, without surrounding blanks
   std::vector<std::int16_t> year;
-  std::vector<double> latitude;      // decimal degrees, negative in the south
-  std::vector<double> longitude;     // decimal degrees, negative in the west
+  std::vector<double> latitude;      // as given: decimal degrees, negative in the south
+  std::vector<double> longitude;     // as given, negative in the west; NaN: missing
   std::vector<float> temperature;    // 12 per row, January first, degrees C
   std::vector<float> precipitation;  // 12 per row, mm
 };
@@ -37,16 +38,9 @@ struct ClimateRead {
 ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::InputFormat format,
                                bool strict);
 
-// Signed decimal degrees of a record's position, as the outputs give them.
-double SignedLatitude(const smr::StationYear& record);
-double SignedLongitude(const smr::StationYear& record);
-
-// A decimal angle rounded as the tables write it: at most 4 decimals.
-double RoundedDegrees(double angle);
-
-// One station-year as the CSV reader builds it from its fields (metric
-// units unless `english`), checked as smr-batch checks it. The reason names
-// the column and the rule when the row cannot be simulated.
+// One station-year and its facts as the CSV reader builds them from its
+// fields (metric units unless `english`), checked as smr-batch checks them.
+// The reason names the column and the rule when the row cannot be simulated.
 struct RowValues {
   std::string station;  // whole text; the model keeps the first 16 bytes
   std::string code;
@@ -58,6 +52,7 @@ struct RowValues {
   std::array<float, 12> precipitation{};
 };
 [[nodiscard]] std::optional<std::string> BuildStationYear(const RowValues& row,
-                                                          run::StationYear& record);
+                                                          run::StationYear& record,
+                                                          batch::RecordFacts& facts);
 
 }  // namespace smr_python

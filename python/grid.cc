@@ -19,14 +19,16 @@ bool CellComplete(const GridInput& in, std::size_t cell) {
   return true;
 }
 
-// The cell's years as records read from a CSV row: the latitude rounded to
-// whole minutes, metric units, the year numbered from 1.
+// The cell's years as records read from a CSV row of its latitude (cut to
+// the whole minute towards the equator, as smr-batch does), metric units,
+// the year numbered from 1.
 std::vector<smr::StationYear> CellYears(const GridInput& in, std::size_t cell) {
+  batch::ClimateRowValues values;
+  values.station = "cell";
+  values.latitude = in.latitude[cell];
   smr::StationYear r;
-  bool south = false;
-  batch::SplitDegrees(in.latitude[cell], r.latitudeDegrees, r.latitudeMinutes, south);
-  r.hemisphere = south ? 'S' : 'N';
-  r.unitsLetter = 'M';
+  batch::RecordFacts facts;
+  batch::ValuesToStationYear(values, r, facts);
   std::vector<smr::StationYear> years(in.years, r);
   for (std::size_t y = 0; y < in.years; ++y) {
     const std::size_t at = (y * in.cells + cell) * 12;

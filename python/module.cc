@@ -119,8 +119,8 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
 py::dict SimulateTable(const py::sequence& station, const py::sequence& code, const IntColumn& year,
                        const DoubleColumn& latitude, const DoubleColumn& longitude,
                        const BoolColumn& english, const FloatRows& temperature,
-                       const FloatRows& precipitation, float whc, float fc, float fcd,
-                       int threads) {
+                       const FloatRows& precipitation, bool byStation, float whc, float fc,
+                       float fcd, int threads) {
   const smr::ModelConstants constants = Constants(whc, fc, fcd);
   const auto n = static_cast<py::ssize_t>(station.size());
   const auto rowsOf = [&](const py::array& a, py::ssize_t width, const char* what) {
@@ -141,7 +141,9 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
 
   const auto rows = static_cast<std::size_t>(n);
   std::vector<run::StationYear> records(rows);
+  std::vector<batch::RecordFacts> facts(rows);
   smr_python::Tables tables;
+  smr_python::Grouping grouping;
   std::string problem;
   {
     py::gil_scoped_release release;
@@ -157,11 +159,14 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
         row.temperature[m] = temperature.data()[i * 12 + m];
         row.precipitation[m] = precipitation.data()[i * 12 + m];
       }
-      if (const auto reason = smr_python::BuildStationYear(row, records[i])) {
+      if (const auto reason = smr_python::BuildStationYear(row, records[i], facts[i])) {
         problem = "climate row " + std::to_string(i) + ": " + *reason;
       }
     }
-    if (problem.empty()) tables = smr_python::SimulateTables(stations, records, constants, threads);
+    if (problem.empty()) {
+      grouping = smr_python::GroupRows(stations, records, facts, byStation);
+      tables = smr_python::SimulateTables(grouping, records, facts, constants, threads);
+    }
   }
   if (!problem.empty()) throw py::value_error(problem);
 
@@ -189,18 +194,27 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   smr_python::StationColumns& s = tables.stations;
   const std::size_t stationCount = s.years.size();
   py::dict stationTable;
-  stationTable["start"] = tables.stationStart;
+  stationTable["start"] = grouping.stationStart;
   stationTable["code"] = Bytes(s.code);
   stationTable["latitude"] = Column(std::move(s.latitude));
   stationTable["longitude"] = Column(std::move(s.longitude));
   stationTable["first_year"] = Column(std::move(s.firstYear));
   stationTable["last_year"] = Column(std::move(s.lastYear));
   stationTable["years"] = Column(std::move(s.years));
+  stationTable["temperature_regime"] = Column(std::move(s.temperatureRegime));
+  stationTable["temperature_regime_iso"] = Column(std::move(s.temperatureRegimeIso));
+  stationTable["mean_annual_soil_temperature"] = Column(std::move(s.meanAnnualSoilTemperature));
+  stationTable["summer_soil_temperature"] = Column(std::move(s.summerSoilTemperature));
+  stationTable["winter_soil_temperature"] = Column(std::move(s.winterSoilTemperature));
+  stationTable["annual_precipitation"] = Column(std::move(s.annualPrecipitation));
+  stationTable["annual_pet"] = Column(std::move(s.annualPet));
   stationTable["frequency"] = Matrix(std::move(s.frequency), stationCount, smr::kConditionCount);
   stationTable["frequent"] = Matrix(std::move(s.frequent), stationCount, smr::kConditionCount);
   stationTable["moisture_regime"] = Column(std::move(s.moistureRegime));
 
   py::dict out;
+  out["order"] = Column(std::move(grouping.order));
+  out["warnings"] = grouping.warnings;
   out["years"] = years;
   out["stations"] = stationTable;
   return out;
@@ -275,8 +289,8 @@ PYBIND11_MODULE(_core, m) {
   m.def("read_climate", &ReadClimate, py::arg("paths"), py::arg("format"), py::arg("strict"));
   m.def("simulate_table", &SimulateTable, py::arg("station"), py::arg("code"), py::arg("year"),
         py::arg("latitude"), py::arg("longitude"), py::arg("english"), py::arg("temperature"),
-        py::arg("precipitation"), py::arg("whc"), py::arg("fc"), py::arg("fcd"),
-        py::arg("threads"));
+        py::arg("precipitation"), py::arg("by_station"), py::arg("whc"), py::arg("fc"),
+        py::arg("fcd"), py::arg("threads"));
   m.def("simulate_grid", &SimulateGrid, py::arg("temperature"), py::arg("precipitation"),
         py::arg("latitude"), py::arg("whc"), py::arg("fc"), py::arg("fcd"), py::arg("threads"));
   m.def("check_constants", [](float whc, float fc, float fcd) { (void)Constants(whc, fc, fcd); });

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "batch/text.h"
-#include "python/climate_columns.h"
+#include "batch/row_order.h"
+#include "batch/writers.h"
 #include "python/worker_pool.h"
 
 namespace smr_python {
@@ -79,15 +79,21 @@ std::array<std::int16_t, kYearCountCount> YearCounts(const smr::YearResult& year
   return counts;
 }
 
-std::vector<std::size_t> GroupStations(const std::vector<std::string>& station) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < station.size(); ++i) {
-    if (i == 0 || station[i] != station[i - 1]) starts.push_back(i);
-  }
-  return starts;
-}
-
 namespace {
+
+// Rows of a frame named by their position, the remedy the Python argument.
+class FrameRows : public batch::RowPlaces {
+ public:
+  std::string Here(const batch::Origin& place) const override {
+    return "climate row " + std::to_string(place.line) + ": ";
+  }
+  std::string Earlier(const batch::Origin& earlier, const batch::Origin&) const override {
+    return "row " + std::to_string(earlier.line);
+  }
+  std::string_view Remedy() const override {
+    return "sort the rows by station, or use group_by=\"station\"";
+  }
+};
 
 void Resize(YearColumns& y, std::size_t n) {
   y.code.resize(n);
@@ -117,6 +123,13 @@ void Resize(StationColumns& s, std::size_t n) {
   s.firstYear.resize(n);
   s.lastYear.resize(n);
   s.years.resize(n);
+  s.temperatureRegime.resize(n);
+  s.temperatureRegimeIso.resize(n);
+  s.meanAnnualSoilTemperature.resize(n);
+  s.summerSoilTemperature.resize(n);
+  s.winterSoilTemperature.resize(n);
+  s.annualPrecipitation.resize(n);
+  s.annualPet.resize(n);
   s.frequency.resize(n * smr::kConditionCount);
   s.frequent.resize(n * smr::kConditionCount);
   s.moistureRegime.resize(n);
@@ -125,13 +138,16 @@ void Resize(StationColumns& s, std::size_t n) {
 // Non-finite reals are empty in smr-batch's CSV: NaN here.
 float Real(float value) { return std::isfinite(value) ? value : std::nanf(""); }
 
-void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y, std::size_t position) {
+double Longitude(const batch::RecordFacts& facts) { return facts.longitude.value_or(std::nan("")); }
+
+void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
+             const batch::RecordFacts& facts, std::size_t position) {
   const smr::StationYear& r = y.record;
-  c.code[row] = std::string(batch::Trim(r.stationCode));
+  c.code[row] = facts.code;
   c.year[row] = r.year;
   c.position[row] = static_cast<std::int32_t>(position);
-  c.latitude[row] = RoundedDegrees(SignedLatitude(r));
-  c.longitude[row] = RoundedDegrees(SignedLongitude(r));
+  c.latitude[row] = facts.latitude;
+  c.longitude[row] = Longitude(facts);
   c.hemisphere[row] = r.hemisphere;
   for (std::size_t m = 0; m < 12; ++m) c.pet[row * 12 + m] = Real(y.pet[m]);
   c.meanAnnualSoilTemperature[row] = Real(y.meanAnnualSoilTemperature);
@@ -152,14 +168,24 @@ void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y, std::siz
   }
 }
 
-void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& result) {
+void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& result,
+                const batch::RecordFacts& firstFacts) {
   const smr::StationYear& first = result.years.front().record;
-  c.code[row] = std::string(batch::Trim(first.stationCode));
-  c.latitude[row] = RoundedDegrees(SignedLatitude(first));
-  c.longitude[row] = RoundedDegrees(SignedLongitude(first));
+  c.code[row] = firstFacts.code;
+  c.latitude[row] = firstFacts.latitude;
+  c.longitude[row] = Longitude(firstFacts);
   c.firstYear[row] = first.year;
   c.lastYear[row] = result.years.back().record.year;
   c.years[row] = static_cast<std::int32_t>(result.years.size());
+  // A station has a year here, so it has a temperature regime (maybe None).
+  const batch::StationSummary summary = batch::SummariseStation(result);
+  c.temperatureRegime[row] = TemperatureCode(summary.temperatureRegime->kind);
+  c.temperatureRegimeIso[row] = summary.temperatureRegime->iso;
+  c.meanAnnualSoilTemperature[row] = Real(summary.meanAnnualSoilTemperature);
+  c.summerSoilTemperature[row] = Real(summary.summerSoilTemperature);
+  c.winterSoilTemperature[row] = Real(summary.winterSoilTemperature);
+  c.annualPrecipitation[row] = Real(summary.annualPrecipitation);
+  c.annualPet[row] = Real(summary.annualPet);
   const bool counted = result.years.size() >= 2;  // as smr-batch: none for one year
   for (std::size_t k = 0; k < smr::kConditionCount; ++k) {
     const std::size_t at = row * smr::kConditionCount + k;
@@ -171,25 +197,67 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
 
 }  // namespace
 
-Tables SimulateTables(const std::vector<std::string>& station,
-                      const std::vector<run::StationYear>& records,
+Grouping GroupRows(const std::vector<std::string>& station,
+                   const std::vector<run::StationYear>& records,
+                   const std::vector<batch::RecordFacts>& facts, bool byStation) {
+  Grouping g;
+  const FrameRows places{};
+  const batch::Warn warn = [&](const std::string& message) { g.warnings.push_back(message); };
+  const auto at = [](std::size_t row) { return batch::Origin{"", static_cast<std::int64_t>(row)}; };
+  const std::size_t n = station.size();
+  if (byStation) {
+    batch::StationGatherer gatherer;
+    std::vector<std::vector<std::size_t>> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t s = gatherer.Add(station[i], station[i], records[i].year, at(i));
+      if (s == rows.size()) rows.emplace_back();
+      rows[s].push_back(i);
+    }
+    const std::vector<std::vector<std::size_t>> orders = gatherer.Take(places, warn);
+    for (std::size_t s = 0; s < rows.size(); ++s) {
+      g.stationStart.push_back(g.order.size());
+      for (const std::size_t k : orders[s]) g.order.push_back(rows[s][k]);
+    }
+    return g;
+  }
+  batch::StationOrder stations;
+  batch::YearOrder years;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == 0 || station[i] != station[i - 1]) {
+      if (i > 0) {
+        const std::size_t first = g.stationStart.back();
+        stations.Next(station[i - 1], station[i - 1], at(first), station[i], station[i],
+                      facts[i].code, at(i), places, warn);
+      }
+      g.stationStart.push_back(i);
+      years.Begin();
+    }
+    years.Check(station[i], records[i].year, at(i), places, warn);
+    g.order.push_back(i);
+  }
+  return g;
+}
+
+Tables SimulateTables(const Grouping& grouping, const std::vector<run::StationYear>& records,
+                      const std::vector<batch::RecordFacts>& facts,
                       const smr::ModelConstants& constants, int threads) {
   Tables tables;
-  tables.stationStart = GroupStations(station);
-  const std::size_t stationCount = tables.stationStart.size();
-  Resize(tables.years, records.size());
+  const std::vector<std::size_t>& order = grouping.order;
+  const std::size_t stationCount = grouping.stationStart.size();
+  Resize(tables.years, order.size());
   Resize(tables.stations, stationCount);
   // Each station writes only its own rows, so the threads share nothing.
   ForEachIndex(stationCount, threads, [&](std::size_t s) {
-    const std::size_t begin = tables.stationStart[s];
-    const std::size_t end = s + 1 < stationCount ? tables.stationStart[s + 1] : records.size();
-    const std::vector<smr::StationYear> years(records.begin() + static_cast<std::ptrdiff_t>(begin),
-                                              records.begin() + static_cast<std::ptrdiff_t>(end));
+    const std::size_t begin = grouping.stationStart[s];
+    const std::size_t end = s + 1 < stationCount ? grouping.stationStart[s + 1] : order.size();
+    std::vector<smr::StationYear> years;
+    years.reserve(end - begin);
+    for (std::size_t k = begin; k < end; ++k) years.push_back(records[order[k]]);
     const smr::StationResult result = smr::SimulateStation(years, constants);
     for (std::size_t i = 0; i < result.years.size(); ++i) {
-      PutYear(tables.years, begin + i, result.years[i], i + 1);
+      PutYear(tables.years, begin + i, result.years[i], facts[order[begin + i]], i + 1);
     }
-    PutStation(tables.stations, s, result);
+    PutStation(tables.stations, s, result, facts[order[begin]]);
   });
   return tables;
 }

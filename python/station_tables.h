@@ -1,7 +1,7 @@
 // The three tables of smr-batch (years, stations, calendars) as columns of
-// plain values, simulated station by station on a few threads. Consecutive
-// rows with exactly the same station text form one station, as in
-// smr-batch. The column order and meaning are those of batch/README.md.
+// plain values, simulated station by station on a few threads, the rows
+// grouped into stations as smr-batch groups them. The column order and
+// meaning are those of batch/README.md.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/record_facts.h"
 #include "run/station_year.h"
 #include "smr/model.h"
 
@@ -28,8 +29,8 @@ std::array<std::int16_t, kYearCountCount> YearCounts(const smr::YearResult& year
 struct YearColumns {  // one row per station-year; 12, 14, 22 or 360 values per row where named so
   std::vector<std::string> code;
   std::vector<std::int16_t> year;
-  std::vector<std::int32_t> position;  // from 1 within the station
-  std::vector<double> latitude, longitude;
+  std::vector<std::int32_t> position;       // from 1 within the station
+  std::vector<double> latitude, longitude;  // as given; NaN: no longitude
   std::vector<char> hemisphere;
   std::vector<float> pet;  // 12 per row
   std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
@@ -48,24 +49,40 @@ struct StationColumns {  // one row per station
   std::vector<double> latitude, longitude;
   std::vector<std::int16_t> firstYear, lastYear;
   std::vector<std::int32_t> years;
+  std::vector<std::int8_t> temperatureRegime;  // the most frequent one
+  std::vector<std::uint8_t> temperatureRegimeIso;
+  std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
+      annualPrecipitation, annualPet;
   std::vector<float> frequency;        // 14 per row; NaN for a one-year station
   std::vector<std::uint8_t> frequent;  // 14 per row; meaningless for a one-year station
   std::vector<std::int8_t> moistureRegime;
 };
 
+// The stations of the rows as smr-batch makes them.
+struct Grouping {
+  std::vector<std::size_t> order;         // the input rows in the order simulated
+  std::vector<std::size_t> stationStart;  // where each station starts in `order`
+  std::vector<std::string> warnings;      // smr-batch's row-order warnings, rows by position
+};
+
+// Consecutive rows with equal station text form one station; with
+// `byStation` every row of a text does, wherever it stands, as
+// --group-by station gathers them. The warnings name a row by its position
+// from 0 ("climate row 5: ...").
+Grouping GroupRows(const std::vector<std::string>& station,
+                   const std::vector<run::StationYear>& records,
+                   const std::vector<batch::RecordFacts>& facts, bool byStation);
+
 struct Tables {
-  std::vector<std::size_t> stationStart;  // first row of each station
-  YearColumns years;
+  YearColumns years;  // in the grouping's order
   StationColumns stations;
 };
 
-// The first row of each run of equal station texts.
-std::vector<std::size_t> GroupStations(const std::vector<std::string>& station);
-
-// Simulates the records (normalised and usable; `station` the grouping text
-// of each) with `threads` threads (0: one per core).
-Tables SimulateTables(const std::vector<std::string>& station,
-                      const std::vector<run::StationYear>& records,
+// Simulates the records (normalised and usable; `facts` what the tables
+// show of each) grouped as `grouping` says, with `threads` threads (0: one
+// per core).
+Tables SimulateTables(const Grouping& grouping, const std::vector<run::StationYear>& records,
+                      const std::vector<batch::RecordFacts>& facts,
                       const smr::ModelConstants& constants, int threads);
 
 }  // namespace smr_python

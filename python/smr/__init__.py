@@ -11,6 +11,7 @@ codes of the grid outputs; code 0 is missing (None).
 from smr._tables import (
     BadRecordError,
     BadRecordWarning,
+    RowOrderWarning,
     SimulationResult,
     read_climate,
     simulate,
@@ -23,6 +24,7 @@ __all__ = [
     "BadRecordWarning",
     "COUNT_NAMES",
     "MOISTURE_REGIMES",
+    "RowOrderWarning",
     "SimulationResult",
     "TEMPERATURE_REGIMES",
     "read_climate",

@@ -27,6 +27,11 @@ class BadRecordWarning(UserWarning):
     """A record skipped as smr-batch skips it: "FILE:LINE: reason"."""
 
 
+class RowOrderWarning(UserWarning):
+    """Rows out of smr-batch's order: a station whose rows are apart, a year
+    out of order or repeated within a station ("climate row N: ...")."""
+
+
 class SimulationResult:
     """The three tables of one run: years, stations and calendars."""
 
@@ -61,7 +66,8 @@ def read_climate(path, strict=False, format="auto"):
     """Station-years from one file or a list of files, read as smr-batch reads them.
 
     Returns a DataFrame with the CSV input columns: station, code, year,
-    latitude, longitude (signed decimal degrees), t01..t12 (degrees C) and
+    latitude, longitude (signed decimal degrees as given; NaN: no longitude),
+    t01..t12 (degrees C) and
     p01..p12 (mm), English units already converted. Bad records are skipped
     with a BadRecordWarning, or raise BadRecordError when strict. A file that
     cannot be read raises OSError, a CSV header without its columns ValueError.
@@ -159,18 +165,27 @@ def _climate_arguments(climate):
                       np.ascontiguousarray(temperature), np.ascontiguousarray(precipitation))
 
 
-def simulate(climate, whc=200.0, fc=2.5, fcd=0.66, threads=None):
+def simulate(climate, whc=200.0, fc=2.5, fcd=0.66, threads=None, group_by=None):
     """Simulates the stations of a climate DataFrame (smr-batch's CSV input columns).
 
     Consecutive rows with the same station text form one station, as in
-    smr-batch. Returns a SimulationResult whose years, stations and calendars
-    DataFrames have smr-batch's CSV columns and values. A row the model
-    cannot use raises ValueError naming the row (its position) and the column.
+    smr-batch; group_by="station" gathers every row of a station wherever it
+    stands, as smr-batch's --group-by station does (stations in the order of
+    their first row, each one's years sorted stably). Rows out of that order
+    give smr-batch's warnings as RowOrderWarning, naming rows by position.
+    Returns a SimulationResult whose years, stations and calendars DataFrames
+    have smr-batch's CSV columns and values. A row the model cannot use
+    raises ValueError naming the row (its position) and the column.
     """
+    if group_by not in (None, "station"):
+        raise ValueError(f"group_by: None or 'station' expected, got {group_by!r}")
     constants = _common.constants(whc, fc, fcd)
     threads = _common.thread_count(threads)
     stations, arguments = _climate_arguments(climate)
-    out = _core.simulate_table(*arguments, *constants, threads)
+    out = _core.simulate_table(*arguments, group_by == "station", *constants, threads)
+    for message in out["warnings"]:
+        warnings.warn(message, RowOrderWarning, stacklevel=2)
+    stations = [stations[i] for i in out["order"]]
     return SimulationResult(*_frames(stations, out))
 
 
@@ -214,7 +229,12 @@ def _frames(stations, out):
         "first_year": s["first_year"],
         "last_year": s["last_year"],
         "years": s["years"],
+        "temperature_regime": _regimes(s["temperature_regime"], _common.TEMPERATURE_REGIMES),
+        "temperature_regime_iso": s["temperature_regime_iso"].astype(bool),
     }
+    for name in ("mean_annual_soil_temperature", "summer_soil_temperature",
+                 "winter_soil_temperature", "annual_precipitation", "annual_pet"):
+        station_table[name] = s[name]
     for c in range(14):
         station_table[f"frequency_{c + 1:02d}"] = pd.arrays.FloatingArray(
             np.ascontiguousarray(s["frequency"][:, c]), one_year.copy())

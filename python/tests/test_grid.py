@@ -159,3 +159,65 @@ def test_a_scalar_latitude_and_a_single_cell():
     assert one["station_moisture_regime"].shape == ()
     for name, values in grid.items():
         np.testing.assert_array_equal(one[name], values.reshape(one[name].shape), err_msg=name)
+
+
+# Decimal latitudes enter the model cut to the whole minute towards the
+# equator, as smr-batch's CSV reader cuts them: 25.995 is 25°59', in the 25°
+# day-length row, not 26°00'.
+DECIMAL_LATITUDES = [25.995, -25.995, 38.0999, 0.0083, -0.0001, 49.99999, 89.9999]
+
+
+def border_climate(years=3, seed=29):
+    """Monthly values between moist and dry, where evapotranspiration decides."""
+    rng = np.random.default_rng(seed)
+    months = np.arange(12)
+    t = 20 + 8 * -np.cos(2 * np.pi * (months + 0.5) / 12) + rng.normal(0, 1, (years, 12))
+    p = rng.gamma(1.5, 1, (years, 12)) * 45
+    return np.round(t, 1).astype(np.float32), np.round(p, 1).astype(np.float32)
+
+
+def test_decimal_latitudes_are_cut_to_the_minute_as_smr_batch_cuts_them(tmp_path):
+    from conftest import run_batch
+    t, p = border_climate()
+    rows = []
+    for s, latitude in enumerate(DECIMAL_LATITUDES):
+        for y in range(t.shape[0]):
+            row = {"station": f"lat {s}", "year": y + 1, "latitude": latitude}
+            row.update({f"t{m + 1:02d}": t[y, m] for m in range(12)})
+            row.update({f"p{m + 1:02d}": p[y, m] for m in range(12)})
+            rows.append(row)
+    path = tmp_path / "latitudes.csv"
+    pd.DataFrame(rows).to_csv(path, index=False)
+    tables, _ = run_batch(tmp_path, [path])
+    header, batch_rows = tables["years"]
+    cells = len(DECIMAL_LATITUDES)
+    grid = smr.simulate_grid(np.repeat(t[:, None], cells, axis=1),
+                             np.repeat(p[:, None], cells, axis=1), DECIMAL_LATITUDES)
+    for i, row in enumerate(batch_rows):
+        at = (i % t.shape[0], i // t.shape[0])
+        values = dict(zip(header, row))
+        for name in YEAR_VALUES:
+            assert grid[name][at] == np.float32(values[name]), (name, at)
+        for name in smr.COUNT_NAMES:
+            assert grid[name][at] == int(values[name]), (name, at)
+        assert smr.MOISTURE_REGIMES[grid["moisture_regime"][at]] == values["moisture_regime"]
+    # The cut matters: 25.995 is not 26°00'.
+    rounded = smr.simulate_grid(t[:, None], p[:, None], [26.0])
+    assert any(not np.array_equal(rounded[name][:, 0], grid[name][:, 0])
+               for name in smr.COUNT_NAMES)
+
+
+def test_the_xarray_path_cuts_latitudes_as_the_grid_does():
+    xr = pytest.importorskip("xarray")
+    import smr.xarray
+    t, p = border_climate(years=2)
+    cells = len(DECIMAL_LATITUDES)
+    tas = np.repeat(t.reshape(-1)[:, None], cells, axis=1)
+    pr = np.repeat(p.reshape(-1)[:, None], cells, axis=1)
+    ds = xr.Dataset({"tas": (("time", "lat"), tas), "pr": (("time", "lat"), pr)},
+                    coords={"lat": DECIMAL_LATITUDES})
+    out = smr.xarray.classify(ds)
+    grid = smr.simulate_grid(np.repeat(t[:, None], cells, axis=1),
+                             np.repeat(p[:, None], cells, axis=1), DECIMAL_LATITUDES)
+    for name, values in grid.items():
+        np.testing.assert_array_equal(out[name].values, values, err_msg=name)

@@ -1,5 +1,6 @@
 """smr.read_climate and smr.simulate against smr-batch's own outputs."""
 
+import re
 import warnings
 
 import numpy as np
@@ -115,7 +116,8 @@ def test_read_climate_gives_the_csv_values_in_metric_units(tmp_path):
     # 32 degrees F is 0 degrees C, 1 inch 25.4 mm: the converted values are near.
     assert np.allclose(read.loc[english, "t01"], (climate.loc[english, "t01"] - 32) / 1.8, atol=1e-3)
     assert np.allclose(read.loc[english, "p01"], climate.loc[english, "p01"] * 25.4, atol=1e-2)
-    assert np.allclose(read["latitude"], climate["latitude"], atol=1 / 120)
+    for column in ("latitude", "longitude"):
+        assert (read[column].to_numpy() == climate[column].to_numpy()).all(), column
 
 
 DTYPES = [
@@ -143,7 +145,7 @@ def test_regime_categories_are_the_code_tables():
     assert list(result.years["temperature_regime"].cat.categories) == \
         list(smr.TEMPERATURE_REGIMES[1:])
     assert smr.MOISTURE_REGIMES[0] is None and smr.TEMPERATURE_REGIMES[0] is None
-    assert "UNDEFIN." in smr.MOISTURE_REGIMES
+    assert "UNDEFINED" in smr.MOISTURE_REGIMES and "HYPERTHERMIC" in smr.TEMPERATURE_REGIMES
 
 
 def test_thread_count_does_not_change_the_tables():
@@ -211,3 +213,71 @@ def test_read_climate_fatal_errors(tmp_path, name, text, error, words):
     with pytest.raises(error) as caught:
         smr.read_climate(path)
     assert words in str(caught.value) and str(path) in str(caught.value)
+
+
+def disordered_climate(by_year):
+    """One station of several years has its years all alike and another has
+    them reversed; `by_year`: the rows sorted by year then station, as pandas
+    users sort them."""
+    climate = generated_climate(12, seed=23)
+    if by_year:
+        climate = climate.sort_values(["year", "station"], kind="stable").reset_index(drop=True)
+    several = [s for s, n in climate["station"].value_counts(sort=False).items() if n >= 2]
+    alike, reversed_ = climate["station"] == several[0], climate["station"] == several[1]
+    climate.loc[alike, "year"] = 1950
+    climate.loc[reversed_, "year"] = climate.loc[reversed_, "year"].to_numpy()[::-1]
+    return climate
+
+
+def batch_warning_in_python_words(line, path):
+    """smr-batch's warning as simulate words it: rows by position from 0 (the
+    CSV's line less 2, after the header) and the Python argument as remedy."""
+    prefix, rest = line.split(": warning: ", 1)
+    assert prefix.startswith(f"{path}:"), line
+    row = int(prefix[len(f"{path}:"):]) - 2
+    rest = re.sub(r"\bline (\d+)", lambda m: f"row {int(m.group(1)) - 2}", rest)
+    rest = rest.replace("use --group-by station", 'use group_by="station"')
+    return f"climate row {row}: {rest}"
+
+
+@pytest.mark.parametrize("by_year,group_by,options,warned", [
+    (True, None, [], ["comes back after station"]),
+    (True, "station", ["--group-by", "station"], ["repeated"]),
+    (False, None, [], ["repeated", "after year"]),
+    (False, "station", ["--group-by", "station"], ["repeated"]),
+])
+def test_row_order_and_warnings_equal_smr_batch(tmp_path, by_year, group_by, options, warned):
+    climate = disordered_climate(by_year)
+    path = tmp_path / "climate.csv"
+    write_climate_csv(climate, path)
+    tables, stderr = run_batch(tmp_path, [path], *options)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = smr.simulate(climate, group_by=group_by, threads=3)
+    got = [str(w.message) for w in caught if issubclass(w.category, smr.RowOrderWarning)]
+    want = [batch_warning_in_python_words(line, path) for line in stderr.splitlines()]
+    assert got == want
+    for words in warned:
+        assert any(words in message for message in got), words
+    for kind in ("years", "stations", "calendars"):
+        assert_frame_equals_csv(getattr(result, kind), tables[kind], f"{kind} {group_by}")
+    assert len(result.stations) == (len(climate) if by_year and not group_by else 12)
+
+
+def test_group_by_is_station_or_none():
+    with pytest.raises(ValueError, match="group_by: None or 'station' expected"):
+        smr.simulate(generated_climate(2, seed=1), group_by="year")
+
+
+def test_a_missing_longitude_is_nan_as_smr_batch_leaves_it_empty(tmp_path):
+    climate = generated_climate(4, seed=2)
+    climate["longitude"] = climate["longitude"].where(climate.index % 2 == 0)
+    path = tmp_path / "climate.csv"
+    write_climate_csv(climate, path)
+    tables, _ = run_batch(tmp_path, [path])
+    read = smr.read_climate(path)
+    assert (read["longitude"].isna() == climate["longitude"].isna()).all()
+    result = smr.simulate(read)
+    assert result.years["longitude"].isna().any()
+    for kind in ("years", "stations", "calendars"):
+        assert_frame_equals_csv(getattr(result, kind), tables[kind], kind)
