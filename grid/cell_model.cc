@@ -39,8 +39,8 @@ const std::array<ValueField, 16> kValueFields = {{
 }};
 
 std::uint8_t MostFrequentTemperatureCode(const std::vector<smr::YearResult>& years) {
-  std::array<int, grid::kTemperatureRegimeCodeNames.size()> counts{};
-  std::array<std::size_t, grid::kTemperatureRegimeCodeNames.size()> first{};
+  std::array<int, grid::kTemperatureRegimeCodeCount> counts{};
+  std::array<std::size_t, grid::kTemperatureRegimeCodeCount> first{};
   for (std::size_t y = years.size(); y-- > 0;) {
     const std::uint8_t code = grid::TemperatureRegimeCode(years[y].temperatureRegime);
     ++counts[code];

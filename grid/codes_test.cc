@@ -14,9 +14,10 @@ TEST(Codes, MoistureCodeNamesAreTheRegimeNamesInEnumOrder) {
   for (const smr::MoistureRegime regime : kAll) {
     const std::uint8_t code = grid::MoistureCode(regime);
     EXPECT_EQ(code, expected++);
-    EXPECT_EQ(grid::kMoistureCodeNames[code], smr::RegimeName(regime)) << int{code};
+    EXPECT_EQ(grid::MoistureCodeNames()[code], smr::RegimeName(regime)) << int{code};
   }
-  EXPECT_EQ(grid::kMoistureCodeNames[grid::kMissingCode], "");
+  EXPECT_EQ(grid::MoistureCodeNames()[grid::kMissingCode], "");
+  EXPECT_EQ(grid::MoistureCodeNames()[6], "UNDEFINED");  // the whole word, as the tables
 }
 
 TEST(Codes, TemperatureCodesAreTheClassesThenTheirIsoVariants) {
@@ -46,19 +47,22 @@ TEST(Codes, TemperatureCodesAreTheClassesThenTheirIsoVariants) {
     EXPECT_EQ(code, c.code) << static_cast<int>(c.regime.kind) << " " << c.regime.iso;
     if (c.regime.kind == TemperatureClass::None) continue;
     const smr::TemperatureRegime named = {c.regime.kind, c.code >= 7};
-    EXPECT_EQ(grid::kTemperatureRegimeCodeNames[code], smr::RegimeName(named)) << int{code};
-    EXPECT_EQ(grid::kTemperatureClassCodeNames[grid::TemperatureClassCode(c.regime.kind)],
+    EXPECT_EQ(grid::TemperatureRegimeCodeNames()[code], smr::RegimeName(named)) << int{code};
+    EXPECT_EQ(grid::TemperatureClassCodeNames()[grid::TemperatureClassCode(c.regime.kind)],
               smr::RegimeName(c.regime.kind));
   }
+  EXPECT_EQ(grid::TemperatureRegimeCodeNames()[6], "HYPERTHERMIC");
+  EXPECT_EQ(grid::TemperatureRegimeCodeNames()[10], "ISO HYPERTHERMIC");
+  EXPECT_EQ(grid::TemperatureRegimeCodeNames()[grid::kMissingCode], "");
 }
 
 TEST(Codes, NamesAreDistinct) {
-  const std::set<std::string_view> moisture(grid::kMoistureCodeNames.begin(),
-                                            grid::kMoistureCodeNames.end());
-  const std::set<std::string_view> temperature(grid::kTemperatureRegimeCodeNames.begin(),
-                                               grid::kTemperatureRegimeCodeNames.end());
-  EXPECT_EQ(moisture.size(), grid::kMoistureCodeNames.size());
-  EXPECT_EQ(temperature.size(), grid::kTemperatureRegimeCodeNames.size());
+  const std::set<std::string_view> moisture(grid::MoistureCodeNames().begin(),
+                                            grid::MoistureCodeNames().end());
+  const std::set<std::string_view> temperature(grid::TemperatureRegimeCodeNames().begin(),
+                                               grid::TemperatureRegimeCodeNames().end());
+  EXPECT_EQ(moisture.size(), grid::kMoistureCodeCount);
+  EXPECT_EQ(temperature.size(), grid::kTemperatureRegimeCodeCount);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ bool RenderMapPng(const MapLayout& layout, const std::vector<std::uint8_t>& code
     cairo_move_to(cr, s.x + s.size + 8, s.y + s.size - 4);
     const std::string name = s.code == grid::kMissingCode
                                  ? std::string("missing")
-                                 : std::string(grid::kMoistureCodeNames[s.code]);
+                                 : std::string(grid::MoistureCodeNames()[s.code]);
     cairo_show_text(cr, name.c_str());
   }
   cairo_destroy(cr);

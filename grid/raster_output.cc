@@ -224,10 +224,10 @@ MaybeFailure PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
     }
     // CF flag meanings are words: blanks within a name become underscores.
     const auto names = v.temperature
-                           ? std::vector<std::string_view>(kTemperatureRegimeCodeNames.begin() + 1,
-                                                           kTemperatureRegimeCodeNames.end())
-                           : std::vector<std::string_view>(kMoistureCodeNames.begin() + 1,
-                                                           kMoistureCodeNames.end());
+                           ? std::vector<std::string_view>(TemperatureRegimeCodeNames().begin() + 1,
+                                                           TemperatureRegimeCodeNames().end())
+                           : std::vector<std::string_view>(MoistureCodeNames().begin() + 1,
+                                                           MoistureCodeNames().end());
     std::vector<std::uint8_t> flags;
     std::string meanings;
     for (const std::string_view name : names) {
@@ -292,8 +292,8 @@ std::string PendingRaster::FirstBandName() const {
 }
 
 void DescribeClassBands(GDALDataset& dataset, std::optional<int> firstYear) {
-  char** moisture = NameList(grid::kMoistureCodeNames);
-  char** temperature = NameList(grid::kTemperatureRegimeCodeNames);
+  char** moisture = NameList(grid::MoistureCodeNames());
+  char** temperature = NameList(grid::TemperatureRegimeCodeNames());
   for (int b = 1; b <= dataset.GetRasterCount(); ++b) {
     GDALRasterBand* band = dataset.GetRasterBand(b);
     (void)band->SetNoDataValue(grid::kMissingCode);
@@ -333,7 +333,7 @@ void DescribePaletteBand(GDALDataset& dataset) {
   }
   (void)band->SetColorTable(&table);
   (void)band->SetNoDataValue(grid::kMissingCode);
-  char** names = NameList(grid::kMoistureCodeNames);
+  char** names = NameList(grid::MoistureCodeNames());
   (void)band->SetCategoryNames(names);
   CSLDestroy(names);
   band->SetDescription("station_moisture_regime");

@@ -54,10 +54,10 @@ Tally TallyWindow(const std::vector<std::uint8_t>& classes, std::size_t cells,
 
 std::string SummaryCsv(const Tally& tally, bool withArea) {
   std::string out = "band,code,regime,cells,area_km2\n";
-  Rows(out, "station_moisture_regime", grid::kMoistureCodeNames, tally.moistureCells,
+  Rows(out, "station_moisture_regime", grid::MoistureCodeNames(), tally.moistureCells,
        tally.moistureArea, withArea);
-  Rows(out, "station_temperature_regime", grid::kTemperatureRegimeCodeNames, tally.temperatureCells,
-       tally.temperatureArea, withArea);
+  Rows(out, "station_temperature_regime", grid::TemperatureRegimeCodeNames(),
+       tally.temperatureCells, tally.temperatureArea, withArea);
   return out;
 }
 

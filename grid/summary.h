@@ -14,10 +14,10 @@
 namespace grid {
 
 struct Tally {
-  std::array<std::uint64_t, grid::kMoistureCodeNames.size()> moistureCells{};
-  std::array<double, grid::kMoistureCodeNames.size()> moistureArea{};  // km2
-  std::array<std::uint64_t, grid::kTemperatureRegimeCodeNames.size()> temperatureCells{};
-  std::array<double, grid::kTemperatureRegimeCodeNames.size()> temperatureArea{};
+  std::array<std::uint64_t, grid::kMoistureCodeCount> moistureCells{};
+  std::array<double, grid::kMoistureCodeCount> moistureArea{};  // km2
+  std::array<std::uint64_t, grid::kTemperatureRegimeCodeCount> temperatureCells{};
+  std::array<double, grid::kTemperatureRegimeCodeCount> temperatureArea{};
   void Add(const Tally& other);
 };
 
