@@ -269,18 +269,6 @@ bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, s
   return true;
 }
 
-void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative) {
-  negative = angle < 0.0;
-  const double magnitude = std::fabs(angle);
-  const double whole = std::floor(magnitude);
-  const double exact = (magnitude - whole) * 60.0;
-  const double nearest = std::round(exact);
-  double cut = std::fabs(exact - nearest) < 1e-9 ? nearest : std::floor(exact);
-  if (cut > 59.0) cut = 59.0;  // a value just below the next degree stays in its own
-  degrees = static_cast<std::int32_t>(whole);
-  minutes = static_cast<std::int32_t>(cut);
-}
-
 bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDialect& dialect,
                          smr::StationYear& record, RecordFacts& facts, std::string& reason) {
   if (row.fields.size() != schema.fieldCount) {
@@ -319,9 +307,7 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
     reason = "bad latitude " + Quoted(field(schema.latitude)) + " (decimal degrees, -90 to 90)";
     return false;
   }
-  bool south = false;
-  SplitDegrees(latitude, r.latitudeDegrees, r.latitudeMinutes, south);
-  r.hemisphere = south ? 'S' : 'N';
+  smr::SetDecimalLatitude(latitude, r);
   f.latitude = latitude == 0.0 ? 0.0 : latitude;  // no "-0"
 
   if (schema.longitude >= 0 && !Trim(field(schema.longitude)).empty()) {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "batch/csv_input.h"
 #include "grid/codes.h"
 #include "run/station_year.h"
+#include "smr/climate.h"
 
 namespace grid {
 namespace {
@@ -59,10 +59,7 @@ std::uint8_t MostFrequentTemperatureCode(const std::vector<smr::YearResult>& yea
 
 std::vector<smr::StationYear> CellYears(const WindowClimate& climate, std::size_t cell) {
   smr::StationYear record;
-  bool south = false;
-  batch::SplitDegrees(climate.latitude[cell], record.latitudeDegrees, record.latitudeMinutes,
-                      south);
-  record.hemisphere = south ? 'S' : 'N';
+  smr::SetDecimalLatitude(climate.latitude[cell], record);
   record.unitsLetter = 'M';
   std::vector<smr::StationYear> years(climate.years, record);
   for (std::size_t y = 0; y < climate.years; ++y) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "batch/csv_input.h"
 #include "grid/codes.h"
 #include "grid/test_rasters.h"
 
@@ -37,6 +38,40 @@ WindowClimate TestWindow(int columns, int rows, std::size_t years, double firstL
 std::vector<float> CellSeries(const std::vector<float>& all, std::size_t cell, std::size_t years) {
   return {all.begin() + static_cast<std::ptrdiff_t>(cell * years * 12),
           all.begin() + static_cast<std::ptrdiff_t>((cell + 1) * years * 12)};
+}
+
+// A cell's latitude enters the model as a CSV station's does in smr-batch,
+// so that both take the same day-length row.
+TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
+  const double kLatitudes[] = {25.995, -25.995, 41.9999, 0.35, -12.3456, 26.0, -0.0001};
+  WindowClimate climate = TestWindow(1, 1, 1, 0.0);
+  std::vector<std::string> header = {"station", "year", "latitude"};
+  for (int m = 1; m <= 12; ++m)
+    header.push_back("t" + std::string(m < 10 ? "0" : "") + std::to_string(m));
+  for (int m = 1; m <= 12; ++m)
+    header.push_back("p" + std::string(m < 10 ? "0" : "") + std::to_string(m));
+  batch::CsvSchema schema;
+  std::string error;
+  ASSERT_TRUE(batch::ParseCsvHeader(header, schema, error)) << error;
+  for (const double latitude : kLatitudes) {
+    climate.latitude = {latitude};
+    const smr::StationYear cell = CellYears(climate, 0).front();
+    batch::CsvRow row;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", latitude);
+    row.fields = {"CELL", "1", text};
+    row.fields.resize(header.size(), "10");
+    smr::StationYear station;
+    batch::RecordFacts facts;
+    ASSERT_TRUE(
+        batch::CsvRowToStationYear(row, schema, batch::DialectOf(','), station, facts, error))
+        << error;
+    EXPECT_EQ(cell.latitudeDegrees, station.latitudeDegrees) << latitude;
+    EXPECT_EQ(cell.latitudeMinutes, station.latitudeMinutes) << latitude;
+    EXPECT_EQ(cell.hemisphere, station.hemisphere) << latitude;
+  }
+  climate.latitude = {25.995};
+  EXPECT_EQ(CellYears(climate, 0).front().latitudeMinutes, 59);  // cut, not rounded to 26 00'
 }
 
 TEST(SimulateWindow, EveryCellIsItsStation) {
