@@ -6,8 +6,8 @@
 #include <set>
 
 #include "batch/csv_input.h"
-#include "grid/codes.h"
 #include "grid/test_rasters.h"
+#include "smr/codes.h"
 
 namespace grid {
 namespace {
@@ -86,12 +86,11 @@ TEST(SimulateWindow, EveryCellIsItsStation) {
         StationOf(climate.latitude[c], CellSeries(climate.temperature, c, years),
                   CellSeries(climate.precipitation, c, years)),
         smr::ModelConstants{});
-    EXPECT_EQ(result.classes[c], grid::MoistureCode(station.stationRegime)) << c;
+    EXPECT_EQ(result.classes[c], smr::MoistureCode(station.stationRegime)) << c;
     regimes.insert(result.classes[c]);
     for (std::size_t y = 0; y < years; ++y) {
       const smr::YearResult& year = station.years[y];
-      EXPECT_EQ(result.classes[(2 + y) * climate.cells + c],
-                grid::MoistureCode(year.moistureRegime))
+      EXPECT_EQ(result.classes[(2 + y) * climate.cells + c], smr::MoistureCode(year.moistureRegime))
           << c << " " << y;
       const auto value = [&](std::size_t field) {
         return result.values[(field * years + y) * climate.cells + c];
@@ -101,7 +100,7 @@ TEST(SimulateWindow, EveryCellIsItsStation) {
       EXPECT_EQ(value(6), static_cast<float>(year.stateDays[2]));
       EXPECT_EQ(value(15), static_cast<float>(year.counts.daysAbove8));
     }
-    EXPECT_NE(result.classes[climate.cells + c], grid::kMissingCode);
+    EXPECT_NE(result.classes[climate.cells + c], smr::kMissingCode);
   }
   EXPECT_EQ(result.unusableCells, 0u);
   // The test climate is meant to reach several regimes, or the comparison shows little.

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "grid/codes.h"
+#include "smr/codes.h"
 
 namespace grid {
 
@@ -24,6 +24,6 @@ inline constexpr std::array<Colour, 7> kMoistureColours = {{
     {8, 48, 107},     // PERUDIC: the calendars' moist blue
     {158, 158, 158},  // UNDEFINED
 }};
-static_assert(kMoistureColours.size() == grid::kMoistureCodeCount);
+static_assert(kMoistureColours.size() == smr::kMoistureCodeCount);
 
 }  // namespace grid

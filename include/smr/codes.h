@@ -1,5 +1,6 @@
 // Small integer codes for the regimes, for rasters and arrays where a cell
-// holds a number: 0 is missing (no usable climate), then the model's enum
+// holds a number (the grid program's class bands; one table for every front
+// end that writes such arrays): 0 is missing (no usable climate), then the model's enum
 // order. Each name table's index is the code, its entry the regime's one
 // name (smr::RegimeName) placed through the code function itself, so a code
 // and its name cannot disagree.
@@ -12,7 +13,7 @@
 
 #include "smr/regimes.h"
 
-namespace grid {
+namespace smr {
 
 inline constexpr std::uint8_t kMissingCode = 0;
 
@@ -135,4 +136,4 @@ TemperatureRegimeCodeNames() {
   return kNames;
 }
 
-}  // namespace grid
+}  // namespace smr
