@@ -269,18 +269,6 @@ bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, s
   return true;
 }
 
-void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative) {
-  negative = angle < 0.0;
-  const double magnitude = std::fabs(angle);
-  const double whole = std::floor(magnitude);
-  const double exact = (magnitude - whole) * 60.0;
-  const double nearest = std::round(exact);
-  double cut = std::fabs(exact - nearest) < 1e-9 ? nearest : std::floor(exact);
-  if (cut > 59.0) cut = 59.0;  // a value just below the next degree stays in its own
-  degrees = static_cast<std::int32_t>(whole);
-  minutes = static_cast<std::int32_t>(cut);
-}
-
 void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& record,
                          RecordFacts& facts) {
   smr::StationYear r;
@@ -291,13 +279,11 @@ void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& recor
   r.stationCode = f.code.substr(0, 4);
   r.stationCode.resize(4, ' ');
   r.year = values.year;
-  bool south = false;
-  SplitDegrees(values.latitude, r.latitudeDegrees, r.latitudeMinutes, south);
-  r.hemisphere = south ? 'S' : 'N';
+  smr::SetDecimalLatitude(values.latitude, r);
   f.latitude = values.latitude == 0.0 ? 0.0 : values.latitude;  // no "-0"
   if (values.longitude) {
     bool west = false;
-    SplitDegrees(*values.longitude, r.longitudeDegrees, r.longitudeMinutes, west);
+    smr::SplitDegrees(*values.longitude, r.longitudeDegrees, r.longitudeMinutes, west);
     r.longitudeLetter = west ? 'W' : 'E';
     f.longitude = *values.longitude == 0.0 ? 0.0 : *values.longitude;
   }

@@ -15,6 +15,7 @@
 #include "batch/byte_input.h"
 #include "batch/record_facts.h"
 #include "run/station_year.h"
+#include "smr/climate.h"
 
 namespace batch {
 
@@ -120,11 +121,7 @@ struct ClimateRowValues {
 void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& record,
                          RecordFacts& facts);
 
-// A signed decimal angle as whole degrees and whole minutes (both
-// non-negative), the minutes cut towards zero and never carried into the
-// degrees, so the whole degrees are those of the angle; a product within
-// 1e-9 of a whole minute is taken as that minute (0.35 is 21', not 20').
-// `negative` tells the sign.
-void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative);
+// The model's own rule (smr/climate.h), under the name the callers here know.
+using smr::SplitDegrees;
 
 }  // namespace batch

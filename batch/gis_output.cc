@@ -194,9 +194,11 @@ bool SplitFeature(std::string_view line, Feature& feature) {
   return true;
 }
 
-// A station whose every value shows its type: reals with a fraction, two
-// years so that the frequencies are counted.
+// A station whose every value shows its type: every float with a fraction
+// (an integral mean would make a real column a whole-number one), two years
+// so that the frequencies are counted.
 smr::StationResult TemplateStation() {
+  constexpr float kFraction = 0.1f;  // sums of twelve stay fractional too
   smr::StationResult result;
   result.years.resize(2);
   for (smr::YearResult& year : result.years) {
@@ -204,6 +206,13 @@ smr::StationResult TemplateStation() {
     year.record.longitudeMinutes = 30;
     year.record.longitudeLetter = 'E';
     year.record.hemisphere = 'N';
+    year.record.precipitation.fill(kFraction);
+    year.record.temperature.fill(kFraction);
+    year.pet.fill(kFraction);
+    year.meanAnnualSoilTemperature = kFraction;
+    year.summerSoilTemperature = kFraction;
+    year.winterSoilTemperature = kFraction;
+    year.summerWinterDifference = kFraction;
   }
   result.conditionFrequencies.fill(12.5f);
   return result;
@@ -244,8 +253,7 @@ std::optional<GisFormat> GisFormatByExtension(std::string_view path) {
 void AppendStationFeature(std::string_view stationName, std::span<const RecordFacts> facts,
                           const smr::StationResult& result, std::string& out) {
   std::string row;
-  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, stationName, facts, result,
-                    row);
+  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, stationName, facts, result, row);
   while (!row.empty() && row.back() == '\n') row.pop_back();
   out += kFeatureStart;
   // The table says whether the longitude is known: null when it is not.
@@ -447,10 +455,14 @@ bool GisStationLayer::Write(std::string_view lines) {
 bool GisStationLayer::Finish() {
   if (!error_.empty()) return false;
   if (!pending_.empty()) return Fail("cannot write " + path_ + ": a station line is cut short");
+  if (!json_ && (!layer_ || layer_->dataset == nullptr)) {
+    return Fail("cannot write " + path_ + ": the layer is not open");
+  }
   if (json_) {
     if (!json_->Write(placed_ == 0 ? "]}\n" : "\n]}\n") || !json_->Finish()) {
       return Fail(json_->error());
     }
+    finished_ = true;
     return true;
   }
   const QuietGdal quiet;
@@ -461,10 +473,14 @@ bool GisStationLayer::Finish() {
   if (!committed || CPLGetLastErrorType() >= CE_Failure) {
     return Fail("cannot write " + path_ + ": " + LastGdalError("the file cannot be closed"));
   }
+  finished_ = true;
   return true;
 }
 
 bool GisStationLayer::Commit() {
+  // A layer that failed, or is still open, must not replace the file.
+  if (!error_.empty()) return false;
+  if (!finished_) return Fail("cannot write " + path_ + ": committed before it was finished");
   if (json_) return json_->Commit() || Fail(json_->error());
   if (std::rename(layer_->temporary.c_str(), path_.c_str()) != 0) {
     return Fail("cannot write " + path_ + ": " + std::strerror(errno));

@@ -49,6 +49,7 @@ class GisStationLayer : public OutputStream {
   [[nodiscard]] bool Write(std::string_view lines) override;
   // Ends the collection or the layer's transaction and closes the file.
   [[nodiscard]] bool Finish();
+  // Renames the finished file into place; false after any failure.
   [[nodiscard]] bool Commit();
   const std::string& error() const override { return error_; }
 
@@ -68,6 +69,7 @@ class GisStationLayer : public OutputStream {
   std::unique_ptr<OutputFile> json_;  // GeoJSON
   std::unique_ptr<Layer> layer_;      // GeoPackage
   std::string pending_;               // a line not yet complete
+  bool finished_ = false;
   std::uint64_t placed_ = 0;
   std::uint64_t omitted_ = 0;
   std::vector<std::string> omittedNames_;

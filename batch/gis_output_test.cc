@@ -178,6 +178,7 @@ TEST(GisStationLayer, AGeoPackageHoldsThePlacedStationsWithTheTableColumns) {
   ExpectLayerIsTheTable(dir.File("stations.gpkg"));
   std::unique_ptr<GDALDataset> dataset(
       GDALDataset::Open(dir.File("stations.gpkg").c_str(), GDAL_OF_VECTOR));
+  ASSERT_TRUE(dataset);
   OGRFeatureDefn* definition = dataset->GetLayer(0)->GetLayerDefn();
   EXPECT_EQ(definition->GetFieldDefn(definition->GetFieldIndex("years"))->GetType(), OFTInteger64);
   EXPECT_EQ(definition->GetFieldDefn(definition->GetFieldIndex("latitude"))->GetType(), OFTReal);
@@ -217,6 +218,32 @@ TEST(GisStationLayer, NothingReplacesTheFileBeforeCommit) {
     }
     EXPECT_EQ(files, 1u) << name;
   }
+}
+
+// A station row the layer cannot take (here: cut short) fails the write;
+// the layer then neither finishes nor replaces the file.
+TEST(GisStationLayer, AFailedLayerIsNeverCommitted) {
+  for (const auto& [name, format] :
+       {std::pair{"s.gpkg", GisFormat::GeoPackage}, std::pair{"s.geojson", GisFormat::GeoJson}}) {
+    const TempDir dir;
+    dir.Write(name, "old\n");
+    GisStationLayer layer(dir.File(name), format);
+    ASSERT_TRUE(layer.Open()) << layer.error();
+    std::string lines;
+    AppendStationFeature("ALPHA", {}, Simulate(kStations[0]), lines);
+    lines.erase(lines.size() - 3);                     // the row's last brackets
+    ASSERT_TRUE(layer.Write(lines)) << layer.error();  // not yet a whole line
+    EXPECT_FALSE(layer.Finish());
+    EXPECT_NE(layer.error().find("cut short"), std::string::npos) << layer.error();
+    EXPECT_FALSE(layer.Commit());
+    EXPECT_EQ(dir.Read(name), "old\n") << name;
+  }
+  const TempDir dir;
+  GisStationLayer unfinished(dir.File("u.gpkg"), GisFormat::GeoPackage);
+  ASSERT_TRUE(unfinished.Open());
+  EXPECT_FALSE(unfinished.Commit());
+  EXPECT_NE(unfinished.error().find("before it was finished"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("u.gpkg")));
 }
 
 TEST(GisStationLayer, RefusesWhatItCannotWrite) {

@@ -41,6 +41,7 @@ install(TARGETS smr smr-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS smr_library EXPORT smrTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES
   include/smr/climate.h
+  include/smr/codes.h
   include/smr/counts.h
   include/smr/model.h
   include/smr/regimes.h

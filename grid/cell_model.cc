@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "batch/csv_input.h"
-#include "grid/codes.h"
 #include "run/station_year.h"
+#include "smr/climate.h"
+#include "smr/codes.h"
 
 namespace grid {
 namespace {
@@ -39,17 +39,17 @@ const std::array<ValueField, 16> kValueFields = {{
 }};
 
 std::uint8_t MostFrequentTemperatureCode(const std::vector<smr::YearResult>& years) {
-  std::array<int, grid::kTemperatureRegimeCodeNames.size()> counts{};
-  std::array<std::size_t, grid::kTemperatureRegimeCodeNames.size()> first{};
+  std::array<int, smr::kTemperatureRegimeCodeCount> counts{};
+  std::array<std::size_t, smr::kTemperatureRegimeCodeCount> first{};
   for (std::size_t y = years.size(); y-- > 0;) {
-    const std::uint8_t code = grid::TemperatureRegimeCode(years[y].temperatureRegime);
+    const std::uint8_t code = smr::TemperatureRegimeCode(years[y].temperatureRegime);
     ++counts[code];
     first[code] = y;
   }
-  std::uint8_t best = grid::kMissingCode;
+  std::uint8_t best = smr::kMissingCode;
   for (std::uint8_t code = 1; code < counts.size(); ++code) {
     if (counts[code] == 0) continue;
-    if (best == grid::kMissingCode || counts[code] > counts[best] ||
+    if (best == smr::kMissingCode || counts[code] > counts[best] ||
         (counts[code] == counts[best] && first[code] < first[best])) {
       best = code;
     }
@@ -59,10 +59,7 @@ std::uint8_t MostFrequentTemperatureCode(const std::vector<smr::YearResult>& yea
 
 std::vector<smr::StationYear> CellYears(const WindowClimate& climate, std::size_t cell) {
   smr::StationYear record;
-  bool south = false;
-  batch::SplitDegrees(climate.latitude[cell], record.latitudeDegrees, record.latitudeMinutes,
-                      south);
-  record.hemisphere = south ? 'S' : 'N';
+  smr::SetDecimalLatitude(climate.latitude[cell], record);
   record.unitsLetter = 'M';
   std::vector<smr::StationYear> years(climate.years, record);
   for (std::size_t y = 0; y < climate.years; ++y) {
@@ -81,7 +78,7 @@ WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConsta
   const std::size_t cells = climate.cells;
   const std::size_t years = climate.years;
   WindowResult result;
-  result.classes.assign(ClassBandCount(years) * cells, grid::kMissingCode);
+  result.classes.assign(ClassBandCount(years) * cells, smr::kMissingCode);
   if (withValues) result.values.assign(ValueBandCount(years) * cells, std::nanf(""));
   for (std::size_t c = 0; c < cells; ++c) {
     if (std::isnan(climate.latitude[c])) continue;
@@ -106,10 +103,10 @@ WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConsta
       continue;
     }
     const smr::StationResult station = smr::SimulateStation(records, constants);
-    result.classes[c] = grid::MoistureCode(station.stationRegime);
+    result.classes[c] = smr::MoistureCode(station.stationRegime);
     result.classes[cells + c] = MostFrequentTemperatureCode(station.years);
     for (std::size_t y = 0; y < years; ++y) {
-      result.classes[(2 + y) * cells + c] = grid::MoistureCode(station.years[y].moistureRegime);
+      result.classes[(2 + y) * cells + c] = smr::MoistureCode(station.years[y].moistureRegime);
     }
     if (!withValues) continue;
     for (std::size_t f = 0; f < kValueFields.size(); ++f) {

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <set>
 
-#include "grid/codes.h"
+#include "batch/csv_input.h"
 #include "grid/test_rasters.h"
+#include "smr/codes.h"
 
 namespace grid {
 namespace {
@@ -39,6 +40,40 @@ std::vector<float> CellSeries(const std::vector<float>& all, std::size_t cell, s
           all.begin() + static_cast<std::ptrdiff_t>((cell + 1) * years * 12)};
 }
 
+// A cell's latitude enters the model as a CSV station's does in smr-batch,
+// so that both take the same day-length row.
+TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
+  const double kLatitudes[] = {25.995, -25.995, 41.9999, 0.35, -12.3456, 26.0, -0.0001};
+  WindowClimate climate = TestWindow(1, 1, 1, 0.0);
+  std::vector<std::string> header = {"station", "year", "latitude"};
+  for (int m = 1; m <= 12; ++m)
+    header.push_back("t" + std::string(m < 10 ? "0" : "") + std::to_string(m));
+  for (int m = 1; m <= 12; ++m)
+    header.push_back("p" + std::string(m < 10 ? "0" : "") + std::to_string(m));
+  batch::CsvSchema schema;
+  std::string error;
+  ASSERT_TRUE(batch::ParseCsvHeader(header, schema, error)) << error;
+  for (const double latitude : kLatitudes) {
+    climate.latitude = {latitude};
+    const smr::StationYear cell = CellYears(climate, 0).front();
+    batch::CsvRow row;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", latitude);
+    row.fields = {"CELL", "1", text};
+    row.fields.resize(header.size(), "10");
+    smr::StationYear station;
+    batch::RecordFacts facts;
+    ASSERT_TRUE(
+        batch::CsvRowToStationYear(row, schema, batch::DialectOf(','), station, facts, error))
+        << error;
+    EXPECT_EQ(cell.latitudeDegrees, station.latitudeDegrees) << latitude;
+    EXPECT_EQ(cell.latitudeMinutes, station.latitudeMinutes) << latitude;
+    EXPECT_EQ(cell.hemisphere, station.hemisphere) << latitude;
+  }
+  climate.latitude = {25.995};
+  EXPECT_EQ(CellYears(climate, 0).front().latitudeMinutes, 59);  // cut, not rounded to 26 00'
+}
+
 TEST(SimulateWindow, EveryCellIsItsStation) {
   const std::size_t years = 3;
   const WindowClimate climate = TestWindow(5, 4, years, 35.0);  // rows at 35N to 17.5S
@@ -51,12 +86,11 @@ TEST(SimulateWindow, EveryCellIsItsStation) {
         StationOf(climate.latitude[c], CellSeries(climate.temperature, c, years),
                   CellSeries(climate.precipitation, c, years)),
         smr::ModelConstants{});
-    EXPECT_EQ(result.classes[c], grid::MoistureCode(station.stationRegime)) << c;
+    EXPECT_EQ(result.classes[c], smr::MoistureCode(station.stationRegime)) << c;
     regimes.insert(result.classes[c]);
     for (std::size_t y = 0; y < years; ++y) {
       const smr::YearResult& year = station.years[y];
-      EXPECT_EQ(result.classes[(2 + y) * climate.cells + c],
-                grid::MoistureCode(year.moistureRegime))
+      EXPECT_EQ(result.classes[(2 + y) * climate.cells + c], smr::MoistureCode(year.moistureRegime))
           << c << " " << y;
       const auto value = [&](std::size_t field) {
         return result.values[(field * years + y) * climate.cells + c];
@@ -66,7 +100,7 @@ TEST(SimulateWindow, EveryCellIsItsStation) {
       EXPECT_EQ(value(6), static_cast<float>(year.stateDays[2]));
       EXPECT_EQ(value(15), static_cast<float>(year.counts.daysAbove8));
     }
-    EXPECT_NE(result.classes[climate.cells + c], grid::kMissingCode);
+    EXPECT_NE(result.classes[climate.cells + c], smr::kMissingCode);
   }
   EXPECT_EQ(result.unusableCells, 0u);
   // The test climate is meant to reach several regimes, or the comparison shows little.

@@ -1,4 +1,4 @@
-#include "grid/codes.h"
+#include "smr/codes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,12 @@ TEST(Codes, MoistureCodeNamesAreTheRegimeNamesInEnumOrder) {
                                       smr::MoistureRegime::Perudic, smr::MoistureRegime::Undefined};
   int expected = 1;
   for (const smr::MoistureRegime regime : kAll) {
-    const std::uint8_t code = grid::MoistureCode(regime);
+    const std::uint8_t code = smr::MoistureCode(regime);
     EXPECT_EQ(code, expected++);
-    EXPECT_EQ(grid::kMoistureCodeNames[code], smr::RegimeName(regime)) << int{code};
+    EXPECT_EQ(smr::MoistureCodeNames()[code], smr::RegimeName(regime)) << int{code};
   }
-  EXPECT_EQ(grid::kMoistureCodeNames[grid::kMissingCode], "");
+  EXPECT_EQ(smr::MoistureCodeNames()[smr::kMissingCode], "");
+  EXPECT_EQ(smr::MoistureCodeNames()[6], "UNDEFINED");  // the whole word, as the tables
 }
 
 TEST(Codes, TemperatureCodesAreTheClassesThenTheirIsoVariants) {
@@ -42,23 +43,26 @@ TEST(Codes, TemperatureCodesAreTheClassesThenTheirIsoVariants) {
       {{TemperatureClass::Cryic, true}, 2},
   };
   for (const Case& c : kCases) {
-    const std::uint8_t code = grid::TemperatureRegimeCode(c.regime);
+    const std::uint8_t code = smr::TemperatureRegimeCode(c.regime);
     EXPECT_EQ(code, c.code) << static_cast<int>(c.regime.kind) << " " << c.regime.iso;
     if (c.regime.kind == TemperatureClass::None) continue;
     const smr::TemperatureRegime named = {c.regime.kind, c.code >= 7};
-    EXPECT_EQ(grid::kTemperatureRegimeCodeNames[code], smr::RegimeName(named)) << int{code};
-    EXPECT_EQ(grid::kTemperatureClassCodeNames[grid::TemperatureClassCode(c.regime.kind)],
+    EXPECT_EQ(smr::TemperatureRegimeCodeNames()[code], smr::RegimeName(named)) << int{code};
+    EXPECT_EQ(smr::TemperatureClassCodeNames()[smr::TemperatureClassCode(c.regime.kind)],
               smr::RegimeName(c.regime.kind));
   }
+  EXPECT_EQ(smr::TemperatureRegimeCodeNames()[6], "HYPERTHERMIC");
+  EXPECT_EQ(smr::TemperatureRegimeCodeNames()[10], "ISO HYPERTHERMIC");
+  EXPECT_EQ(smr::TemperatureRegimeCodeNames()[smr::kMissingCode], "");
 }
 
 TEST(Codes, NamesAreDistinct) {
-  const std::set<std::string_view> moisture(grid::kMoistureCodeNames.begin(),
-                                            grid::kMoistureCodeNames.end());
-  const std::set<std::string_view> temperature(grid::kTemperatureRegimeCodeNames.begin(),
-                                               grid::kTemperatureRegimeCodeNames.end());
-  EXPECT_EQ(moisture.size(), grid::kMoistureCodeNames.size());
-  EXPECT_EQ(temperature.size(), grid::kTemperatureRegimeCodeNames.size());
+  const std::set<std::string_view> moisture(smr::MoistureCodeNames().begin(),
+                                            smr::MoistureCodeNames().end());
+  const std::set<std::string_view> temperature(smr::TemperatureRegimeCodeNames().begin(),
+                                               smr::TemperatureRegimeCodeNames().end());
+  EXPECT_EQ(moisture.size(), smr::kMoistureCodeCount);
+  EXPECT_EQ(temperature.size(), smr::kTemperatureRegimeCodeCount);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "grid/codes.h"
+#include "smr/codes.h"
 
 namespace grid {
 
@@ -22,8 +22,8 @@ inline constexpr std::array<Colour, 7> kMoistureColours = {{
     {156, 196, 126},  // USTIC
     {74, 154, 140},   // UDIC: the calendars' partly dry teal
     {8, 48, 107},     // PERUDIC: the calendars' moist blue
-    {158, 158, 158},  // UNDEFIN.
+    {158, 158, 158},  // UNDEFINED
 }};
-static_assert(kMoistureColours.size() == grid::kMoistureCodeNames.size());
+static_assert(kMoistureColours.size() == smr::kMoistureCodeCount);
 
 }  // namespace grid

@@ -21,8 +21,8 @@ constexpr int kLegendWidth = 170;
 constexpr Colour kMissingOnMap = {224, 224, 224};
 
 Colour MapColour(std::uint8_t code) {
-  return code == grid::kMissingCode || code >= kMoistureColours.size() ? kMissingOnMap
-                                                                       : kMoistureColours[code];
+  return code == smr::kMissingCode || code >= kMoistureColours.size() ? kMissingOnMap
+                                                                      : kMoistureColours[code];
 }
 
 void SetColour(cairo_t* cr, const Colour& c) {
@@ -96,9 +96,9 @@ bool RenderMapPng(const MapLayout& layout, const std::vector<std::uint8_t>& code
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
     cairo_move_to(cr, s.x + s.size + 8, s.y + s.size - 4);
-    const std::string name = s.code == grid::kMissingCode
+    const std::string name = s.code == smr::kMissingCode
                                  ? std::string("missing")
-                                 : std::string(grid::kMoistureCodeNames[s.code]);
+                                 : std::string(smr::MoistureCodeNames()[s.code]);
     cairo_show_text(cr, name.c_str());
   }
   cairo_destroy(cr);

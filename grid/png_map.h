@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/codes.h"
+#include "smr/codes.h"
 
 namespace grid {
 
@@ -22,7 +22,7 @@ struct MapLayout {
   std::vector<Swatch> legend;  // one per code present, missing last
 };
 
-using PresentCodes = std::array<bool, grid::kMoistureCodeNames.size()>;
+using PresentCodes = std::array<bool, smr::kMoistureCodeCount>;
 
 // The layout for a grid of gridWidth x gridHeight cells: the map fits in
 // 640 x 480 pixels, keeping the cells square.

@@ -63,7 +63,7 @@ TEST(MapPng, DrawsTheMapAndASwatchForEveryRegimePresent) {
   present[1] = present[4] = present[6] = present[0] = true;
   const MapLayout layout = LayoutMap(3, 2, present);
   ASSERT_EQ(layout.legend.size(), 4u);
-  EXPECT_EQ(layout.legend.back().code, grid::kMissingCode);  // missing last
+  EXPECT_EQ(layout.legend.back().code, smr::kMissingCode);  // missing last
   // Left half aridic, right half udic, one row undefined and missing at the bottom.
   std::vector<std::uint8_t> codes(static_cast<std::size_t>(layout.mapWidth * layout.mapHeight));
   for (int y = 0; y < layout.mapHeight; ++y) {
@@ -84,7 +84,7 @@ TEST(MapPng, DrawsTheMapAndASwatchForEveryRegimePresent) {
   EXPECT_EQ(picture.At(layout.mapX + 5, layout.mapY + layout.mapHeight - 5), kMoistureColours[6]);
   for (const Swatch& s : layout.legend) {
     const Colour inside = picture.At(s.x + s.size / 2, s.y + s.size / 2);
-    if (s.code == grid::kMissingCode) {
+    if (s.code == smr::kMissingCode) {
       EXPECT_EQ(inside, (Colour{224, 224, 224}));
     } else {
       EXPECT_EQ(inside, kMoistureColours[s.code]) << int{s.code};

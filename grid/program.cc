@@ -383,7 +383,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
         << " left missing: their centres have no latitude in WGS 84\n";
   }
   if (!options.quiet) {
-    const std::uint64_t missing = tally.moistureCells[grid::kMissingCode];
+    const std::uint64_t missing = tally.moistureCells[smr::kMissingCode];
     err << "smr-grid: " << grid.width << " x " << grid.height << " cells, "
         << Plural(years, "year", "years") << ": " << (totalCells - missing) << " simulated, "
         << missing << " missing\n";

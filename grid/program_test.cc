@@ -13,9 +13,9 @@
 
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
-#include "grid/codes.h"
 #include "grid/options.h"
 #include "grid/test_rasters.h"
+#include "smr/codes.h"
 #include "tests/smr_process.h"
 
 namespace grid {
@@ -94,11 +94,11 @@ std::size_t ExpectCellsAreStations(const std::string& out, const Climate& climat
         smr::SimulateStation(StationOf(latitude(cell), climate.Cell(climate.temperature, cell),
                                        climate.Cell(climate.precipitation, cell)),
                              smr::ModelConstants{});
-    EXPECT_EQ(bands[0][c], grid::MoistureCode(station.stationRegime)) << cell;
+    EXPECT_EQ(bands[0][c], smr::MoistureCode(station.stationRegime)) << cell;
     EXPECT_EQ(bands[1][c], MostFrequentTemperatureCode(station.years)) << cell;
     for (int y = 0; y < climate.years; ++y) {
       EXPECT_EQ(bands[2 + static_cast<std::size_t>(y)][c],
-                grid::MoistureCode(station.years[static_cast<std::size_t>(y)].moistureRegime))
+                smr::MoistureCode(station.years[static_cast<std::size_t>(y)].moistureRegime))
           << cell << " " << y;
     }
     regimes.insert(static_cast<int>(bands[0][c]));
@@ -227,14 +227,14 @@ TEST(GridProgram, GivesWhatSmrBatchGivesForTheSameStations) {
   for (int cell = 0; cell < 20; ++cell) {
     const std::string& name = stations[static_cast<std::size_t>(cell + 1)][stationRegime];
     EXPECT_EQ(
-        grid::kMoistureCodeNames[static_cast<std::size_t>(band1[static_cast<std::size_t>(cell)])],
+        smr::MoistureCodeNames()[static_cast<std::size_t>(band1[static_cast<std::size_t>(cell)])],
         name)
         << cell;
     seen.insert(name);
     for (int y = 0; y < 2; ++y) {
       const std::vector<double> band = ReadBand(dir.File("out.tif"), 3 + y);
       EXPECT_EQ(
-          grid::kMoistureCodeNames[static_cast<std::size_t>(band[static_cast<std::size_t>(cell)])],
+          smr::MoistureCodeNames()[static_cast<std::size_t>(band[static_cast<std::size_t>(cell)])],
           years[static_cast<std::size_t>(cell * 2 + y + 1)][yearRegime])
           << cell << " " << y;
     }
@@ -477,11 +477,11 @@ TEST(GridProgram, ANetcdfOutputCarriesFlagsAndTheGrid) {
     const char* meanings;
   };
   const Case kCases[] = {
-      {"station_moisture_regime", 1, "ARIDIC XERIC USTIC UDIC PERUDIC UNDEFIN."},
+      {"station_moisture_regime", 1, "ARIDIC XERIC USTIC UDIC PERUDIC UNDEFINED"},
       {"station_temperature_regime", 2,
-       "PERGELIC CRYIC FRIGID MESIC THERMIC HYPERTH. ISO_FRIGID ISO_MESIC ISO_THERMIC "
-       "ISO_HYPERTH."},
-      {"moisture_regime", 3, "ARIDIC XERIC USTIC UDIC PERUDIC UNDEFIN."},
+       "PERGELIC CRYIC FRIGID MESIC THERMIC HYPERTHERMIC ISO_FRIGID ISO_MESIC ISO_THERMIC "
+       "ISO_HYPERTHERMIC"},
+      {"moisture_regime", 3, "ARIDIC XERIC USTIC UDIC PERUDIC UNDEFINED"},
   };
   for (const Case& k : kCases) {
     const std::string name = "NETCDF:\"" + dir.File("out.nc") + "\":" + k.variable;

@@ -10,8 +10,8 @@
 
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
-#include "grid/codes.h"
 #include "grid/palette.h"
+#include "smr/codes.h"
 
 namespace grid {
 namespace {
@@ -217,17 +217,17 @@ MaybeFailure PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
     if (v.yearly) dims.insert(dims.begin(), yearDim);
     auto array = root->CreateMDArray(v.name, dims, byte);
     if (!array) return fail();
-    const std::uint8_t missing = kMissingCode;
+    const std::uint8_t missing = smr::kMissingCode;
     if (!array->SetNoDataValue(static_cast<double>(missing)) ||
         !setText(*array, "long_name", v.longName)) {
       return fail();
     }
     // CF flag meanings are words: blanks within a name become underscores.
-    const auto names = v.temperature
-                           ? std::vector<std::string_view>(kTemperatureRegimeCodeNames.begin() + 1,
-                                                           kTemperatureRegimeCodeNames.end())
-                           : std::vector<std::string_view>(kMoistureCodeNames.begin() + 1,
-                                                           kMoistureCodeNames.end());
+    const auto names =
+        v.temperature ? std::vector<std::string_view>(smr::TemperatureRegimeCodeNames().begin() + 1,
+                                                      smr::TemperatureRegimeCodeNames().end())
+                      : std::vector<std::string_view>(smr::MoistureCodeNames().begin() + 1,
+                                                      smr::MoistureCodeNames().end());
     std::vector<std::uint8_t> flags;
     std::string meanings;
     for (const std::string_view name : names) {
@@ -292,11 +292,11 @@ std::string PendingRaster::FirstBandName() const {
 }
 
 void DescribeClassBands(GDALDataset& dataset, std::optional<int> firstYear) {
-  char** moisture = NameList(grid::kMoistureCodeNames);
-  char** temperature = NameList(grid::kTemperatureRegimeCodeNames);
+  char** moisture = NameList(smr::MoistureCodeNames());
+  char** temperature = NameList(smr::TemperatureRegimeCodeNames());
   for (int b = 1; b <= dataset.GetRasterCount(); ++b) {
     GDALRasterBand* band = dataset.GetRasterBand(b);
-    (void)band->SetNoDataValue(grid::kMissingCode);
+    (void)band->SetNoDataValue(smr::kMissingCode);
     (void)band->SetCategoryNames(b == 2 ? temperature : moisture);
     if (b == 1) {
       band->SetDescription("station_moisture_regime");
@@ -328,12 +328,12 @@ void DescribePaletteBand(GDALDataset& dataset) {
   for (std::size_t code = 0; code < kMoistureColours.size(); ++code) {
     const Colour& c = kMoistureColours[code];
     const GDALColorEntry entry{c.red, c.green, c.blue,
-                               static_cast<short>(code == grid::kMissingCode ? 0 : 255)};
+                               static_cast<short>(code == smr::kMissingCode ? 0 : 255)};
     table.SetColorEntry(static_cast<int>(code), &entry);
   }
   (void)band->SetColorTable(&table);
-  (void)band->SetNoDataValue(grid::kMissingCode);
-  char** names = NameList(grid::kMoistureCodeNames);
+  (void)band->SetNoDataValue(smr::kMissingCode);
+  char** names = NameList(smr::MoistureCodeNames());
   (void)band->SetCategoryNames(names);
   CSLDestroy(names);
   band->SetDescription("station_moisture_regime");

@@ -12,7 +12,7 @@ void Rows(std::string& out, const char* band, const std::array<std::string_view,
   for (std::size_t code = 0; code < N; ++code) {
     char line[200];
     std::snprintf(line, sizeof line, "%s,%zu,%s,%llu,", band, code,
-                  code == grid::kMissingCode ? "missing" : std::string(names[code]).c_str(),
+                  code == smr::kMissingCode ? "missing" : std::string(names[code]).c_str(),
                   static_cast<unsigned long long>(cells[code]));
     out += line;
     if (withArea) {
@@ -54,9 +54,9 @@ Tally TallyWindow(const std::vector<std::uint8_t>& classes, std::size_t cells,
 
 std::string SummaryCsv(const Tally& tally, bool withArea) {
   std::string out = "band,code,regime,cells,area_km2\n";
-  Rows(out, "station_moisture_regime", grid::kMoistureCodeNames, tally.moistureCells,
+  Rows(out, "station_moisture_regime", smr::MoistureCodeNames(), tally.moistureCells,
        tally.moistureArea, withArea);
-  Rows(out, "station_temperature_regime", grid::kTemperatureRegimeCodeNames, tally.temperatureCells,
+  Rows(out, "station_temperature_regime", smr::TemperatureRegimeCodeNames(), tally.temperatureCells,
        tally.temperatureArea, withArea);
   return out;
 }

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "grid/codes.h"
+#include "smr/codes.h"
 
 namespace grid {
 
 struct Tally {
-  std::array<std::uint64_t, grid::kMoistureCodeNames.size()> moistureCells{};
-  std::array<double, grid::kMoistureCodeNames.size()> moistureArea{};  // km2
-  std::array<std::uint64_t, grid::kTemperatureRegimeCodeNames.size()> temperatureCells{};
-  std::array<double, grid::kTemperatureRegimeCodeNames.size()> temperatureArea{};
+  std::array<std::uint64_t, smr::kMoistureCodeCount> moistureCells{};
+  std::array<double, smr::kMoistureCodeCount> moistureArea{};  // km2
+  std::array<std::uint64_t, smr::kTemperatureRegimeCodeCount> temperatureCells{};
+  std::array<double, smr::kTemperatureRegimeCodeCount> temperatureArea{};
   void Add(const Tally& other);
 };
 

@@ -24,7 +24,7 @@ TEST(Summary, CountsAndAddsTheAreaOfEachStationRegime) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "band,code,regime,cells,area_km2");
   EXPECT_NE(csv.find("\nstation_moisture_regime,0,missing,2,10.000\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\nstation_moisture_regime,4,UDIC,4,4.250\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\nstation_moisture_regime,6,UNDEFIN.,0,0.000\n"), std::string::npos);
+  EXPECT_NE(csv.find("\nstation_moisture_regime,6,UNDEFINED,0,0.000\n"), std::string::npos);
   EXPECT_NE(csv.find("\nstation_temperature_regime,8,ISO MESIC,4,4.250\n"), std::string::npos);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 7 + 11);
   EXPECT_NE(SummaryCsv(tally, false).find("\nstation_moisture_regime,4,UDIC,4,\n"),

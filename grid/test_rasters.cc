@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "batch/csv_input.h"
 #include "gdal_priv.h"
 #include "ogr_spatialref.h"
+#include "smr/climate.h"
 
 namespace grid_testing {
 
@@ -163,9 +163,7 @@ float TestPrecipitation(int column, int row, int year, int month) {
 std::vector<smr::StationYear> StationOf(double latitude, const std::vector<float>& temperature,
                                         const std::vector<float>& precipitation) {
   smr::StationYear record;
-  bool south = false;
-  batch::SplitDegrees(latitude, record.latitudeDegrees, record.latitudeMinutes, south);
-  record.hemisphere = south ? 'S' : 'N';
+  smr::SetDecimalLatitude(latitude, record);
   record.unitsLetter = 'M';
   std::vector<smr::StationYear> years(temperature.size() / 12, record);
   for (std::size_t y = 0; y < years.size(); ++y) {

@@ -1,6 +1,7 @@
 // The reader of classic climate records for programs that embed the model:
 // the same record reader as the classic run, over a whole file at once.
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -8,6 +9,24 @@
 #include "smr/climate.h"
 
 namespace smr {
+
+void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative) {
+  negative = angle < 0.0;
+  const double magnitude = std::fabs(angle);
+  const double whole = std::floor(magnitude);
+  const double exact = (magnitude - whole) * 60.0;
+  const double nearest = std::round(exact);
+  double cut = std::fabs(exact - nearest) < 1e-9 ? nearest : std::floor(exact);
+  if (cut > 59.0) cut = 59.0;  // a value just below the next degree stays in its own
+  degrees = static_cast<std::int32_t>(whole);
+  minutes = static_cast<std::int32_t>(cut);
+}
+
+void SetDecimalLatitude(double latitude, StationYear& record) {
+  bool south = false;
+  SplitDegrees(latitude, record.latitudeDegrees, record.latitudeMinutes, south);
+  record.hemisphere = south ? 'S' : 'N';
+}
 
 ReadKind ParseClimateRecord(std::string_view line, StationYear& record, std::string* reason) {
   StationYear fresh;

@@ -12,6 +12,34 @@ namespace {
 const std::vector<float> kP = {40, 35, 45, 50, 45, 30, 20, 25, 35, 45, 50, 45};
 const std::vector<float> kT = {-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3};
 
+TEST(SetDecimalLatitude, CutsToTheWholeMinuteTowardsTheEquator) {
+  struct Case {
+    double latitude;
+    std::int32_t degrees, minutes;
+    char hemisphere;
+  };
+  const Case kCases[] = {
+      {25.995, 25, 59, 'N'},  // 25 59.7': the 25 degree day-length row, not 26
+      {-25.995, 25, 59, 'S'},       {41.9999, 41, 59, 'N'},  // never carried into the degrees
+      {25.9999999999, 25, 59, 'N'}, {0.35, 0, 21, 'N'},  // 20.999999999999996 minutes in binary: a
+                                                         // whole minute
+      {-12.3456, 12, 20, 'S'},      {-0.0, 0, 0, 'N'},      {90.0, 90, 0, 'N'},
+  };
+  for (const Case& c : kCases) {
+    StationYear record;
+    SetDecimalLatitude(c.latitude, record);
+    EXPECT_EQ(record.latitudeDegrees, c.degrees) << c.latitude;
+    EXPECT_EQ(record.latitudeMinutes, c.minutes) << c.latitude;
+    EXPECT_EQ(record.hemisphere, c.hemisphere) << c.latitude;
+  }
+  std::int32_t degrees = 0, minutes = 0;
+  bool west = false;
+  SplitDegrees(-88.25, degrees, minutes, west);
+  EXPECT_EQ(degrees, 88);
+  EXPECT_EQ(minutes, 15);
+  EXPECT_TRUE(west);
+}
+
 TEST(ReadClimateFile, GroupsStationsAndNamesTheBadLines) {
   testing_support::TempDir dir;
   std::vector<float> negative = kP;

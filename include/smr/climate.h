@@ -30,6 +30,19 @@ struct StationYear {
   char spareLetter = ' ';
 };
 
+// A signed decimal angle as whole degrees and whole minutes (both
+// non-negative), the minutes cut towards zero and never carried into the
+// degrees, so that the whole degrees are those of the angle; a product
+// within 1e-9 of a whole minute is taken as that minute (0.35 is 21', not
+// 20'). `negative` tells the sign.
+void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative);
+
+// How a decimal latitude (degrees, negative in the south) enters the model:
+// cut to the whole minute towards the equator (SplitDegrees), so that the
+// record takes the day-length row of the latitude given (25.995 is 25 59'
+// N, never 26 00'). Sets the degrees, minutes and hemisphere of `record`.
+void SetDecimalLatitude(double latitude, StationYear& record);
+
 enum class ReadKind : std::uint8_t { Record, BadRecord, EndOfInput };
 
 // Reads one classic record (a line without its line end). Record: `record`
