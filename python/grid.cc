@@ -62,12 +62,12 @@ GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constant
   ForEachIndex(in.cells, threads, [&](std::size_t cell) {
     if (!CellComplete(in, cell)) return;
     const smr::StationResult result = smr::SimulateStation(CellYears(in, cell), constants);
-    out.stationRegime[cell] = MoistureCode(result.stationRegime);
+    out.stationRegime[cell] = smr_python::MoistureCode(result.stationRegime);
     for (std::size_t y = 0; y < in.years; ++y) {
       const smr::YearResult& r = result.years[y];
       const std::size_t at = y * in.cells + cell;
-      out.moistureRegime[at] = MoistureCode(r.moistureRegime);
-      out.temperatureRegime[at] = TemperatureCode(r.temperatureRegime.kind);
+      out.moistureRegime[at] = smr_python::MoistureCode(r.moistureRegime);
+      out.temperatureRegime[at] = smr_python::TemperatureCode(r.temperatureRegime.kind);
       out.temperatureRegimeIso[at] = r.temperatureRegime.iso ? 1 : 0;
       out.meanAnnualSoilTemperature[at] = r.meanAnnualSoilTemperature;
       out.summerSoilTemperature[at] = r.summerSoilTemperature;

@@ -14,6 +14,7 @@
 #include "python/climate_columns.h"
 #include "python/grid.h"
 #include "python/station_tables.h"
+#include "smr/codes.h"
 #include "smr/model.h"
 #include "smr/regimes.h"
 
@@ -262,20 +263,15 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   return out;
 }
 
+// The names of codes 1 and up (0, missing, is None on the Python side).
 std::vector<std::string> MoistureNames() {
-  std::vector<std::string> names;
-  for (int code = 1; code <= static_cast<int>(smr::MoistureRegime::Undefined); ++code) {
-    names.emplace_back(smr::RegimeName(static_cast<smr::MoistureRegime>(code)));
-  }
-  return names;
+  const auto& table = smr::MoistureCodeNames();
+  return {table.begin() + 1, table.end()};
 }
 
 std::vector<std::string> TemperatureNames() {
-  std::vector<std::string> names;
-  for (int code = 1; code <= static_cast<int>(smr::TemperatureClass::Hyperthermic); ++code) {
-    names.emplace_back(smr::RegimeName(static_cast<smr::TemperatureClass>(code)));
-  }
-  return names;
+  const auto& table = smr::TemperatureClassCodeNames();
+  return {table.begin() + 1, table.end()};
 }
 
 std::vector<std::string> CountNames() {

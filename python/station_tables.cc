@@ -5,22 +5,18 @@
 #include "batch/row_order.h"
 #include "batch/writers.h"
 #include "python/worker_pool.h"
+#include "smr/codes.h"
 
 namespace smr_python {
 
+// The code tables of every front end that writes regimes as numbers.
 std::int8_t MoistureCode(smr::MoistureRegime regime) {
-  // The enum starts at 1 in its declared order, which leaves 0 for missing.
-  return static_cast<std::int8_t>(regime);
+  return static_cast<std::int8_t>(smr::MoistureCode(regime));
 }
-static_assert(static_cast<int>(smr::MoistureRegime::Aridic) == 1 &&
-              static_cast<int>(smr::MoistureRegime::Undefined) == 6);
 
 std::int8_t TemperatureCode(smr::TemperatureClass kind) {
-  // None, the class of a year without one, is the missing code.
-  return static_cast<std::int8_t>(kind);
+  return static_cast<std::int8_t>(smr::TemperatureClassCode(kind));
 }
-static_assert(static_cast<int>(smr::TemperatureClass::None) == 0 &&
-              static_cast<int>(smr::TemperatureClass::Hyperthermic) == 6);
 
 const std::array<std::string_view, kYearCountCount> kYearCountNames = {
     "days_dry",
@@ -154,12 +150,12 @@ void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
   c.summerSoilTemperature[row] = Real(y.summerSoilTemperature);
   c.winterSoilTemperature[row] = Real(y.winterSoilTemperature);
   c.summerWinterDifference[row] = Real(y.summerWinterDifference);
-  c.temperatureRegime[row] = TemperatureCode(y.temperatureRegime.kind);
+  c.temperatureRegime[row] = smr_python::TemperatureCode(y.temperatureRegime.kind);
   c.temperatureRegimeIso[row] = y.temperatureRegime.iso;
   const auto counts = YearCounts(y);
   for (std::size_t k = 0; k < kYearCountCount; ++k) c.counts[row * kYearCountCount + k] = counts[k];
   c.allMonthsWet[row] = y.allMonthsWet;
-  c.moistureRegime[row] = MoistureCode(y.moistureRegime);
+  c.moistureRegime[row] = smr_python::MoistureCode(y.moistureRegime);
   for (std::size_t k = 0; k < smr::kConditionCount; ++k) {
     c.conditions[row * smr::kConditionCount + k] = y.conditions[k];
   }
@@ -179,7 +175,7 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
   c.years[row] = static_cast<std::int32_t>(result.years.size());
   // A station has a year here, so it has a temperature regime (maybe None).
   const batch::StationSummary summary = batch::SummariseStation(result);
-  c.temperatureRegime[row] = TemperatureCode(summary.temperatureRegime->kind);
+  c.temperatureRegime[row] = smr_python::TemperatureCode(summary.temperatureRegime->kind);
   c.temperatureRegimeIso[row] = summary.temperatureRegime->iso;
   c.meanAnnualSoilTemperature[row] = Real(summary.meanAnnualSoilTemperature);
   c.summerSoilTemperature[row] = Real(summary.summerSoilTemperature);
@@ -192,7 +188,7 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
     c.frequency[at] = counted ? Real(result.conditionFrequencies[k]) : std::nanf("");
     c.frequent[at] = counted && result.frequentConditions[k];
   }
-  c.moistureRegime[row] = MoistureCode(result.stationRegime);
+  c.moistureRegime[row] = smr_python::MoistureCode(result.stationRegime);
 }
 
 }  // namespace
