@@ -20,10 +20,14 @@ TEST(SetDecimalLatitude, CutsToTheWholeMinuteTowardsTheEquator) {
   };
   const Case kCases[] = {
       {25.995, 25, 59, 'N'},  // 25 59.7': the 25 degree day-length row, not 26
-      {-25.995, 25, 59, 'S'},       {41.9999, 41, 59, 'N'},  // never carried into the degrees
-      {25.9999999999, 25, 59, 'N'}, {0.35, 0, 21, 'N'},  // 20.999999999999996 minutes in binary: a
-                                                         // whole minute
-      {-12.3456, 12, 20, 'S'},      {-0.0, 0, 0, 'N'},      {90.0, 90, 0, 'N'},
+      {-25.995, 25, 59, 'S'},
+      {41.9999, 41, 59, 'N'},  // never carried into the degrees
+      {25.9999999999, 25, 59, 'N'},
+      {0.35, 0, 21, 'N'},  // 20.999999999999996 minutes in binary: a
+                           // whole minute
+      {-12.3456, 12, 20, 'S'},
+      {-0.0, 0, 0, 'N'},
+      {90.0, 90, 0, 'N'},
   };
   for (const Case& c : kCases) {
     StationYear record;
