@@ -180,7 +180,7 @@ TEST(ClimateInput, ReadsEachSeparatorAndLineEndTheToolsWrite) {
     header += ";p" + std::string(m < 10 ? "0" : "") + std::to_string(m);
     row += ";2";
   }
-  const auto with = [](std::string text, char from, const std::string& to) {
+  const auto with = [](const std::string& text, char from, const std::string& to) {
     std::string out;
     for (const char c : text) out += c == from ? to : std::string(1, c);
     return out;

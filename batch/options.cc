@@ -144,8 +144,8 @@ bool IsReportDate(const std::string& text) {
   if (text.size() != 8 || text[2] != '/' || text[5] != '/') return false;
   int parts[3] = {};
   for (int k = 0; k < 3; ++k) {
-    const char tens = text[static_cast<std::size_t>(3 * k)];
-    const char ones = text[static_cast<std::size_t>(3 * k + 1)];
+    const char tens = text[3 * static_cast<std::size_t>(k)];
+    const char ones = text[3 * static_cast<std::size_t>(k) + 1];
     if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return false;
     parts[k] = (tens - '0') * 10 + (ones - '0');
   }

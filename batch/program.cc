@@ -269,6 +269,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   reporter.Stop();
 
   std::vector<const OutputFile*> direct;
+  direct.reserve(files.size() + 1);
   for (const std::unique_ptr<OutputFile>& file : files) direct.push_back(file.get());
   if (page) direct.push_back(&page->file());
   switch (result.status) {
@@ -316,6 +317,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     return 1;
   }
   std::vector<OutputFile*> committed;
+  committed.reserve(files.size() + 1);
   for (const std::unique_ptr<OutputFile>& file : files) committed.push_back(file.get());
   if (page) committed.push_back(&page->file());
   for (OutputFile* file : committed) {

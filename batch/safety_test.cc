@@ -75,7 +75,7 @@ std::vector<std::string> Names(const std::string& folder) {
 }
 
 std::string LastLine(const std::string& text) {
-  const std::size_t end = text.size() > 0 ? text.size() - 1 : 0;
+  const std::size_t end = text.empty() ? 0 : text.size() - 1;
   const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
   return start == std::string::npos || end == 0 ? text : text.substr(start + 1);
 }

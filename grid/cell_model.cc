@@ -47,11 +47,11 @@ std::uint8_t MostFrequentTemperatureCode(const std::vector<smr::YearResult>& yea
     first[code] = y;
   }
   std::uint8_t best = smr::kMissingCode;
-  for (std::uint8_t code = 1; code < counts.size(); ++code) {
+  for (std::size_t code = 1; code < counts.size(); ++code) {
     if (counts[code] == 0) continue;
     if (best == smr::kMissingCode || counts[code] > counts[best] ||
         (counts[code] == counts[best] && first[code] < first[best])) {
-      best = code;
+      best = static_cast<std::uint8_t>(code);
     }
   }
   return best;

@@ -19,7 +19,7 @@ using grid_testing::TestTemperature;
 // A window of `columns` x `rows` cells of the test climate.
 WindowClimate TestWindow(int columns, int rows, std::size_t years, double firstLatitude) {
   WindowClimate climate;
-  climate.cells = static_cast<std::size_t>(columns * rows);
+  climate.cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   climate.years = years;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {

@@ -80,7 +80,7 @@ std::int64_t DayNumber(std::int64_t y, int m, int d, Calendar calendar) {
     case Calendar::AllLeap:
       return y * 366 + DaysBefore(m, true) + d - 1;
     case Calendar::Day360:
-      return y * 360 + (m - 1) * 30 + d - 1;
+      return y * 360 + std::int64_t{m - 1} * 30 + d - 1;
   }
   return 0;
 }

@@ -16,8 +16,8 @@ struct Picture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;  // band by band
   Colour At(int x, int y) const {
-    const std::size_t plane = static_cast<std::size_t>(width * height);
-    const std::size_t i = static_cast<std::size_t>(y * width + x);
+    const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const auto i = static_cast<std::size_t>(std::int64_t{y} * width + x);
     return {rgb[i], rgb[plane + i], rgb[2 * plane + i]};
   }
 };
@@ -68,7 +68,7 @@ TEST(MapPng, DrawsTheMapAndASwatchForEveryRegimePresent) {
   std::vector<std::uint8_t> codes(static_cast<std::size_t>(layout.mapWidth * layout.mapHeight));
   for (int y = 0; y < layout.mapHeight; ++y) {
     for (int x = 0; x < layout.mapWidth; ++x) {
-      codes[static_cast<std::size_t>(y * layout.mapWidth + x)] =
+      codes[static_cast<std::size_t>(std::int64_t{y} * layout.mapWidth + x)] =
           y >= layout.mapHeight / 2 ? (x < layout.mapWidth / 2 ? 6 : 0)
           : x < layout.mapWidth / 2 ? 1
                                     : 4;

@@ -35,7 +35,7 @@ struct GridRun {
   std::string out, err;
 };
 
-GridRun RunGrid(std::vector<std::string> arguments) {
+GridRun RunGrid(const std::vector<std::string>& arguments) {
   std::ostringstream out, err;
   GridRun run;
   run.status = RunGridProgram(arguments, GridEnvironment{out, err, false});
@@ -51,8 +51,10 @@ struct Climate {
   std::vector<double> temperature, precipitation;  // [band][row][column]
   std::vector<float> Cell(const std::vector<double>& v, int cell) const {
     std::vector<float> out;
+    out.reserve(std::size_t{12} * static_cast<std::size_t>(years));
     for (int b = 0; b < 12 * years; ++b) {
-      out.push_back(static_cast<float>(v[static_cast<std::size_t>(b * width * height + cell)]));
+      out.push_back(
+          static_cast<float>(v[static_cast<std::size_t>(std::int64_t{b} * width * height + cell)]));
     }
     return out;
   }
@@ -116,7 +118,8 @@ RasterSpec Geographic(const Climate& c) {
   return spec;
 }
 double GeographicLatitude(const Climate& c, int cell) {
-  return 50.0 - 30.0 * (cell / c.width + 0.5);
+  const int row = cell / c.width;
+  return 50.0 - 30.0 * (row + 0.5);
 }
 
 void WritePair(const TempDir& dir, const Climate& c, const RasterSpec& spec) {
@@ -186,7 +189,8 @@ TEST(GridProgram, GivesWhatSmrBatchGivesForTheSameStations) {
       csv += row;
       for (const auto* v : {&t, &p}) {
         for (int m = 0; m < 12; ++m) {
-          std::snprintf(row, sizeof row, ",%.1f", (*v)[static_cast<std::size_t>(y * 12 + m)]);
+          std::snprintf(row, sizeof row, ",%.1f",
+                        (*v)[static_cast<std::size_t>(y) * 12 + static_cast<std::size_t>(m)]);
           csv += row;
         }
       }
@@ -225,7 +229,7 @@ TEST(GridProgram, GivesWhatSmrBatchGivesForTheSameStations) {
   const std::vector<double> band1 = ReadBand(dir.File("out.tif"), 1);
   std::set<std::string> seen;
   for (int cell = 0; cell < 20; ++cell) {
-    const std::string& name = stations[static_cast<std::size_t>(cell + 1)][stationRegime];
+    const std::string& name = stations[static_cast<std::size_t>(cell) + 1][stationRegime];
     EXPECT_EQ(
         smr::MoistureCodeNames()[static_cast<std::size_t>(band1[static_cast<std::size_t>(cell)])],
         name)
@@ -258,7 +262,8 @@ TEST(GridProgram, CellsOfAProjectedGridLieAtTheirLatitudes) {
             0);
   const auto latitude = [&](int cell) {
     const double x = (-1.5 + cell % 4) * size;
-    const double y = (2.5 - cell / 4) * size;
+    const int row = cell / 4;
+    const double y = (2.5 - row) * size;
     const double rho = std::hypot(x, y);
     const double k = 2.0 * std::asin(rho / (2.0 * 6371000.0));
     const double phi0 = 10.0 * M_PI / 180.0;
@@ -329,7 +334,8 @@ TEST(GridProgram, TwelveFilesOrAListAreTheTwelveBands) {
   for (int m = 0; m < 12; ++m) {
     const std::string name = "t" + std::to_string(m + 1) + ".tif";
     const auto band = [&](const std::vector<double>& v) {
-      return std::vector<double>(v.begin() + m * 20, v.begin() + (m + 1) * 20);
+      return std::vector<double>(v.begin() + std::ptrdiff_t{m} * 20,
+                                 v.begin() + (std::ptrdiff_t{m} + 1) * 20);
     };
     WriteRaster(dir.File(name), one, band(c.temperature));
     WriteRaster(dir.File("p" + name.substr(1)), one, band(c.precipitation));
@@ -542,13 +548,15 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
   };
   const Climate c = MakeClimate(5, 4, 1);
   const RasterSpec spec = Geographic(c);
-  const auto pair = [&](std::function<void(RasterSpec&)> changeP) {
+  const auto pair = [&](const std::function<void(RasterSpec&)>& changeP) {
     return [&, changeP](const TempDir& dir) {
       RasterSpec p = spec;
       changeP(p);
       WriteRaster(dir.File("t.tif"), spec, c.temperature);
       std::vector<double> values = c.precipitation;
-      values.resize(static_cast<std::size_t>(p.bands * p.width * p.height), 10.0);
+      values.resize(static_cast<std::size_t>(p.bands) * static_cast<std::size_t>(p.width) *
+                        static_cast<std::size_t>(p.height),
+                    10.0);
       WriteRaster(dir.File("p.tif"), p, values);
     };
   };

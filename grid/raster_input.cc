@@ -317,7 +317,7 @@ MaybeFailure WindowReader::Read(int x0, int y0, int w, int h, std::vector<float>
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   raw_.resize(cells * months);
   out.resize(cells * months);
-  const auto pixelSpace = static_cast<GSpacing>(months * sizeof(double));
+  const auto pixelSpace = static_cast<GSpacing>(months) * static_cast<GSpacing>(sizeof(double));
   for (FileBands& read : reads_) {
     const std::string& name = layout_.files[read.file];
     GDALDataset*& dataset = datasets_[read.file];

@@ -123,7 +123,7 @@ TEST(RasterInput, NoDataIsMissingAsGdalMatchesIt) {
     const TempDir dir;
     RasterSpec spec = c.spec;
     spec.noData = c.noData;
-    std::vector<double> values(12 * 12, 7.0);
+    std::vector<double> values(std::size_t{12} * 12, 7.0);
     values[5 * 12 + 2] = c.noData;  // band 6, cell 2
     values[0] = std::nan("");
     WriteRaster(dir.File("v.tif"), spec, values);
@@ -181,7 +181,7 @@ TEST(RasterInput, ANetcdfTimeAxisGivesTheYears) {
   NetcdfSeries s = Series(36, 1, "noleap");
   s.variable = "pr";
   s.units = "kg m-2 s-1";
-  WriteNetcdf(dir.File("pr.nc"), s, std::vector<float>(36 * 6, 1e-5f));
+  WriteNetcdf(dir.File("pr.nc"), s, std::vector<float>(std::size_t{36} * 6, 1e-5f));
   VariableLayout layout;
   ASSERT_FALSE(Describe(Variable::Precipitation, {dir.File("pr.nc")}, layout));
   EXPECT_EQ(layout.years, 3u);
@@ -211,7 +211,7 @@ TEST(RasterInput, RefusesInputThatDoesNotFitAsATable) {
       return std::vector<std::string>{dir.File("v.tif")};
     };
   };
-  const auto nc = [](NetcdfSeries s) {
+  const auto nc = [](const NetcdfSeries& s) {
     return [s](const TempDir& dir) {
       WriteNetcdf(dir.File("v.nc"), s, SeriesData(s));
       return std::vector<std::string>{dir.File("v.nc")};

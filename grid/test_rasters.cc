@@ -37,7 +37,8 @@ void WriteRaster(const std::string& path, const RasterSpec& spec,
     crs.SetFromUserInput(spec.crs.c_str());
     dataset->SetSpatialRef(&crs);
   }
-  const std::size_t cells = static_cast<std::size_t>(spec.width * spec.height);
+  const std::size_t cells =
+      static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
   for (int b = 1; b <= spec.bands; ++b) {
     GDALRasterBand* band = dataset->GetRasterBand(b);
     if (spec.noData) band->SetNoDataValue(*spec.noData);
@@ -105,6 +106,7 @@ void WriteCurvilinearNetcdf(const std::string& path) {
   auto y = root->CreateDimension("y", "", "", 2);
   auto x = root->CreateDimension("x", "", "", 3);
   std::vector<double> days;
+  days.reserve(12);
   for (int m = 0; m < 12; ++m) days.push_back(30.0 * m + 15.0);
   auto t = root->CreateMDArray("time", {time}, f64);
   const GUInt64 start1 = 0;
@@ -125,7 +127,7 @@ void WriteCurvilinearNetcdf(const std::string& path) {
   }
   auto tas = root->CreateMDArray("tas", {time, y, x}, f64);
   tas->CreateAttribute("coordinates", {}, text)->Write("lat lon");
-  std::vector<double> data(12 * 6, 10.0);
+  std::vector<double> data(std::size_t{12} * 6, 10.0);
   const GUInt64 start3[3] = {0, 0, 0};
   const size_t count3[3] = {12, 2, 3};
   tas->Write(start3, count3, nullptr, nullptr, f64, data.data());

@@ -24,7 +24,7 @@ namespace records {
 // The longest line a console answer or a disk record keeps: what lies beyond
 // is read and dropped, so that a line costs bounded memory whatever its
 // length (no record layout comes near it).
-inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+inline constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024;
 
 enum class Failure : std::uint8_t {
   None,

@@ -134,7 +134,7 @@ TEST(HostileInput, AHugeLineCostsBoundedMemory) {
   // 100 MB in one line, of the climate file or of a console answer, under a
   // 60 MB address space: once read whole, it ran out of memory and was taken
   // for the end of the input, or of the console.
-  const std::string huge(100'000'000, 'x');
+  const std::string huge(std::size_t{100'000'000}, 'x');
   struct Case {
     const char* what;
     std::string input;
