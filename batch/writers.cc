@@ -314,6 +314,7 @@ void RowWriter::Flush() {
 }
 
 void RowWriter::Put(std::string_view text) {
+  if (text.empty()) return;  // its data may be null, which memcpy must not get
   if (text.size() > kRoom) {
     Flush();
     out_.append(text);
