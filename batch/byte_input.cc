@@ -1,6 +1,7 @@
 #include "batch/byte_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,50 @@ bool ByteInput::ReadLine(std::string& line, std::size_t maxKeep, bool& truncated
   truncated = total > maxKeep;
   if (!truncated && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+bool ByteInput::WouldWait() {
+  if (atEnd_ || std::string_view(buffer_).substr(position_).find('\n') != std::string_view::npos) {
+    return false;
+  }
+  pollfd ready{fd_, POLLIN, 0};
+  int got = 0;
+  do {
+    got = ::poll(&ready, 1, 0);
+  } while (got < 0 && errno == EINTR);
+  return got == 0;
+}
+
+bool ByteInput::ReadBlock(std::string& block, std::size_t size, std::size_t limit) {
+  block.clear();
+  std::size_t searched = 0;  // unread bytes known to hold no LF past `size`
+  while (true) {
+    const std::string_view unread = std::string_view(buffer_).substr(position_);
+    std::size_t end = std::string_view::npos;
+    // A pipe gives what it holds: the lines already there are a block.
+    if (unread.size() >= size || atEnd_ || unread.find('\n') != std::string_view::npos) {
+      end = unread.substr(0, size).rfind('\n');
+      if (end == std::string_view::npos && unread.size() > size) {
+        end = unread.find('\n', std::max(size, searched));
+      }
+    }
+    if (end == std::string_view::npos) {
+      if (atEnd_) {
+        if (unread.empty() || failed() || unread.size() > limit) return false;
+        end = unread.size() - 1;  // the last line, without its LF
+      } else if (unread.size() > limit) {
+        return false;
+      } else {
+        searched = unread.size();
+        Refill();
+        continue;
+      }
+    }
+    if (end + 1 > limit) return false;
+    block.assign(unread.substr(0, end + 1));
+    position_ += end + 1;
+    return true;
+  }
 }
 
 }  // namespace batch

@@ -46,6 +46,17 @@ class ByteInput {
   // input holds no further byte.
   bool ReadLine(std::string& line, std::size_t maxKeep, bool& truncated);
 
+  // Reads whole lines, at most about `size` bytes of them without waiting
+  // for more input than one line: up to and including the last LF within the
+  // first `size` unread bytes, or the first LF after them, or to the end of
+  // the input; after a read error only up to the last LF.
+  // Nothing is consumed, and false is returned, when no line ends within
+  // `limit` bytes or the input holds no further line.
+  bool ReadBlock(std::string& block, std::size_t size, std::size_t limit);
+
+  // ReadBlock would wait for a pipe or terminal to give more.
+  bool WouldWait();
+
   // A read of the underlying file failed; the input then ends early.
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }

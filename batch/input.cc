@@ -2,10 +2,16 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "batch/classic_input.h"
 #include "batch/csv_input.h"
+#include "batch/temporaries.h"
 #include "batch/text.h"
 #include "run/climate_record_layout.h"
 
@@ -34,6 +40,164 @@ std::string HeaderSeen(const std::vector<std::string>& names, char separator) {
   return seen;
 }
 
+// One classic line as the reader takes it.
+struct ClassicLine {
+  std::string_view kept;  // at most kClassicKeep bytes, a CR before the LF removed
+  bool truncated = false;
+};
+ClassicLine Kept(std::string_view line) {
+  ClassicLine kept{line.substr(0, kClassicKeep), line.size() > kClassicKeep};
+  if (!kept.truncated && !kept.kept.empty() && kept.kept.back() == '\r') {
+    kept.kept.remove_suffix(1);
+  }
+  return kept;
+}
+
+// A classic line parsed ahead of its turn.
+struct ParsedLine {
+  bool good = false;
+  bool endsFile = false;  // a DOS end-of-file mark: this line and the rest are not read
+  bool truncated = false;
+  std::size_t size = 0;  // of the part kept
+  InputRecord record;    // without source and line
+  std::string reason;
+};
+
+bool ParseClassic(std::string_view line, InputRecord& record, std::string& reason) {
+  if (!ClassicLineToStationYear(line, record.year, reason)) return false;
+  record.stationKey = record.year.stationName;
+  record.stationName = std::string(TrimRight(record.year.stationName));
+  record.facts = ClassicFacts(line, record.year);
+  return true;
+}
+
+// Blocks of classic lines read by the consumer, parsed by helper threads,
+// taken in order by the consumer.
+class ParseAheadReader {
+ public:
+  static constexpr std::size_t kBlock = 1 << 18;
+  static constexpr std::size_t kLimit = 1 << 22;  // longer lines go the one-thread way
+
+  ParseAheadReader(ByteInput& bytes, int threads)
+      : bytes_(bytes), maxBlocks_(2 * static_cast<std::size_t>(threads) + 2) {
+    const CleanupSignalsHeld held;  // the signals stay the caller's to handle
+    try {
+      for (int t = 0; t < threads; ++t) helpers_.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+      if (helpers_.empty()) throw;  // otherwise going on with fewer
+    }
+  }
+  ~ParseAheadReader() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    parse_.notify_all();
+    for (std::thread& t : helpers_) t.join();
+  }
+  ParseAheadReader(const ParseAheadReader&) = delete;
+  ParseAheadReader& operator=(const ParseAheadReader&) = delete;
+
+  // The next line, or null when the blocks are over: the input ended, or
+  // its next line is longer than a block may be.
+  ParsedLine* Next() {
+    while (true) {
+      if (front_ != nullptr && taken_ < front_->lines.size()) return &front_->lines[taken_++];
+      front_.reset();
+      Fill();
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (blocks_.empty()) return nullptr;
+      ready_.wait(lock, [&] { return blocks_.front()->parsed; });
+      front_ = std::move(blocks_.front());
+      blocks_.pop_front();
+      ++popped_;
+      taken_ = 0;
+    }
+  }
+
+ private:
+  struct Block {
+    std::string bytes;
+    std::vector<ParsedLine> lines;
+    bool parsed = false;  // guarded by mutex_
+  };
+
+  // Reads blocks until enough are ahead.
+  void Fill() {
+    while (!ended_) {
+      bool any = false;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (blocks_.size() >= maxBlocks_) return;
+        any = !blocks_.empty();
+      }
+      // What is read already is not held back for a pipe's next lines.
+      if (any && bytes_.WouldWait()) return;
+      auto block = std::make_unique<Block>();
+      if (!bytes_.ReadBlock(block->bytes, kBlock, kLimit)) {
+        ended_ = true;
+        return;
+      }
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        blocks_.push_back(std::move(block));
+      }
+      parse_.notify_one();
+    }
+  }
+
+  void Help() {
+    while (true) {
+      Block* block = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        parse_.wait(lock, [&] { return stop_ || next_ < popped_ + blocks_.size(); });
+        if (stop_) return;
+        block = blocks_[next_ - popped_].get();
+        ++next_;
+      }
+      Parse(*block);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        block->parsed = true;
+      }
+      ready_.notify_all();
+    }
+  }
+
+  static void Parse(Block& block) {
+    std::string_view rest = block.bytes;
+    while (!rest.empty()) {
+      const std::size_t lf = rest.find('\n');
+      const std::string_view line = rest.substr(0, lf);
+      rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+      const ClassicLine kept = Kept(line);
+      ParsedLine& parsed = block.lines.emplace_back();
+      if (!kept.kept.empty() && kept.kept[0] == kDosEndOfFile) {
+        parsed.endsFile = true;
+        return;
+      }
+      parsed.truncated = kept.truncated;
+      parsed.size = kept.kept.size();
+      parsed.good = ParseClassic(kept.kept, parsed.record, parsed.reason);
+    }
+  }
+
+  ByteInput& bytes_;
+  const std::size_t maxBlocks_;
+  bool ended_ = false;
+  std::unique_ptr<Block> front_;
+  std::size_t taken_ = 0;
+  std::mutex mutex_;
+  std::condition_variable parse_;
+  std::condition_variable ready_;
+  std::deque<std::unique_ptr<Block>> blocks_;
+  std::size_t next_ = 0;    // the next block to parse, counted from the first
+  std::size_t popped_ = 0;  // blocks taken off blocks_
+  bool stop_ = false;
+  std::vector<std::thread> helpers_;
+};
+
 }  // namespace
 
 InputFormat DetectFormat(std::string_view firstLine) {
@@ -59,6 +223,19 @@ struct ClimateInput::Open {
   std::string line;
   std::int64_t lineNumber = 0;  // classic: the line last read
   bool toldLongLine = false;
+  std::unique_ptr<ParseAheadReader> ahead;  // classic, on several threads
+  bool aheadOver = false;                   // the rest of the file is read line by line
+
+  // A note on a line far longer than the layout: most likely line ends the
+  // reader does not know (CR alone), which make the whole file one record.
+  void CheckLength(std::int64_t line, bool truncated, std::size_t size, std::string& warning) {
+    if (toldLongLine || !(truncated || size > 2 * run::kClimateRecordColumns)) return;
+    toldLongLine = true;
+    warning = name + ":" + std::to_string(line) + ": warning: a line of " +
+              (truncated ? "more than " + std::to_string(kClassicKeep) : std::to_string(size)) +
+              " columns, where a record has " + std::to_string(run::kClimateRecordColumns) +
+              " (line ends of CR alone?); the columns after that are ignored";
+  }
 };
 
 ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener,
@@ -151,28 +328,51 @@ InputEvent ClimateInput::Next(InputRecord& record) {
         }
       }
     } else {
+      if (in.ahead == nullptr && parseThreads_ > 1 && !in.aheadOver) {
+        try {
+          in.ahead = std::make_unique<ParseAheadReader>(*in.bytes, parseThreads_);
+        } catch (const std::system_error&) {
+          in.aheadOver = true;  // no thread to spare: line by line
+        }
+      }
+      ParsedLine* parsed = in.ahead != nullptr ? in.ahead->Next() : nullptr;
+      if (in.ahead != nullptr && parsed == nullptr) {
+        in.ahead.reset();
+        in.aheadOver = true;
+      }
       bool truncated = false;
-      if (!in.bytes->ReadLine(in.line, kClassicKeep, truncated) ||
-          (!in.line.empty() && in.line[0] == kDosEndOfFile)) {
+      if (parsed != nullptr) {
+        // Lines read ahead come before a read error, which waits for them.
+        if (parsed->endsFile) {
+          open_.reset();  // a read error past the mark does not count
+          continue;
+        }
+        {
+          line = ++in.lineNumber;
+          in.CheckLength(line, parsed->truncated, parsed->size, warning_);
+          if (parsed->good) {
+            record.stationKey = std::move(parsed->record.stationKey);
+            record.stationName = std::move(parsed->record.stationName);
+            record.year = std::move(parsed->record.year);
+            record.facts = std::move(parsed->record.facts);
+            good = true;
+          } else {
+            reason = std::move(parsed->reason);
+          }
+        }
+        if (good) {
+          if (record.source != in.name) record.source = in.name;
+          record.line = line;
+          return {InputEventKind::Record, {}, 0};
+        }
+        return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason, 0};
+      } else if (!in.bytes->ReadLine(in.line, kClassicKeep, truncated) ||
+                 (!in.line.empty() && in.line[0] == kDosEndOfFile)) {
         ended = true;
       } else {
         line = ++in.lineNumber;
-        // Far longer than the layout: most likely line ends the reader does
-        // not know (CR alone), which make the whole file one record.
-        if (!in.toldLongLine && (truncated || in.line.size() > 2 * run::kClimateRecordColumns)) {
-          in.toldLongLine = true;
-          warning_ = in.name + ":" + std::to_string(line) + ": warning: a line of " +
-                     (truncated ? "more than " + std::to_string(kClassicKeep)
-                                : std::to_string(in.line.size())) +
-                     " columns, where a record has " + std::to_string(run::kClimateRecordColumns) +
-                     " (line ends of CR alone?); the columns after that are ignored";
-        }
-        if (ClassicLineToStationYear(in.line, record.year, reason)) {
-          record.stationKey = record.year.stationName;
-          record.stationName = std::string(TrimRight(record.year.stationName));
-          record.facts = ClassicFacts(in.line, record.year);
-          good = true;
-        }
+        in.CheckLength(line, truncated, in.line.size(), warning_);
+        if (ParseClassic(in.line, record, reason)) good = true;
       }
     }
     if (ended || in.bytes->failed()) {

@@ -60,6 +60,11 @@ class ClimateInput {
   ClimateInput(const ClimateInput&) = delete;
   ClimateInput& operator=(const ClimateInput&) = delete;
 
+  // Classic files are then cut into blocks of lines parsed on `threads`
+  // threads of the input's own, read ahead by a bounded number of blocks;
+  // the events stay those of one thread. 1: every line on the caller's.
+  void ParseAhead(int threads) { parseThreads_ = threads; }
+
   // The next record, bad record, the end of the last input, or a fatal
   // error (after which the input is finished).
   [[nodiscard]] InputEvent Next(InputRecord& record);
@@ -80,6 +85,7 @@ class ClimateInput {
   std::unique_ptr<Open> open_;
   bool finished_ = false;
   std::string warning_;
+  int parseThreads_ = 1;
 };
 
 }  // namespace batch

@@ -314,6 +314,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
                        "); going on with those");
     }
   }
+  if (workers.size() > 1) input.ParseAhead(static_cast<int>(workers.size()));
   const std::size_t limit =
       settings.maxStationsInFlight > 0 ? settings.maxStationsInFlight : 4 * workers.size();
 

@@ -447,4 +447,82 @@ TEST(SmrBatch, OutputIsTheSameForAnyNumberOfThreads) {
   for (std::size_t k = 0; k < 3; ++k) EXPECT_TRUE(results[0][k] == results[1][k]) << "output " << k;
 }
 
+// Records over several of the reader's blocks, with bad records, a long
+// line, CR LF line ends, a repeated year and a station that comes back.
+std::string InputWithFaults() {
+  std::size_t records = 0;
+  const std::string clean = GeneratedInput(2400, records);
+  std::string text;
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < clean.size(); ++line) {
+    const std::size_t end = clean.find('\n', at) + 1;
+    const std::string record = clean.substr(at, end - at);
+    at = end;
+    if (line % 1499 == 700) {
+      text += "NOT A RECORD\n";
+    } else if (line == 3001) {
+      text += record + record;  // the same year again
+    } else if (line == 4100) {
+      text += record.substr(0, record.size() - 1) + std::string(500, ' ') + "\n";
+    } else if (line % 3 == 0) {
+      text += record.substr(0, record.size() - 1) + "\r\n";
+    } else {
+      text += record;
+    }
+  }
+  return text + clean.substr(0, clean.find('\n') + 1);
+}
+
+TEST(SmrBatch, FaultsAreToldAndOutputsWrittenTheSameForAnyNumberOfThreads) {
+  TempDir dir;
+  dir.Write("faults.dat", InputWithFaults());
+  const std::string input = InputWithFaults();
+  for (const bool strict : {false, true}) {
+    for (const bool piped : {false, true}) {
+      std::vector<std::string> results[3];
+      const int kThreads[] = {1, 2, 7};
+      for (std::size_t i = 0; i < 3; ++i) {
+        const std::string threads = std::to_string(kThreads[i]);
+        std::vector<std::string> arguments = {"--threads", threads,      "--years",
+                                              "y.jsonl",   "--stations", "-"};
+        if (strict) arguments.push_back("--strict");
+        arguments.push_back(piped ? "-" : "faults.dat");
+        const ProcessResult run =
+            testing_support::RunProgram(testing_support::BuiltProgram("batch/smr-batch"), arguments,
+                                        dir.path(), piped ? input : "");
+        results[i] = {
+            std::to_string(run.exitStatus),
+            run.output,
+            run.errors,
+            strict ? std::string() : dir.Read("y.jsonl"),
+        };
+      }
+      const std::string where =
+          std::string(strict ? "strict" : "lenient") + (piped ? ", piped" : "");
+      if (strict) {
+        EXPECT_EQ(results[0][0], "2") << where;
+        EXPECT_NE(results[0][2].find(":701: "), std::string::npos) << where << results[0][2];
+        EXPECT_EQ(results[0][2].find(":2200: "), std::string::npos) << where << results[0][2];
+      } else {
+        EXPECT_EQ(results[0][0], "0") << where;
+        const std::string& errors = results[0][2];
+        for (const char* told :
+             {":701: ", ":2200: ", ":8197: ", ":3003: warning: ",
+              ":4102: warning: a line of 663 columns", ":9599: warning: station 'STATION 0'"}) {
+          EXPECT_NE(errors.find(told), std::string::npos) << where << ": " << told << "\n"
+                                                          << errors;
+        }
+        EXPECT_GT(Lines(results[0][3]), 8000u);
+      }
+      for (std::size_t i = 1; i < 3; ++i) {
+        for (std::size_t k = 0; k < results[0].size(); ++k) {
+          EXPECT_TRUE(results[0][k] == results[i][k])
+              << where << ", " << kThreads[i] << " threads, item " << k << "\n"
+              << results[i][k].substr(0, 2000);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

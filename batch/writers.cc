@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "batch/text.h"
@@ -94,12 +95,6 @@ const std::vector<std::string>& FrequencyNames() {
 const std::vector<std::string>& FrequentNames() {
   static const std::vector<std::string> kNames = Numbered("frequent_", 14, 2);
   return kNames;
-}
-
-void AppendInteger(std::string& out, std::int64_t value) {
-  char text[24];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
 }
 
 void YearRow(RowWriter& row, std::string_view stationName, const RecordFacts& facts,
@@ -287,20 +282,69 @@ void AppendShortestFloat(std::string& out, float value) {
   out.append(text, result.ptr);
 }
 
+namespace {
+
+// Text that AppendJsonString would write unchanged between its quotes.
+bool PlainJson(std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// Text that AppendCsvField would write unquoted.
+bool PlainCsv(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 RowWriter::RowWriter(OutputFormat format, bool header, std::string& out)
     : format_(format), header_(header), out_(out) {}
+
+RowWriter::~RowWriter() { Flush(); }
+
+void RowWriter::Flush() {
+  out_.append(buffer_, used_);
+  used_ = 0;
+}
+
+void RowWriter::Put(std::string_view text) {
+  if (text.empty()) return;  // its data may be null, which memcpy must not get
+  if (text.size() > kRoom) {
+    Flush();
+    out_.append(text);
+    return;
+  }
+  std::memcpy(Room(text.size()), text.data(), text.size());
+  used_ += text.size();
+}
 
 void RowWriter::Key(std::string_view name) {
   switch (format_) {
     case OutputFormat::Csv:
-      if (!first_) out_.push_back(',');
-      if (header_) AppendCsvField(out_, name);
+      if (!first_) Put(',');
+      if (header_) {
+        Flush();
+        AppendCsvField(out_, name);
+      }
       break;
     case OutputFormat::JsonLines:
       if (header_) break;
-      out_.push_back(first_ ? '{' : ',');
-      AppendJsonString(out_, name);
-      out_.push_back(':');
+      {
+        // Column names need no escapes: `,"name":` in one go.
+        char* at = Room(name.size() + 4);
+        at[0] = first_ ? '{' : ',';
+        at[1] = '"';
+        std::memcpy(at + 2, name.data(), name.size());
+        at[name.size() + 2] = '"';
+        at[name.size() + 3] = ':';
+        used_ += name.size() + 4;
+      }
       break;
   }
   first_ = false;
@@ -310,24 +354,40 @@ void RowWriter::Text(std::string_view name, std::string_view value) {
   Key(name);
   if (header_) return;
   if (format_ == OutputFormat::Csv) {
+    if (PlainCsv(value)) {
+      Put(value);
+      return;
+    }
+    Flush();
     AppendCsvField(out_, value);
   } else {
+    if (PlainJson(value)) {
+      Put('"');
+      Put(value);
+      Put('"');
+      return;
+    }
+    Flush();
     AppendJsonString(out_, value);
   }
 }
 
 void RowWriter::Integer(std::string_view name, std::int64_t value) {
   Key(name);
-  if (!header_) AppendInteger(out_, value);
+  if (header_) return;
+  char* at = Room(24);
+  used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at);
 }
 
 void RowWriter::Real(std::string_view name, float value) {
   Key(name);
   if (header_) return;
   if (std::isfinite(value)) {
-    AppendShortestFloat(out_, value);
+    if (value == 0.0f) value = 0.0f;  // no "-0"
+    char* at = Room(32);
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + 32, value).ptr - at);
   } else if (format_ == OutputFormat::JsonLines) {
-    out_.append("null");
+    Put("null");
   }
 }
 
@@ -343,64 +403,68 @@ void RowWriter::Decimal(std::string_view name, double value, int decimals) {
     if (shown.back() == '.') shown.remove_suffix(1);
   }
   if (shown == "-0") shown = "0";
-  out_.append(shown);
+  Put(shown);
 }
 
 void RowWriter::Shortest(std::string_view name, std::optional<double> value) {
   Key(name);
   if (header_) return;
   if (!value || !std::isfinite(*value)) {
-    if (format_ == OutputFormat::JsonLines) out_.append("null");
+    if (format_ == OutputFormat::JsonLines) Put("null");
     return;
   }
   const double shown = *value == 0.0 ? 0.0 : *value;  // no "-0"
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, shown);
-  out_.append(text, result.ptr);
+  char* at = Room(32);
+  used_ += static_cast<std::size_t>(std::to_chars(at, at + 32, shown).ptr - at);
 }
 
 void RowWriter::Boolean(std::string_view name, bool value) {
   Key(name);
-  if (!header_) out_.append(value ? "true" : "false");
+  if (!header_) Put(value ? std::string_view("true") : std::string_view("false"));
 }
 
 void RowWriter::Null(std::string_view name) {
   Key(name);
-  if (!header_ && format_ == OutputFormat::JsonLines) out_.append("null");
+  if (!header_ && format_ == OutputFormat::JsonLines) Put("null");
 }
 
 void RowWriter::Codes(std::string_view jsonName, std::string_view csvPrefix,
                       std::span<const std::int16_t> codes) {
+  const auto code = [&](std::int16_t value) {
+    char* at = Room(8);
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + 8, value).ptr - at);
+  };
   if (format_ == OutputFormat::Csv) {
     if (header_) {
       const std::vector<std::string> names = Numbered(csvPrefix, codes.size(), 3);
       for (const std::string& name : names) Key(name);
       return;
     }
-    for (const std::int16_t code : codes) {
-      if (!first_) out_.push_back(',');
+    for (const std::int16_t value : codes) {
+      if (!first_) Put(',');
       first_ = false;
-      AppendInteger(out_, code);
+      code(value);
     }
     return;
   }
   Key(jsonName);
   if (header_) return;
-  out_.push_back('[');
+  Put('[');
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (i > 0) out_.push_back(',');
-    AppendInteger(out_, codes[i]);
+    if (i > 0) Put(',');
+    code(codes[i]);
   }
-  out_.push_back(']');
+  Put(']');
 }
 
 void RowWriter::Finish() {
   if (format_ == OutputFormat::JsonLines) {
     if (header_) return;
-    out_.push_back('}');
+    Put('}');
   }
-  out_.push_back('\n');
+  Put('\n');
   first_ = true;
+  Flush();
 }
 
 StationSummary SummariseStation(const smr::StationResult& result) {

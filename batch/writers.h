@@ -30,10 +30,15 @@ void AppendShortestFloat(std::string& out, float value);
 
 // Lays out one row value by value. The same calls in header mode write the
 // CSV header (and nothing for JSON Lines), so the header and the rows cannot
-// disagree.
+// disagree. A row is formatted into a buffer of the writer's own and
+// appended to `out` whole by Finish (rows are written by the million).
+// Names are column names: at most 64 ASCII letters, digits and underscores.
 class RowWriter {
  public:
   RowWriter(OutputFormat format, bool header, std::string& out);
+  ~RowWriter();
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
   void Text(std::string_view name, std::string_view value);
   void Integer(std::string_view name, std::int64_t value);
   // Non-finite values are empty in CSV and null in JSON.
@@ -54,10 +59,22 @@ class RowWriter {
 
  private:
   void Key(std::string_view name);
+  // Room for `count` bytes (at most kRoom) at the end of the buffer.
+  char* Room(std::size_t count) {
+    if (used_ + count > kRoom) Flush();
+    return buffer_ + used_;
+  }
+  void Put(char c) { *Room(1) = c, ++used_; }
+  void Put(std::string_view text);
+  void Flush();
+
+  static constexpr std::size_t kRoom = 2048;
   OutputFormat format_;
   bool header_;
   std::string& out_;
   bool first_ = true;
+  std::size_t used_ = 0;
+  char buffer_[kRoom];
 };
 
 // What a map shows of a station, as its table row gives it: the most

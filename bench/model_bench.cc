@@ -4,8 +4,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "batch/classic_fast.h"
+#include "batch/writers.h"
 #include "model/station_model.h"
 #include "run/station_year.h"
 
@@ -82,6 +84,39 @@ void BM_FastParseClimateRecord(benchmark::State& state) {
                           static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK(BM_FastParseClimateRecord);
+
+// The year table of a simulated 30-year station, per row; the facts as the
+// classic reader gives them.
+void YearRows(benchmark::State& state, batch::OutputFormat format) {
+  std::vector<smr::StationYear> years;
+  for (std::int16_t y = 1; y <= 30; ++y) {
+    run::StationYear record = ContinentalYear();
+    record.year = y;
+    record.temperature[6] += static_cast<float>(y % 7) * 0.3f;
+    years.push_back(record);
+  }
+  const smr::StationResult result = smr::SimulateStation(years, smr::ModelConstants{});
+  std::vector<batch::RecordFacts> facts(years.size());
+  for (batch::RecordFacts& f : facts) {
+    f.code = "PLF1";
+    f.latitude = 40.5;
+    f.longitude = -88.25;
+  }
+  std::string out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    out.clear();
+    batch::AppendStationRows(batch::OutputKind::Years, format, "BENCH STATION", facts, result, out);
+    bytes += out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 30);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+void BM_YearRowCsv(benchmark::State& state) { YearRows(state, batch::OutputFormat::Csv); }
+void BM_YearRowJson(benchmark::State& state) { YearRows(state, batch::OutputFormat::JsonLines); }
+BENCHMARK(BM_YearRowCsv);
+BENCHMARK(BM_YearRowJson);
 
 }  // namespace
 
