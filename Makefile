@@ -1,5 +1,7 @@
 # The two set-up commands: `make demo` and `make check`.
 SHELL := /bin/bash
+# The builds' own makes run inside ours: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_CLANG ?= build-clang
@@ -8,6 +10,10 @@ CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 # The Makefile's builds (and so CI's) treat warnings as errors; plain cmake does not.
 WERROR     ?= ON
+# What scripts/setup.sh installs (demo: the build only) and what `build` builds
+# (empty: everything that the packages found allow).
+SETUP      ?= all
+TARGETS    ?=
 CLANG_FORMAT ?= clang-format-14
 CLANG_TIDY   ?= clang-tidy-14
 
@@ -17,21 +23,22 @@ CLANG_TIDY   ?= clang-tidy-14
 all: build
 
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh $(SETUP)
 
 configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
+# --no-tests=error: a build without GoogleTest cannot pass for a tested one.
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 asan: setup
 	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSMR_SANITIZE=ON -DSMR_BENCH=OFF -DSMR_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
-	@ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD_ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 
 # A second compiler, warnings as errors: the bit-for-bit pin and the power must
 # come out the same with clang (only the two test binaries are built).
@@ -62,6 +69,9 @@ format-check: setup
 format: setup
 	@git ls-files -z '*.cc' '*.h' | xargs -0 $(CLANG_FORMAT) -i
 
+# The two programs only, with only the packages their build needs.
+demo: SETUP = demo
+demo: TARGETS = smr smr-batch
 demo: build
 	@scripts/demo.sh $(BUILD)
 

@@ -60,6 +60,8 @@ class ByteInput {
   // A read of the underlying file failed; the input then ends early.
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
+  // The file descriptor read; -1 for bytes held in memory.
+  int fd() const { return fd_; }
 
   static constexpr std::size_t kMaxPeek = 1 << 16;
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const batch::BatchEnvironment environment{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0,
-                                              smr::SimulateStation};
+                                              smr::SimulateStation, ::isatty(STDIN_FILENO) != 0};
     return batch::RunBatchProgram(arguments, environment);
   } catch (const std::bad_alloc&) {
     // The outputs' destructors have removed their temporary files by now.

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "batch/output_file.h"
 #include "batch/pictures.h"
 #include "batch/pipeline.h"
+#include "batch/progress.h"
 #include "batch/report.h"
 #include "batch/writers.h"
 #include "plots/svg_calendar.h"
@@ -251,11 +253,24 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   settings.threads = options.threads > 0 ? options.threads : AvailableCores();
   settings.strict = options.strict;
   settings.groupByStation = options.groupByStation;
-  Reporter reporter(err, environment.errIsTerminal && !options.quiet);
+  const std::vector<std::string> inputNames =
+      options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+  // A progress line would be drawn over the records being typed.
+  const bool typed = environment.inIsTerminal &&
+                     std::find(inputNames.begin(), inputNames.end(), "-") != inputNames.end();
+  InputPosition position(inputNames);
+  Reporter reporter(err, environment.errIsTerminal && !options.quiet && !typed,
+                    [&position] { return position.Now(); });
   std::vector<InputGlimpse> glimpses;
   const InputFormat inputFormat = options.inputFormat;
-  const InputOpener opener = [&glimpses, inputFormat](const std::string& name, std::string& error) {
+  bool toldTerminal = false;
+  const InputOpener opener = [&](const std::string& name, std::string& error) {
+    if (name == "-" && environment.inIsTerminal && !toldTerminal) {
+      toldTerminal = true;  // before the first line is waited for
+      reporter.Message("smr-batch: reading climate records from the terminal; end with Ctrl-D");
+    }
     std::unique_ptr<ByteInput> bytes = OpenInput(name, error);
+    position.Opened(bytes != nullptr ? bytes->fd() : -1);
     if (bytes != nullptr) {
       const std::string_view first = bytes->PeekLine();  // not consumed
       const InputFormat format =
@@ -345,9 +360,10 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     return 1;
   }
   if (!options.quiet) {
-    err << "smr-batch: " << result.recordsRead << " records read, " << result.stations
-        << " stations, " << result.yearsSimulated << " years simulated, " << result.recordsSkipped
-        << " records skipped\n";
+    err << "smr-batch: " << Counted(result.recordsRead, "record", "records") << " read, "
+        << Counted(result.stations, "station", "stations") << ", "
+        << Counted(result.yearsSimulated, "year", "years") << " simulated, "
+        << Counted(result.recordsSkipped, "record", "records") << " skipped\n";
   }
   return 0;
 }

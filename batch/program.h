@@ -20,6 +20,8 @@ struct BatchEnvironment {
   std::ostream& err;  // messages, progress and the summary
   bool errIsTerminal = false;
   StationModel model;
+  // Records typed at a terminal are told how to end, and get no progress line.
+  bool inIsTerminal = false;
 };
 
 // Returns the exit status: 0 success, 1 a file that cannot be opened, read or

@@ -1,11 +1,19 @@
 // End to end: the built smr-batch on small fixtures in a temporary folder.
 #include "batch/program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/csv_input.h"
@@ -100,7 +108,7 @@ TEST(SmrBatch, ReportsAndSkipsBadRecords) {
   EXPECT_EQ(run.errors,
             "two_stations.dat:2: columns 36-40 (precipitation of January) do not hold a number: "
             "' 4x.0'\n"
-            "smr-batch: 4 records read, 2 stations, 3 years simulated, 1 records skipped\n");
+            "smr-batch: 4 records read, 2 stations, 3 years simulated, 1 record skipped\n");
   // The station rows on standard output: a header and one row per station.
   ASSERT_EQ(Lines(run.output), 3u) << run.output;
   EXPECT_EQ(run.output.rfind("station,code,latitude,longitude,first_year,last_year,years,", 0), 0u);
@@ -522,6 +530,76 @@ TEST(SmrBatch, FaultsAreToldAndOutputsWrittenTheSameForAnyNumberOfThreads) {
         }
       }
     }
+  }
+}
+
+// What the program writes to the terminal `master` until it closes its end,
+// waiting at most `seconds`.
+std::string ReadTerminal(int master, int seconds) {
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;  // EIO: the program closed the terminal
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+TEST(SmrBatch, RecordsTypedAtATerminalAreAskedForOnceWithoutAProgressLine) {
+  const std::string record =
+      testing_support::ClimateRecord("TYPED", 40, 0, 'N', std::vector<float>(12, 50.0f),
+                                     std::vector<float>(12, 12.0f), 71) +
+      "\n";
+  const std::string told =
+      "smr-batch: reading climate records from the terminal; end with Ctrl-D\n";
+  const std::string summary =
+      "smr-batch: 1 record read, 1 station, 1 year simulated, 0 records skipped\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string typed;     // at the terminal, after a pause
+    std::string expected;  // on the terminal, progress lines removed
+  };
+  const Case kCases[] = {
+      {{"--stations", "s.csv"}, record + "\x04", told + summary},
+      {{"--stations", "s.csv", "-"}, record + "\x04", told + summary},
+      // A file named: standard input is not read, the terminal not asked.
+      {{"--stations", "s.csv", "in.dat"}, "", summary},
+  };
+  for (const Case& c : kCases) {
+    const TempDir dir;
+    dir.Write("in.dat", record);
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(terminal, &settings), 0);
+    settings.c_lflag &=
+        ~static_cast<tcflag_t>(ECHO);  // the terminal shows the program's bytes only
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &settings), 0);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int pid = testing_support::StartProgram(testing_support::BuiltProgram("batch/smr-batch"),
+                                                  c.arguments, dir.path(), terminal, out, terminal);
+    ::close(terminal);
+    ::close(out);
+    // Long enough for a progress line to be drawn, were there one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_EQ(::write(master, c.typed.data(), c.typed.size()),
+              static_cast<ssize_t>(c.typed.size()));
+    const std::string shown = ReadTerminal(master, 20);
+    EXPECT_EQ(testing_support::WaitProgram(pid), 0) << shown;
+    ::close(master);
+    if (c.expected.find("terminal") != std::string::npos) {
+      EXPECT_EQ(shown, c.expected);
+    } else {
+      const std::regex progress("\r[^\n]*?\033\\[K");
+      EXPECT_EQ(std::regex_replace(shown, progress, ""), c.expected) << shown;
+    }
+    EXPECT_NE(dir.Read("s.csv").find("\nTYPED,"), std::string::npos) << c.arguments.size();
   }
 }
 

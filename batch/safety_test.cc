@@ -487,6 +487,47 @@ TEST(SmrBatchSignals, AClosedStandardOutputEndsTheRunBySigpipeSilently) {
   EXPECT_EQ(dir.Read("y.csv"), "older years\n");
 }
 
+// As `smr-batch ... | head -1`: the reader takes the first line (or none) and
+// closes the pipe while rows are still coming.
+TEST(SmrBatchSignals, AReaderThatStopsEarlyEndsTheRunBySigpipeSilently) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::size_t linesRead;
+  };
+  const Case kCases[] = {
+      {{"--years", "-", "in.dat"}, 1},
+      {{"--years", "-", "in.dat"}, 0},
+      {{"--calendars", "-", "--years", "y.csv", "in.dat"}, 1},
+      {{"--quiet", "--stations", "-", "in.dat"}, 1},
+  };
+  for (const Case& c : kCases) {
+    const TempDir dir;
+    const TempDir streams;
+    dir.Write("in.dat", Stations(3000));
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int err = ::open(streams.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int pid =
+        testing_support::StartProgram(Program(), c.arguments, dir.path(), in, pipe[1], err);
+    ::close(pipe[1]);
+    ::close(in);
+    ::close(err);
+    std::string first;
+    for (std::size_t lines = 0; lines < c.linesRead;) {
+      char byte = 0;
+      if (::read(pipe[0], &byte, 1) != 1) break;
+      first += byte;
+      lines += byte == '\n' ? 1 : 0;
+    }
+    ::close(pipe[0]);
+    EXPECT_EQ(testing_support::WaitProgram(pid), 128 + SIGPIPE) << c.arguments[1];
+    EXPECT_EQ(streams.Read("err"), "") << c.arguments[1];
+    EXPECT_EQ(first.rfind("station,", 0), c.linesRead > 0 ? 0u : std::string::npos) << first;
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat"})) << c.arguments[1];
+  }
+}
+
 TEST(SmrBatchOutputs, StrictSaysWhatAlreadyWentToStandardOutput) {
   const TempDir dir;
   // One thread holds few stations in flight: most rows are written before
