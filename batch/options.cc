@@ -378,13 +378,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       request.format = *parse.format;
     } else if (n.path != "-") {
       const std::optional<OutputFormat> byExtension = FormatByExtension(n.path);
-      if (n.kind == OutputKind::Stations && !byExtension)
+      if (byExtension) {
+        request.format = *byExtension;
+      } else if (n.kind == OutputKind::Stations) {
         request.layer = GisFormatByExtension(n.path);
+      }
       if (!byExtension && !request.layer) {
         return Failure("cannot tell the format of " + n.path +
                        " (use a .csv or .jsonl name, or --format csv|jsonl)");
       }
-      request.format = *byExtension;
     }
     if (n.path == "-" && request.layer == GisFormat::GeoPackage) {
       return Failure("a GeoPackage cannot go to standard output (-)");

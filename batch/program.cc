@@ -1,9 +1,11 @@
 #include "batch/program.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "batch/file_identity.h"
 #include "batch/gis_layer.h"
@@ -21,6 +23,18 @@
 #endif
 
 namespace batch {
+
+int AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
 namespace {
 
 std::string_view OptionOf(OutputKind kind) {
@@ -158,7 +172,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   }
   for (const OutputRequest& request : options.outputs) {
     if (request.layer && !GisLayersBuilt()) {
-      err << "smr-batch: --stations " << request.path
+      err << "smr-batch: " << OptionOf(request.kind) << " " << request.path
           << ": this smr-batch is built without GIS support (GeoPackage and GeoJSON need GDAL)\n"
              "Try 'smr-batch --help' for more information.\n";
       return 2;

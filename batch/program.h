@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/cores.h"  // AvailableCores, declared here before
 #include "batch/pipeline.h"
 #include "smr/model.h"
 
@@ -34,5 +33,8 @@ int RunBatchProgram(const std::vector<std::string>& arguments, const BatchEnviro
 // or no thread or memory to be had, 2 a CSV header without its required columns or, with --strict,
 // a bad record (usage errors, like the command line's own).
 int ExitStatusOf(PipelineStatus status);
+
+// The number of cores this process may run on (at least 1).
+int AvailableCores();
 
 }  // namespace batch
