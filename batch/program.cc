@@ -124,11 +124,11 @@ std::string NoUsableRecord(const PipelineResult& result, const std::vector<Input
   return text + ")";
 }
 
-// The outputs written directly that already received bytes, which no failure
-// can take back: "" when there are none.
-template <typename File>
-void AddDelivered(const std::vector<const File*>& files, std::string& names) {
-  for (const File* file : files) {
+// Adds to `names` the outputs written directly that already received bytes,
+// which no failure can take back.
+template <typename Files>
+void AddDelivered(const Files& files, std::string& names) {
+  for (const auto& file : files) {
     if (file->bytesDelivered() == 0) continue;
     if (!names.empty()) names += ", ";
     names += file->path() == "-" ? "standard output" : file->path();
@@ -298,9 +298,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   if (page) direct.push_back(&page->file());
   std::string delivered;
   AddDelivered(direct, delivered);
-  std::vector<const StationLayer*> layersWritten;
-  for (const std::unique_ptr<StationLayer>& layer : layers) layersWritten.push_back(layer.get());
-  AddDelivered(layersWritten, delivered);
+  AddDelivered(layers, delivered);
   switch (result.status) {
     case PipelineStatus::Done:
       break;
