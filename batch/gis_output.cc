@@ -1,13 +1,17 @@
 #include "batch/gis_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "batch/file_identity.h"
+#include "batch/temporaries.h"
 #include "batch/text.h"
 #include "batch/writers.h"
 #include "gdal_priv.h"
@@ -16,23 +20,12 @@
 namespace batch {
 namespace {
 
-constexpr std::string_view kFeatureStart = R"({"type":"Feature","geometry":)";
-constexpr std::string_view kNoGeometry = "null";
-constexpr std::string_view kPointStart = R"({"type":"Point","coordinates":[)";
-constexpr std::string_view kProperties = R"(,"properties":)";
+using feature_line::kFeatureStart;
+using feature_line::kNoGeometry;
+using feature_line::kPointStart;
+using feature_line::kProperties;
 // Features between the GeoPackage's commits: one transaction per feature is slow.
 constexpr std::uint64_t kFeaturesPerTransaction = 20000;
-
-// The text of a number the row gives for `key` (a top-level key: its quote
-// follows a comma, which no quote inside a JSON string does unescaped).
-std::string_view NumberOf(std::string_view row, std::string_view key) {
-  const std::string pattern = ",\"" + std::string(key) + "\":";
-  const std::size_t at = row.find(pattern);
-  if (at == std::string_view::npos) return {};
-  const std::size_t start = at + pattern.size();
-  const std::size_t end = row.find_first_of(",}", start);
-  return row.substr(start, end - start);
-}
 
 // A value of the station row.
 struct JsonValue {
@@ -218,16 +211,6 @@ smr::StationResult TemplateStation() {
   return result;
 }
 
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // GDAL's messages come back in the layer's own error, not on standard error.
 struct QuietGdal {
   QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
@@ -243,38 +226,12 @@ std::string LastGdalError(const char* otherwise) {
 
 }  // namespace
 
-std::optional<GisFormat> GisFormatByExtension(std::string_view path) {
-  const std::string lower = ToLowerAscii(path);
-  if (lower.ends_with(".gpkg")) return GisFormat::GeoPackage;
-  if (lower.ends_with(".geojson")) return GisFormat::GeoJson;
-  return std::nullopt;
-}
-
-void AppendStationFeature(std::string_view stationName, std::span<const RecordFacts> facts,
-                          const smr::StationResult& result, std::string& out) {
-  std::string row;
-  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, stationName, facts, result, row);
-  while (!row.empty() && row.back() == '\n') row.pop_back();
-  out += kFeatureStart;
-  // The table says whether the longitude is known: null when it is not.
-  const std::string_view longitude = NumberOf(row, "longitude");
-  if (!longitude.empty() && longitude != "null") {
-    // The point is where the row's own columns say.
-    out += kPointStart;
-    out += NumberOf(row, "longitude");
-    out += ',';
-    out += NumberOf(row, "latitude");
-    out += "]}";
-  } else {
-    out += kNoGeometry;
-  }
-  out += kProperties;
-  out += row;
-  out += "}\n";
-}
-
 struct GisStationLayer::Layer {
+  std::string target;  // the path with its links followed, as an OutputFile's
   std::string temporary;
+  // Of the temporary file and SQLite's journal beside it, so that a signal
+  // removes them too.
+  std::array<int, 2> slots = {-1, -1};
   GDALDataset* dataset = nullptr;
   OGRLayer* layer = nullptr;
   std::vector<std::string> names;
@@ -283,7 +240,17 @@ struct GisStationLayer::Layer {
   bool committed = false;
   ~Layer() {
     if (dataset != nullptr) GDALClose(dataset);
-    if (!committed && !temporary.empty()) std::remove(temporary.c_str());
+    if (!committed && !temporary.empty()) {
+      std::remove(temporary.c_str());
+      std::remove((temporary + "-journal").c_str());
+    }
+    Forget();
+  }
+  void Forget() {
+    for (int& slot : slots) {
+      ForgetTemporary(slot);
+      slot = -1;
+    }
   }
 };
 
@@ -315,8 +282,11 @@ bool GisStationLayer::Open() {
   if (driver == nullptr) return Fail("cannot write " + path_ + ": GDAL has no GeoPackage driver");
   static std::atomic<unsigned> counter{0};
   layer_ = std::make_unique<Layer>();
-  layer_->temporary = Folder(path_) + "." + BaseName(path_) + ".tmp" + std::to_string(::getpid()) +
-                      "." + std::to_string(counter++) + ".gpkg";
+  layer_->target = FollowLinks(path_);
+  layer_->temporary = FolderOf(layer_->target) + "." + BaseNameOf(layer_->target) + ".tmp" +
+                      std::to_string(::getpid()) + "." + std::to_string(counter++) + ".gpkg";
+  layer_->slots = {RegisterTemporary(layer_->temporary, false),
+                   RegisterTemporary(layer_->temporary + "-journal", false)};
   CPLErrorReset();
   layer_->dataset = driver->Create(layer_->temporary.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
   if (layer_->dataset == nullptr) {
@@ -326,8 +296,9 @@ bool GisStationLayer::Open() {
   OGRSpatialReference wgs84;
   wgs84.importFromEPSG(4326);
   wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  std::string name = BaseName(path_);
-  name = name.substr(0, name.size() - std::string_view(".gpkg").size());
+  // The layer is named after the file, without its extension.
+  std::string name = BaseNameOf(path_);
+  if (GisFormatByExtension(name) == GisFormat::GeoPackage) name.resize(name.size() - 5);
   layer_->layer = layer_->dataset->CreateLayer(name.empty() ? "stations" : name.c_str(), &wgs84,
                                                wkbPoint, nullptr);
   if (layer_->layer == nullptr) {
@@ -482,10 +453,26 @@ bool GisStationLayer::Commit() {
   if (!error_.empty()) return false;
   if (!finished_) return Fail("cannot write " + path_ + ": committed before it was finished");
   if (json_) return json_->Commit() || Fail(json_->error());
-  if (std::rename(layer_->temporary.c_str(), path_.c_str()) != 0) {
+  if (std::rename(layer_->temporary.c_str(), layer_->target.c_str()) != 0) {
     return Fail("cannot write " + path_ + ": " + std::strerror(errno));
   }
   layer_->committed = true;
+  layer_->Forget();
+  return true;
+}
+
+bool GisStationLayer::CheckCommittable() {
+  if (!error_.empty()) return false;
+  if (json_) return json_->CheckCommittable() || Fail(json_->error());
+  if (!layer_) return Fail("cannot write " + path_ + ": the layer is not open");
+  struct stat info {};
+  if (::stat(layer_->target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    return Fail("cannot rename to " + path_ + ": " + std::strerror(EISDIR));
+  }
+  const std::string folder = FolderOf(layer_->target);
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+    return Fail("cannot rename to " + path_ + ": " + std::strerror(errno));
+  }
   return true;
 }
 

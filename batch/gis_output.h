@@ -17,25 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/gis_layer.h"
 #include "batch/output_file.h"
 #include "batch/record_facts.h"
 #include "smr/model.h"
 
 namespace batch {
 
-enum class GisFormat : std::uint8_t { GeoPackage, GeoJson };
-
-// By the extension, case-blind: ".gpkg", ".geojson"; nothing otherwise.
-std::optional<GisFormat> GisFormatByExtension(std::string_view path);
-
-// Appends one line: {"type":"Feature","geometry":{"type":"Point",
-// "coordinates":[longitude,latitude]},"properties":{...}} with the station
-// table's columns and values as JSON Lines has them; "geometry":null for a
-// station without a longitude. `facts` as for AppendStationRows.
-void AppendStationFeature(std::string_view stationName, std::span<const RecordFacts> facts,
-                          const smr::StationResult& result, std::string& out);
-
-class GisStationLayer : public OutputStream {
+class GisStationLayer : public StationLayer {
  public:
   // `path` "-" is standard output, for GeoJSON only (the caller refuses a
   // GeoPackage there as a usage error).
@@ -44,19 +33,22 @@ class GisStationLayer : public OutputStream {
   GisStationLayer(const GisStationLayer&) = delete;
   GisStationLayer& operator=(const GisStationLayer&) = delete;
 
-  [[nodiscard]] bool Open();
+  [[nodiscard]] bool Open() override;
   // Whole lines of AppendStationFeature, in station order.
   [[nodiscard]] bool Write(std::string_view lines) override;
-  // Ends the collection or the layer's transaction and closes the file.
-  [[nodiscard]] bool Finish();
+  [[nodiscard]] bool Finish() override;
+  [[nodiscard]] bool CheckCommittable() override;
   // Renames the finished file into place; false after any failure.
-  [[nodiscard]] bool Commit();
+  [[nodiscard]] bool Commit() override;
   const std::string& error() const override { return error_; }
+  const std::string& path() const override { return path_; }
+  bool writesInPlace() const override { return json_ && json_->writesInPlace(); }
+  std::uint64_t bytesDelivered() const override { return json_ ? json_->bytesDelivered() : 0; }
 
   std::uint64_t stationsPlaced() const { return placed_; }
   // "3 stations without a longitude left out of stations.gpkg: A, B, C";
   // empty when every station had one. At most kNamedOmissions are named.
-  std::string OmissionWarning() const;
+  std::string OmissionWarning() const override;
   static constexpr std::size_t kNamedOmissions = 5;
 
  private:

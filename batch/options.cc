@@ -25,11 +25,22 @@ std::optional<OutputFormat> FormatByExtension(const std::string& path) {
   return std::nullopt;
 }
 
+const char* LayerFormatName(GisFormat format) {
+  switch (format) {
+    case GisFormat::GeoPackage:
+      return "gpkg";
+    case GisFormat::GeoJson:
+      return "geojson";
+  }
+  return "gpkg";
+}
+
 // The command line as read so far: what only the whole of it decides (the
 // outputs' formats, the default output) is settled at the end.
 struct Parse {
   Options options;
   std::optional<OutputFormat> format;
+  std::optional<GisFormat> layer;  // --format geojson|gpkg
   struct Named {
     OutputKind kind;
     std::string path;
@@ -112,12 +123,19 @@ Error SetGroupBy(Parse& parse, std::string_view name, const std::string& value) 
 }
 
 Error SetFormat(Parse& parse, std::string_view name, const std::string& value) {
+  // The last --format given is the one.
+  parse.format.reset();
+  parse.layer.reset();
   if (value == "csv") {
     parse.format = OutputFormat::Csv;
   } else if (value == "jsonl") {
     parse.format = OutputFormat::JsonLines;
+  } else if (value == "geojson") {
+    parse.layer = GisFormat::GeoJson;
+  } else if (value == "gpkg") {
+    parse.layer = GisFormat::GeoPackage;
   } else {
-    return Refuse(name, ": '" + value + "' is neither csv nor jsonl");
+    return Refuse(name, ": '" + value + "' is none of csv jsonl geojson gpkg");
   }
   return std::nullopt;
 }
@@ -233,7 +251,10 @@ constexpr std::array<Option, 21> kOptions = {{
     {"--stations", "", "FILE", nullptr, SetTable<OutputKind::Stations>, kOutputs,
      "one row per station: temperature regime, mean soil\n"
      "temperatures, precipitation and evapotranspiration,\n"
-     "condition frequencies and the station moisture regime"},
+     "condition frequencies and the station moisture regime;\n"
+     "FILE.gpkg (a GeoPackage) or FILE.geojson: the same\n"
+     "columns as a point layer in WGS 84, stations without a\n"
+     "longitude left out (builds with GDAL only)"},
     {"--calendars", "", "FILE", nullptr, SetTable<OutputKind::Calendars>, kOutputs,
      "one row per station-year with its 360 daily moisture states"},
     {"--report", "", "FILE", nullptr, SetReport, kOutputs,
@@ -255,9 +276,11 @@ constexpr std::array<Option, 21> kOptions = {{
      "one self-contained HTML page: the constants, a sortable\n"
      "table of all stations, the pictures of the first 200\n"
      "stations inline (later ones linked when --plots is given)"},
-    {"--format", "", "csv|jsonl", nullptr, SetFormat, kOutputs,
+    {"--format", "", "csv|jsonl|geojson|gpkg", nullptr, SetFormat, kOutputs,
      "the format of every output; by default each file's format\n"
-     "follows its extension (.csv or .jsonl)"},
+     "follows its extension (.csv or .jsonl; for --stations also\n"
+     ".geojson or .gpkg); geojson and gpkg are for --stations\n"
+     "alone, and a GeoPackage cannot go to standard output"},
     {"--threads", "", "N", nullptr, SetThreads, kRunning,
      "simulate N stations at a time (default: one per core); the\n"
      "output is the same for any N"},
@@ -343,16 +366,30 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   }
   int toStandardOutput = o.reportPath == "-" ? 1 : 0;
   for (const Parse::Named& n : parse.named) {
-    OutputRequest request{n.kind, n.path, OutputFormat::Csv};
-    if (parse.format) {
+    OutputRequest request{n.kind, n.path, OutputFormat::Csv, std::nullopt};
+    if (parse.layer) {
+      // A layer has a point per station: no other table can be one.
+      if (n.kind != OutputKind::Stations) {
+        return Failure(std::string("--format ") + LayerFormatName(*parse.layer) +
+                       " is for --stations alone");
+      }
+      request.layer = parse.layer;
+    } else if (parse.format) {
       request.format = *parse.format;
     } else if (n.path != "-") {
       const std::optional<OutputFormat> byExtension = FormatByExtension(n.path);
-      if (!byExtension) {
+      if (byExtension) {
+        request.format = *byExtension;
+      } else if (n.kind == OutputKind::Stations) {
+        request.layer = GisFormatByExtension(n.path);
+      }
+      if (!byExtension && !request.layer) {
         return Failure("cannot tell the format of " + n.path +
                        " (use a .csv or .jsonl name, or --format csv|jsonl)");
       }
-      request.format = *byExtension;
+    }
+    if (n.path == "-" && request.layer == GisFormat::GeoPackage) {
+      return Failure("a GeoPackage cannot go to standard output (-)");
     }
     if (n.path == "-") ++toStandardOutput;
     for (const OutputRequest& other : o.outputs) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/gis_layer.h"
 #include "batch/input.h"
 #include "batch/writers.h"
 #include "smr/model.h"
@@ -15,6 +16,9 @@ struct OutputRequest {
   OutputKind kind = OutputKind::Stations;
   std::string path;  // "-" for standard output
   OutputFormat format = OutputFormat::Csv;
+  // The station table as a GIS layer instead of rows (never a GeoPackage
+  // on standard output); `format` then means nothing.
+  std::optional<GisFormat> layer;
 };
 
 struct Options {

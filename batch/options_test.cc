@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,12 @@ TEST(ParseOptions, RefusesEveryBadValueWithAMessage) {
       {{"--threads", "0"}, "--threads: '0' is not a whole number from 1 to 1024"},
       {{"--threads", "2.5"}, "--threads: '2.5' is not a whole number from 1 to 1024"},
       {{"--input-format", "dbf"}, "--input-format: 'dbf' is neither classic nor csv"},
-      {{"--format", "json"}, "--format: 'json' is neither csv nor jsonl"},
+      {{"--format", "json"}, "--format: 'json' is none of csv jsonl geojson gpkg"},
+      {{"--format", "gpkg"}, "a GeoPackage cannot go to standard output (-)"},
+      {{"--format", "gpkg", "--stations", "-"}, "a GeoPackage cannot go to standard output (-)"},
+      {{"--format", "geojson", "--years", "y.csv"}, "--format geojson is for --stations alone"},
+      {{"--years", "y.gpkg"},
+       "cannot tell the format of y.gpkg (use a .csv or .jsonl name, or --format csv|jsonl)"},
       {{"--years", "out.txt"},
        "cannot tell the format of out.txt (use a .csv or .jsonl name, or --format csv|jsonl)"},
       {{"--years", "a.csv", "--stations", "a.csv"}, "a.csv is named for two outputs"},
@@ -180,18 +186,49 @@ TEST(HelpText, DocumentsEveryOption) {
 // group's column has its description on the next line.
 TEST(HelpText, LaysOutEachGroupInItsColumns) {
   const std::string help = HelpText();
-  for (const char* lines : {
-           "\nInput:\n  --input-format classic|csv   the format of every input; by default each "
-           "file\n                               is CSV when its first line is a CSV header (it\n",
-           "\n  --delimiter ,|;|tab          the CSV separator of every input; by default each\n",
-           "\n\nModel constants:\n  --whc MM     water holding capacity",
-           "\n  --calendars FILE  one row per station-year with its 360 daily moisture states\n",
-           "\n  --format csv|jsonl\n                    the format of every output; by default",
-           "(.csv or .jsonl)\n  Without any output option the station rows go to standard output "
-           "as CSV.\n\nRunning:\n",
-           "\n  -h, --help   show this text\n  --version    show the version\n\nBad records",
-       }) {
+  const char* const kLines[] = {
+      "\nInput:\n  --input-format classic|csv   the format of every input; by default each "
+      "file\n                               is CSV when its first line is a CSV header (it\n",
+      "\n  --delimiter ,|;|tab          the CSV separator of every input; by default each\n",
+      "\n\nModel constants:\n  --whc MM     water holding capacity",
+      "\n  --calendars FILE  one row per station-year with its 360 daily moisture states\n",
+      "\n  --format csv|jsonl|geojson|gpkg\n                    the format of every output; by "
+      "default",
+      "a GeoPackage cannot go to standard output\n  Without any output option the station rows "
+      "go to standard output as CSV.\n\nRunning:\n",
+      "\n                    FILE.gpkg (a GeoPackage) or FILE.geojson: the same\n",
+      "\n  -h, --help   show this text\n  --version    show the version\n\nBad records",
+  };
+  for (const char* lines : kLines) {
     EXPECT_NE(help.find(lines), std::string::npos) << lines;
+  }
+}
+
+// The station table is a layer by its extension or by --format; the last
+// --format given wins, and --format csv keeps a .gpkg name a CSV table.
+TEST(ParseOptions, TheStationTableIsALayerByItsNameOrTheFormat) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<GisFormat> layer;
+    OutputFormat format;
+  };
+  const Case kCases[] = {
+      {{"--stations", "s.gpkg"}, GisFormat::GeoPackage, OutputFormat::Csv},
+      {{"--stations", "S.GeoJSON"}, GisFormat::GeoJson, OutputFormat::Csv},
+      {{"--format", "geojson"}, GisFormat::GeoJson, OutputFormat::Csv},
+      {{"--format", "gpkg", "--stations", "s.dat"}, GisFormat::GeoPackage, OutputFormat::Csv},
+      {{"--format", "gpkg", "--format", "jsonl", "--stations", "s.gpkg"},
+       std::nullopt,
+       OutputFormat::JsonLines},
+      {{"--format", "csv", "--stations", "s.gpkg"}, std::nullopt, OutputFormat::Csv},
+      {{"--stations", "s.csv"}, std::nullopt, OutputFormat::Csv},
+  };
+  for (const Case& c : kCases) {
+    const ParsedOptions parsed = ParseOptions(c.arguments);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    ASSERT_EQ(parsed.options.outputs.size(), 1u);
+    EXPECT_EQ(parsed.options.outputs[0].layer, c.layer) << c.arguments.back();
+    EXPECT_EQ(parsed.options.outputs[0].format, c.format) << c.arguments.back();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "batch/file_identity.h"
+#include "batch/gis_layer.h"
 #include "batch/input.h"
 #include "batch/options.h"
 #include "batch/output_file.h"
@@ -125,16 +126,15 @@ std::string NoUsableRecord(const PipelineResult& result, const std::vector<Input
   return text + ")";
 }
 
-// The outputs written directly that already received bytes, which no failure
-// can take back: "" when there are none.
-std::string DeliveredTo(const std::vector<const OutputFile*>& files) {
-  std::string names;
-  for (const OutputFile* file : files) {
+// Adds to `names` the outputs written directly that already received bytes,
+// which no failure can take back.
+template <typename Files>
+void AddDelivered(const Files& files, std::string& names) {
+  for (const auto& file : files) {
     if (file->bytesDelivered() == 0) continue;
     if (!names.empty()) names += ", ";
     names += file->path() == "-" ? "standard output" : file->path();
   }
-  return names;
 }
 
 }  // namespace
@@ -172,14 +172,35 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     environment.out << "smr-batch " << SMR_VERSION << "\n" << std::flush;
     return 0;
   }
+  for (const OutputRequest& request : options.outputs) {
+    if (request.layer && !GisLayersBuilt()) {
+      err << "smr-batch: " << OptionOf(request.kind) << " " << request.path
+          << ": this smr-batch is built without GIS support (GeoPackage and GeoJSON need GDAL)\n"
+             "Try 'smr-batch --help' for more information.\n";
+      return 2;
+    }
+  }
   // Nothing is opened before every output is known to be a file of its own.
   if (const std::string same = SameFileAmong(options); !same.empty()) {
     err << "smr-batch: " << same << "\n";
     return 2;
   }
   std::vector<std::unique_ptr<OutputFile>> files;
+  std::vector<std::unique_ptr<StationLayer>> layers;
   PipelineOutputs outputs;
   for (const OutputRequest& request : options.outputs) {
+    // The station table as features, one line per station and no header.
+    if (request.layer) {
+      std::string error;
+      std::unique_ptr<StationLayer> layer = LoadStationLayer(request.path, *request.layer, error);
+      if (layer == nullptr || !layer->Open()) {
+        err << "smr-batch: " << (layer == nullptr ? error : layer->error()) << "\n";
+        return 1;
+      }
+      outputs.tables.push_back({request.kind, layer.get()});
+      layers.push_back(std::move(layer));
+      continue;
+    }
     files.push_back(std::make_unique<OutputFile>(request.path));
     OutputFile& file = *files.back();
     if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format))) {
@@ -224,6 +245,10 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     const smr::StationResult result = model(station.years, constants);
     StationOutput output;
     for (const OutputRequest& request : requests) {
+      if (request.layer) {
+        AppendStationFeature(station.name, station.facts, result, output.Rows(request.kind));
+        continue;
+      }
       AppendStationRows(request.kind, request.format, station.name, station.facts, result,
                         output.Rows(request.kind));
     }
@@ -287,11 +312,13 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   direct.reserve(files.size() + 1);
   for (const std::unique_ptr<OutputFile>& file : files) direct.push_back(file.get());
   if (page) direct.push_back(&page->file());
+  std::string delivered;
+  AddDelivered(direct, delivered);
+  AddDelivered(layers, delivered);
   switch (result.status) {
     case PipelineStatus::Done:
       break;
     case PipelineStatus::BadRecord: {
-      const std::string delivered = DeliveredTo(direct);
       err << "smr-batch: stopped at the first bad record (--strict); "
           << (delivered.empty()
                   ? "no output written\n"
@@ -327,6 +354,12 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       return 1;
     }
   }
+  for (const std::unique_ptr<StationLayer>& layer : layers) {
+    if (!layer->Finish()) {
+      err << "smr-batch: " << layer->error() << "\n";
+      return 1;
+    }
+  }
   if (page && !page->Finish(result.stations)) {
     err << "smr-batch: " << page->error() << "\n";
     return 1;
@@ -338,6 +371,12 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   for (OutputFile* file : committed) {
     if (!file->CheckCommittable()) {
       err << "smr-batch: " << file->error() << "\n";
+      return 1;
+    }
+  }
+  for (const std::unique_ptr<StationLayer>& layer : layers) {
+    if (!layer->CheckCommittable()) {
+      err << "smr-batch: " << layer->error() << "\n";
       return 1;
     }
   }
@@ -354,10 +393,21 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
         return 1;
       }
     }
+    for (const std::unique_ptr<StationLayer>& layer : layers) {
+      if (layer->writesInPlace() == inPlace && !layer->Commit()) {
+        err << "smr-batch: " << layer->error() << "\n";
+        return 1;
+      }
+    }
   }
   if (pictures && !pictures->Commit()) {
     err << "smr-batch: " << pictures->error() << "\n";
     return 1;
+  }
+  for (const std::unique_ptr<StationLayer>& layer : layers) {
+    if (const std::string warning = layer->OmissionWarning(); !warning.empty()) {
+      err << "smr-batch: warning: " << warning << "\n";
+    }
   }
   if (!options.quiet) {
     err << "smr-batch: " << Counted(result.recordsRead, "record", "records") << " read, "

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/csv_input.h"
+#include "batch/gis_layer.h"
 #include "batch/writers.h"
 #include "tests/smr_process.h"
 
@@ -97,6 +98,20 @@ TEST(SmrBatch, UsageErrorsExitWithTwo) {
     EXPECT_EQ(run.exitStatus, 2) << c.message;
     EXPECT_EQ(run.errors.rfind(c.message, 0), 0u) << run.errors;
     EXPECT_EQ(run.output, "") << c.message;
+  }
+  EXPECT_EQ(dir.Files(), 1u);
+}
+
+// A build without GDAL names the layer it cannot write and opens nothing.
+TEST(SmrBatch, WithoutGisSupportALayerIsAUsageError) {
+  if (batch::GisLayersBuilt()) GTEST_SKIP() << "this build writes GIS layers";
+  const Folder dir({"two_stations.dat"});
+  for (const char* name : {"s.gpkg", "s.geojson"}) {
+    const ProcessResult run = dir.Run({"--stations", name, "two_stations.dat"});
+    EXPECT_EQ(run.exitStatus, 2) << name;
+    EXPECT_EQ(run.errors, std::string("smr-batch: --stations ") + name +
+                              ": this smr-batch is built without GIS support (GeoPackage and "
+                              "GeoJSON need GDAL)\nTry 'smr-batch --help' for more information.\n");
   }
   EXPECT_EQ(dir.Files(), 1u);
 }

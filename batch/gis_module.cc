@@ -1,0 +1,14 @@
+// The module smr-batch loads to write a GIS layer: GDAL is linked here, the
+// rest of smr-batch is the program's own (it exports its symbols).
+#include <type_traits>
+
+#include "batch/gis_layer.h"
+#include "batch/gis_output.h"
+
+extern "C" batch::StationLayer* smr_batch_new_station_layer(const std::string& path,
+                                                            batch::GisFormat format) {
+  return new batch::GisStationLayer(path, format);
+}
+
+// The loader finds the entry point by its name and its type.
+static_assert(std::is_same_v<decltype(&smr_batch_new_station_layer), batch::NewStationLayer>);

@@ -1,0 +1,243 @@
+// End to end: the built smr-batch writing the station table as a GIS layer,
+// read back with OGR and with Python's json against the CSV table of the
+// same input.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gdal_priv.h"
+#include "ogrsf_frmts.h"
+#include "tests/smr_process.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::TempDir;
+
+constexpr const char* kHeader =
+    "station,code,year,latitude,longitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,"
+    "p01,p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12\n";
+
+// A CSV row of a station-year with a plain climate.
+std::string Row(const std::string& station, int year, const std::string& latitude,
+                const std::string& longitude) {
+  std::string row = station + ",C" + std::to_string(year % 7) + "," + std::to_string(year) + "," +
+                    latitude + "," + longitude;
+  for (int m = 0; m < 12; ++m) row += "," + std::to_string(m < 6 ? 2 * m + year % 5 : 22 - 2 * m);
+  for (int m = 0; m < 12; ++m) row += "," + std::to_string(15 + 9 * ((m + year) % 4));
+  return row + "\n";
+}
+
+// Three stations placed, one (NOLON) without a longitude, one at 0 degrees.
+std::string Input() {
+  return std::string(kHeader) + Row("ALPHA", 71, "40.5", "-88.25") +
+         Row("ALPHA", 72, "40.5", "-88.25") + Row("NOLON", 80, "12", "") +
+         Row("BETA", 74, "-33.5", "-70.66666666666667") + Row("ZERO", 75, "25.995", "0");
+}
+
+ProcessResult RunBatch(const TempDir& dir, const std::vector<std::string>& arguments) {
+  return testing_support::RunProgram(testing_support::BuiltProgram("batch/smr-batch"), arguments,
+                                     dir.path(), "");
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  return fields;
+}
+
+// The CSV station table: its header, then its rows (no field here holds a comma).
+std::vector<std::vector<std::string>> CsvTable(const std::string& text) {
+  std::vector<std::vector<std::string>> table;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) table.push_back(Fields(line));
+  return table;
+}
+
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SmrBatchGis, AGeoPackageIsThePlacedRowsOfTheStationTable) {
+  const TempDir dir;
+  dir.Write("in.csv", Input());
+  const ProcessResult csv = RunBatch(dir, {"--quiet", "--stations", "s.csv", "in.csv"});
+  ASSERT_EQ(csv.exitStatus, 0) << csv.errors;
+  const ProcessResult gpkg = RunBatch(dir, {"--stations", "s.gpkg", "in.csv"});
+  ASSERT_EQ(gpkg.exitStatus, 0) << gpkg.errors;
+  EXPECT_EQ(gpkg.errors,
+            "smr-batch: warning: 1 station without a longitude left out of s.gpkg: NOLON\n"
+            "smr-batch: 5 records read, 4 stations, 5 years simulated, 0 records skipped\n");
+  EXPECT_EQ(gpkg.output, "");
+
+  const std::vector<std::vector<std::string>> table = CsvTable(dir.Read("s.csv"));
+  ASSERT_EQ(table.size(), 5u);
+  const std::vector<std::string>& header = table[0];
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  GDALAllRegister();
+  std::unique_ptr<GDALDataset> dataset(
+      GDALDataset::Open(dir.File("s.gpkg").c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  ASSERT_TRUE(dataset);
+  ASSERT_EQ(dataset->GetLayerCount(), 1);
+  OGRLayer* layer = dataset->GetLayer(0);
+  EXPECT_EQ(layer->GetGeomType(), wkbPoint);
+  ASSERT_NE(layer->GetSpatialRef(), nullptr);
+  EXPECT_STREQ(layer->GetSpatialRef()->GetAuthorityCode(nullptr), "4326");
+  OGRFeatureDefn* definition = layer->GetLayerDefn();
+  ASSERT_EQ(definition->GetFieldCount(), static_cast<int>(header.size()));
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    EXPECT_EQ(definition->GetFieldDefn(static_cast<int>(i))->GetNameRef(), header[i]);
+  }
+  std::vector<std::string> placed;
+  std::size_t row = 1;
+  layer->ResetReading();
+  for (std::unique_ptr<OGRFeature> feature(layer->GetNextFeature()); feature;
+       feature.reset(layer->GetNextFeature())) {
+    if (row < table.size() && table[row][column("longitude")].empty()) ++row;  // left out
+    ASSERT_LT(row, table.size());
+    const std::vector<std::string>& values = table[row++];
+    placed.push_back(values[0]);
+    // The point is the longitude and latitude as the table gives them.
+    const OGRPoint* point = feature->GetGeometryRef()->toPoint();
+    EXPECT_EQ(point->getX(), std::stod(values[column("longitude")])) << values[0];
+    EXPECT_EQ(point->getY(), std::stod(values[column("latitude")])) << values[0];
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      const int field = static_cast<int>(i);
+      const OGRFieldDefn* defn = definition->GetFieldDefn(field);
+      std::string value =
+          feature->IsFieldSetAndNotNull(field) ? feature->GetFieldAsString(field) : "";
+      if (defn->GetSubType() == OFSTBoolean && !value.empty()) {
+        value = value == "1" ? "true" : "false";
+      }
+      if (defn->GetType() == OFTReal && !value.empty() && !values[i].empty()) {
+        EXPECT_EQ(feature->GetFieldAsDouble(field), std::stod(values[i])) << header[i];
+      } else {
+        EXPECT_EQ(value, values[i]) << header[i] << " of " << values[0];
+      }
+    }
+  }
+  EXPECT_EQ(placed, (std::vector<std::string>{"ALPHA", "BETA", "ZERO"}));
+}
+
+// Python's json reads the collection; every placed station's properties and
+// point equal its CSV row.
+constexpr const char* kCompare = R"(
+import csv, json, sys
+collection = json.load(open(sys.argv[1]))
+rows = [r for r in csv.DictReader(open(sys.argv[2], newline="")) if r["longitude"] != ""]
+def same(text, value):
+    if value is None: return text == ""
+    if isinstance(value, bool): return text == ("true" if value else "false")
+    if isinstance(value, (int, float)): return float(text) == value
+    return text == value
+bad = []
+for row, feature in zip(rows, collection["features"]):
+    properties = feature["properties"]
+    if list(properties) != list(row): bad.append(row["station"] + " columns")
+    bad += [row["station"] + " " + k for k in row if not same(row[k], properties.get(k))]
+    point = [float(row["longitude"]), float(row["latitude"])]
+    if feature["geometry"] != {"type": "Point", "coordinates": point}: bad.append(row["station"])
+print(collection["type"], len(collection["features"]), len(rows), bad)
+)";
+
+TEST(SmrBatchGis, GeoJsonIsOneFeatureCollectionOfThePlacedRows) {
+  if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  const TempDir dir;
+  dir.Write("in.csv", Input());
+  ASSERT_EQ(RunBatch(dir, {"--quiet", "--stations", "s.csv", "in.csv"}).exitStatus, 0);
+  const ProcessResult json = RunBatch(dir, {"--quiet", "--stations", "s.geojson", "in.csv"});
+  ASSERT_EQ(json.exitStatus, 0) << json.errors;
+  EXPECT_EQ(json.errors,
+            "smr-batch: warning: 1 station without a longitude left out of s.geojson: NOLON\n");
+  const ProcessResult compared = testing_support::RunProgram(
+      "/usr/bin/python3", {"-c", kCompare, "s.geojson", "s.csv"}, dir.path(), "");
+  EXPECT_EQ(compared.output, "FeatureCollection 3 3 []\n") << compared.errors;
+  // The same collection on standard output.
+  const ProcessResult out = RunBatch(dir, {"--quiet", "--format", "geojson", "in.csv"});
+  EXPECT_EQ(out.exitStatus, 0);
+  EXPECT_EQ(out.output, dir.Read("s.geojson"));
+}
+
+TEST(SmrBatchGis, OneWarningNamesAFewStationsWithoutALongitude) {
+  const TempDir dir;
+  std::string input = kHeader;
+  for (int i = 0; i < 7; ++i) input += Row("N" + std::to_string(i), 80, "10", "");
+  input += Row("PLACED", 80, "10", "5");
+  dir.Write("in.csv", input);
+  const ProcessResult run = RunBatch(dir, {"--quiet", "--stations", "s.gpkg", "in.csv"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.errors,
+            "smr-batch: warning: 7 stations without a longitude left out of s.gpkg: N0, N1, N2, "
+            "N3, N4, ...\n");
+  GDALAllRegister();
+  std::unique_ptr<GDALDataset> dataset(
+      GDALDataset::Open(dir.File("s.gpkg").c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  ASSERT_TRUE(dataset);
+  EXPECT_EQ(dataset->GetLayer(0)->GetFeatureCount(), 1);
+}
+
+TEST(SmrBatchGis, AGeoPackageCannotGoToStandardOutput) {
+  const TempDir dir;
+  dir.Write("in.csv", Input());
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--format", "gpkg", "in.csv"},
+        std::vector<std::string>{"--format", "gpkg", "--stations", "-", "in.csv"}}) {
+    const ProcessResult run = RunBatch(dir, arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.errors,
+              "smr-batch: a GeoPackage cannot go to standard output (-)\n"
+              "Try 'smr-batch --help' for more information.\n");
+    EXPECT_EQ(run.output, "");
+  }
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"in.csv"}));
+}
+
+// A run that fails, wherever it fails, leaves the older layer as it was and
+// no temporary file beside it.
+TEST(SmrBatchGis, AFailedRunLeavesAnOlderLayerAsItWas) {
+  for (const char* name : {"s.gpkg", "s.geojson"}) {
+    const TempDir dir;
+    dir.Write("in.csv", Input());
+    ASSERT_EQ(RunBatch(dir, {"--quiet", "--stations", name, "in.csv"}).exitStatus, 0) << name;
+    const std::string older = dir.Read(name);
+    dir.Write("bad.csv", Input() + "BAD,81,not a latitude\n");
+    dir.Write("empty.csv", kHeader);
+    std::filesystem::create_symlink(name, dir.File("link.csv"));
+    struct Case {
+      std::vector<std::string> arguments;
+      int exitStatus;
+    };
+    const Case kCases[] = {
+        {{"--strict", "--threads", "1", "bad.csv"}, 2},
+        {{"empty.csv"}, 1},
+        {{"link.csv"}, 2},  // the input is the layer
+    };
+    for (const Case& c : kCases) {
+      std::vector<std::string> arguments = {"--quiet", "--stations", name};
+      arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+      const ProcessResult run = RunBatch(dir, arguments);
+      EXPECT_EQ(run.exitStatus, c.exitStatus) << name << " " << c.arguments.back();
+      EXPECT_EQ(dir.Read(name), older) << name << " " << c.arguments.back();
+      EXPECT_EQ(Names(dir), (std::vector<std::string>{"bad.csv", "empty.csv", "in.csv", "link.csv",
+                                                      std::string(name)}))
+          << c.arguments.back();
+    }
+  }
+}
+
+}  // namespace
