@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace batch {
@@ -52,7 +53,7 @@ std::string ProgressLine(const ProgressCounts& counts, double seconds) {
   if (sized && bytes.read > 0 && seconds >= 1.0) {
     const std::uint64_t left = bytes.total - std::min(bytes.read, bytes.total);
     const double estimate = seconds * static_cast<double>(left) / static_cast<double>(bytes.read);
-    line += ", " + Duration(static_cast<std::uint64_t>(estimate + 0.5)) + " left";
+    line += ", " + Duration(static_cast<std::uint64_t>(std::llround(estimate))) + " left";
   }
   return line;
 }
