@@ -106,6 +106,8 @@ TEST(Golden, EachRuleWitnessMatchesItsDerivation) {
       {"southern_interpolation", "the southern factor's order: UDIC, not PERUDIC"},
       {"statistics_double", "the summary statistics in double: a standard deviation"},
       {"power", "the correctly rounded power, not powf: UDIC, not PERUDIC"},
+      {"half_month_days", "the day of a change in double: May's calendar"},
+      {"coefficient_of_variation", "the coefficient of variation in double: days dry"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.run) + " guards " + c.guards);

@@ -25,6 +25,7 @@ so a rule that moves in the code is noticed.
 import argparse
 import ctypes
 import ctypes.util
+import itertools
 import math
 import os
 import random
@@ -83,7 +84,8 @@ RULES = {
                 "lower + (upper - lower) * (static_cast<float>(num) / static_cast<float>(den))")],
         hemisphere="S"),
     "half_month_days": dict(
-        structured=True,
+        aimed=True,
+        batch_size=4,  # about one candidate in 2000 can be aimed, and nearly each is a witness
         why="the day of a change, consumed x 15 / total, in double",
         file="moisture/water_balance.cc",
         edits=[("static_cast<std::int32_t>(double{consumed} * 15.0 / double{total_})",
@@ -107,7 +109,7 @@ RULES = {
         file="reports/summary_table.cc",
         edits=[("static_cast<float>(double{deviation} / double{mean} * 100.0)",
                 "deviation / mean * 100.0f")],
-        years=(2, 8)),
+        library=True),
     "power": dict(
         crafted=True,
         why="the correctly rounded power, not the C library's powf",
@@ -142,27 +144,12 @@ def break_rule(rule, scratch):
 
 # ---------------------------------------------------------------- candidates
 
-def structured_candidate(rng, rule, name):
-    """A station of few distinct values: months hot enough for the PET table
-    or frozen, rains of round amounts. Its amounts repeat and add up
-    exactly, so a change of state falls on a whole day far more often."""
-    hemisphere = rng.choice("NS")
-    degrees, minutes = rng.randint(0, 55), rng.choice([0, 0, 30, rng.randint(0, 59)])
-    lines = []
-    for year in range(rng.randint(1, 3)):
-        temps = [rng.choice([-5.0, 40.0] + [26.5 + 0.5 * j for j in range(23)]) for _ in range(12)]
-        rains = [rng.choice([0.0, 0.0, 0.0, 5.0, 10.0, 20.0, 40.0, 80.0, 160.0, 320.0, 640.0])
-                 for _ in range(12)]
-        lines.append(record(name, "WIT", degrees, minutes, hemisphere, rains, temps, 60 + year))
-    return lines
-
-
-def candidate(rng, rule, name):
+def candidate(rng, rule, name, years=None):
     """One station: a yearly temperature curve and rains with random shifts,
     as a list of 163-column lines."""
     spec = RULES[rule]
     low, high = spec.get("years", (1, 4))
-    years = rng.randint(low, high)
+    years = years or rng.randint(low, high)
     hemisphere = spec.get("hemisphere", rng.choice("NS"))
     degrees, minutes = rng.randint(0, 55), rng.randint(0, 59)
     mean, swing = rng.uniform(-5, 28), rng.uniform(0, 15)
@@ -349,6 +336,151 @@ def crafted_candidate(rng, rule, name, tables):
     return None
 
 
+# ---------------------------------------------------------------- aimed totals
+
+# The day of a state change within a half-month, consumed x 15 / total,
+# differs between double and single precision only when that quotient lies
+# below a whole day by less than a float's rounding. A fill from an empty
+# profile changes the state when it fills slot 9 and again at slot 25, having
+# consumed exactly 9 or 25 slot capacities (3.125 mm at the golden dialogue's
+# WTC of 200 mm), so only the half-month's total must be aimed: a float just
+# above consumed x 15 / k whose single-precision quotient rounds up to k. Four
+# hot dry months empty the profile; May's rain is chosen so that its first
+# half-month's net, (P / 2 - PET) / 2 in single precision, is such a total.
+
+SLOT_CAPACITY = 200.0 / 64
+AIMED_MONTH = 5
+
+
+def next_float(x, steps):
+    bits = struct.unpack("I", struct.pack("f", x))[0]
+    return struct.unpack("f", struct.pack("I", bits + steps))[0]
+
+
+def day_totals():
+    """The totals of a fill from empty whose change at slot 9 or 25 falls a
+    day later in single precision than in double."""
+    totals = []
+    for slot in (9, 25):
+        consumed = slot * SLOT_CAPACITY
+        for k in range(1, 15):
+            near = f32(consumed * 15 / k)
+            for step in range(-3, 4):
+                total = next_float(near, step)
+                if total > consumed and (math.floor(consumed * 15.0 / total)
+                                         != math.floor(f32(f32(consumed * 15.0) / total))):
+                    totals.append(total)
+    return totals
+
+
+def aimed_candidate(rng, rule, name, tables, totals):
+    """A one-year northern station dry and hot from January to April whose
+    May rain makes May's first half-month fill one of `totals`; None when no
+    rain of one decimal does."""
+    degrees, minutes = rng.randint(0, 50), rng.randint(0, 59)
+    fields = ([round(rng.uniform(30, 36), 1) for _ in range(4)] + [round(rng.uniform(3, 25), 1)]
+              + [round(rng.uniform(5, 28), 1) for _ in range(7)])
+    rains = [0.0] * 5 + [round(rng.uniform(0, 150), 1) for _ in range(7)]
+    temps = [f32(t) for t in fields]
+    pets = emulated_pet(tables, temps, degrees, minutes, "N", None)
+    # The aimed total hangs on May's PET to the last bit: keep to years whose
+    # PETs no other rule of the evapotranspiration moves, so that the witness
+    # answers to its own rule alone.
+    if any(emulated_pet(tables, temps, degrees, minutes, "N", other) != pets
+           for other in ("heat_index_float", "integer_powers", "power")):
+        return None
+    pet = pets[AIMED_MONTH - 1]
+    for total in totals:
+        centre = round(20 * (2 * total + pet))  # P in tenths of a mm
+        for tenths in range(centre - 3, centre + 4):
+            rain = f32(tenths / 10.0)
+            if 0 < tenths <= 9999 and f32(f32(f32(rain / 2.0) - pet) / 2.0) == total:
+                rains[AIMED_MONTH - 1] = tenths / 10.0
+                return [record(name, "WIT", degrees, minutes, "N", rains, fields, 60)]
+    return None
+
+
+# ---------------------------------------------------------------- year library
+
+# The coefficient of variation of a column of day counts differs between
+# double and single precision only for rare columns (for three years, such as
+# 0, 28, 85). Years that each end with a full profile (999.9 mm in December)
+# are independent of the years before them, so a library of one-year stations
+# gives each year's ten counts once, and three library years whose counts in
+# one column form such a triple make a candidate station.
+
+COUNT_COLUMNS = ["days dry", "days partly dry", "days moist", "warm days dry",
+                 "warm days partly dry", "warm days moist", "moist run in the year",
+                 "moist run above 8 C", "dry run after the summer solstice",
+                 "moist run after the winter solstice"]
+
+
+def count_statistics(counts, broken):
+    """ComputeCountStatistics's coefficient of variation, or None when the
+    mean is below 1; `broken` divides and scales in single precision."""
+    n = len(counts)
+    total = squares = 0.0
+    for c in counts:
+        total, squares = f32(total + c), f32(squares + float(c) * c)
+    mean = f32(total / n)
+    if int(mean) == 0:
+        return None
+    variance = max(f32((n * squares - total * total) / (n * (n - 1))), 0.0)
+    deviation = f32(math.sqrt(variance))
+    if broken:
+        return int(f32(f32(deviation / mean) * 100.0))
+    return int(f32(deviation / mean * 100.0))
+
+
+def variation_triples():
+    """Every three counts of 0 to 360 whose coefficient of variation the two
+    precisions print differently."""
+    return [c for c in itertools.combinations_with_replacement(range(361), 3)
+            if count_statistics(c, False) != count_statistics(c, True)]
+
+
+def year_counts(part):
+    """The ten day counts of the year row of one station's printed part."""
+    for line in part.decode("ascii").split("\r\n"):
+        if re.match(r"\* +\d{4} +\*", line):
+            f = line.split("*")
+            return [int(v) for v in f[4].split() + f[5].split() + [f[6], f[7], f[9], f[10]]]
+    return None
+
+
+def library_year(rng, name):
+    lines = candidate(rng, "coefficient_of_variation", name, years=1)
+    return lines[0][:35 + 5 * 11] + "999.9" + lines[0][35 + 5 * 12:]
+
+
+def library_search(rule, smr, broken, seed, batches, batch_size):
+    rng = random.Random(seed)
+    triples = variation_triples()
+    years = []
+    for batch in range(batches):
+        batch_years = [library_year(rng, "L%07d" % (batch * batch_size + i))
+                       for i in range(batch_size)]
+        parts = per_station(smr, [[y] for y in batch_years])
+        years += [(y, year_counts(p)) for y, p in zip(batch_years, parts) if p is not None]
+        print(f"library of {len(years)} years", file=sys.stderr)
+        for column, title in enumerate(COUNT_COLUMNS):
+            having = {}
+            for y, counts in years:
+                having.setdefault(counts[column], []).append(y)
+            for triple in triples:
+                if len(set(triple)) < 3 or not all(having.get(v) for v in triple):
+                    continue
+                picks = [having[v][0] for v in triple]
+                station = [rename(y[:155] + "%3d" % (60 + i) + y[158:], rule)
+                           for i, y in enumerate(picks)]
+                good = run_smr(smr, station)
+                if (good is not None and good != run_smr(broken, station)
+                        and derived_stream(smr, rule, station) == good):
+                    print(f"{title}: {triple}", file=sys.stderr)
+                    return station
+    return None
+
+
 def run_smr(smr, lines):
     """smr's printer stream for these input lines, with the golden dialogue;
     None when smr stops with an error."""
@@ -415,16 +547,20 @@ def shortest_witness(rule, smr, broken, lines):
 
 
 def search(rule, smr, broken, seed, batches, batch_size):
+    batch_size = batch_size or RULES[rule].get("batch_size", 2000)
+    if RULES[rule].get("library"):
+        return library_search(rule, smr, broken, seed, batches, batch_size)
     rng = random.Random(seed)
-    tables = pet_tables() if RULES[rule].get("crafted") else None
+    tables = pet_tables() if RULES[rule].get("crafted") or RULES[rule].get("aimed") else None
+    totals = day_totals() if RULES[rule].get("aimed") else None
     for batch in range(batches):
         stations = []
         while len(stations) < batch_size:
             name = "W%07d" % (batch * batch_size + len(stations))
-            if tables:
+            if totals:
+                station = aimed_candidate(rng, rule, name, tables, totals)
+            elif tables:
                 station = crafted_candidate(rng, rule, name, tables)
-            elif RULES[rule].get("structured"):
-                station = structured_candidate(rng, rule, name)
             else:
                 station = candidate(rng, rule, name)
             if station:
@@ -469,9 +605,12 @@ def prove(rule, scratch):
     done = subprocess.run([os.path.join(build, "tests", "e2e_test"), "--gtest_filter=Golden.*",
                            "--gtest_brief=1"], capture_output=True, text=True)
     failed = re.findall(r"^\[  FAILED  \] (Golden\.\w+)", done.stdout, re.M)
-    witness_failed = re.search(r"%s guards.*\n.*FAILED|%s guards" % (rule, rule), done.stdout)
+    # Each failing witness case names itself in its trace.
+    witnesses = set(re.findall(r"golden_test\.cc:\d+: (\w+) guards", done.stdout))
     print(done.stdout)
-    return set(failed) == {"Golden.EachRuleWitnessMatchesItsDerivation"} and bool(witness_failed)
+    if witnesses - {rule}:
+        print(f"{rule}: other witnesses fail too: {', '.join(sorted(witnesses - {rule}))}")
+    return set(failed) == {"Golden.EachRuleWitnessMatchesItsDerivation"} and witnesses == {rule}
 
 
 def main():
@@ -487,7 +626,7 @@ def main():
     s.add_argument("broken")
     s.add_argument("--seed", type=int, default=1)
     s.add_argument("--batches", type=int, default=20)
-    s.add_argument("--batch-size", type=int, default=2000)
+    s.add_argument("--batch-size", type=int)
     c = sub.add_parser("check")
     c.add_argument("rule", choices=RULES)
     c.add_argument("broken")

@@ -131,7 +131,7 @@ ALL_STATIONS = ("all_stations", ["upland_13", "rainforest_2", "savanna_30", "tun
 # The rule witnesses: single stations found by tools/find_witness.py, which
 # writes their inputs; each prints another report when its rule is broken.
 WITNESSES = ["fahrenheit_order", "heat_index_float", "integer_powers", "southern_interpolation",
-             "statistics_double", "power"]
+             "statistics_double", "power", "half_month_days", "coefficient_of_variation"]
 
 
 def single_runs():
