@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "plots/escape.h"
@@ -190,7 +191,7 @@ void HorizontalLine(std::string& out, double y, std::string_view style) {
 // chart above it; returns the y of its month labels.
 double SoilChart(std::string& out, const smr::StationResult& station, double fcd, double top) {
   const std::array<double, 12> soil = MonthlySoilTemperatures(station, fcd);
-  double low = INFINITY, high = -INFINITY;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
   for (const double v : soil) {
     if (!std::isfinite(v)) continue;
     low = std::min(low, v);
@@ -200,16 +201,17 @@ double SoilChart(std::string& out, const smr::StationResult& station, double fcd
   RangeScale(low, high, bottom, axisTop, step);
 
   Text(out, 12, top, "start", 12, "Monthly mean soil temperature, °C", "font-weight=\"bold\"");
-  const double legendX = kGridLeft + 300;
-  out += "<line x1=\"" + Number(legendX) + "\" y1=\"" + Number(top - 4) + "\" x2=\"" +
-         Number(legendX + 24) + "\" y2=\"" + Number(top - 4) + "\" stroke=\"" +
+  // The legend on a line of its own: the definition is too long for the heading's.
+  const double legendY = top + 18;
+  out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(legendY - 4) + "\" x2=\"" +
+         Number(kGridLeft + 24) + "\" y2=\"" + Number(legendY - 4) + "\" stroke=\"" +
          std::string(kSoilColour) + "\" stroke-width=\"2\"/>\n";
-  Text(out, legendX + 30, top, "start", 11,
+  Text(out, kGridLeft + 30, legendY, "start", 11,
        "soil temperature: air temperature + FC, its swing around the summer–winter "
        "midpoint damped by FCD",
        "data-role=\"soil-curve-legend\"");
 
-  const double plotTop = top + 16, plotBottom = plotTop + kSoilChartHeight;
+  const double plotTop = legendY + 14, plotBottom = plotTop + kSoilChartHeight;
   const auto yOf = [&](double v) {
     return plotBottom - (v - bottom) / (axisTop - bottom) * kSoilChartHeight;
   };
