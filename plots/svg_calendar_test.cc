@@ -223,7 +223,8 @@ smr::StationYear AirYear(const std::array<float, 12>& air, char hemisphere, std:
   record.unitsLetter = 'M';
   record.year = year;
   record.temperature = air;
-  for (std::size_t m = 0; m < 12; ++m) record.precipitation[m] = 20.0f + 10.0f * static_cast<float>(m % 4);
+  for (std::size_t m = 0; m < 12; ++m)
+    record.precipitation[m] = 20.0f + 10.0f * static_cast<float>(m % 4);
   return record;
 }
 
