@@ -227,7 +227,7 @@ bool Add(Flow& flow, Batch& batch, Station&& station, std::uint64_t& stationCoun
   if (!station.years.empty()) {
     station.sequence = stationCount++;
     if (outputs.pictures != nullptr) {
-      station.pictureFile = outputs.pictures->NameFor(station.years.front().stationName);
+      station.pictureFile = outputs.pictures->NameFor(station.name);
     }
     batch.years += station.years.size();
     batch.stations.push_back(std::move(station));

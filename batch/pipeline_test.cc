@@ -323,7 +323,8 @@ TEST(Pipeline, AStationWithoutItsReportEndsTheRunAfterTheReportsBeforeIt) {
 }
 
 TEST(Pipeline, NamesPicturesInInputOrderWhateverTheThreads) {
-  // Names that collide once made file names, the later ones numbered.
+  // Names that collide once made file names, the later ones with the hash
+  // of their whole name.
   const std::map<std::string, std::string> files = {
       {"in.csv", kHeader + Row("A B", 1) + Row("a?b", 2) + Row("A B", 3) + Row("C", 4)}};
   for (const int threads : {1, 3}) {
@@ -347,11 +348,11 @@ TEST(Pipeline, NamesPicturesInInputOrderWhateverTheThreads) {
     };
     const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
     ASSERT_EQ(result.status, PipelineStatus::Done) << result.message;
-    EXPECT_EQ(names.text, "A_B.svg\na_b-2.svg\nA_B-3.svg\nC.svg\n") << threads;
+    EXPECT_EQ(names.text, "A_B.svg\na_b-1ab552d1.svg\nA_B-546d26b2.svg\nC.svg\n") << threads;
     EXPECT_FALSE(dir.Exists("pictures/C.svg")) << threads;  // staged until committed
     ASSERT_TRUE(folder.Commit()) << folder.error();
-    EXPECT_EQ(dir.Read("pictures/a_b-2.svg"), "<svg>a?b</svg>") << threads;
-    EXPECT_EQ(dir.Read("pictures/A_B-3.svg"), "<svg>A B</svg>") << threads;
+    EXPECT_EQ(dir.Read("pictures/a_b-1ab552d1.svg"), "<svg>a?b</svg>") << threads;
+    EXPECT_EQ(dir.Read("pictures/A_B-546d26b2.svg"), "<svg>A B</svg>") << threads;
   }
 }
 

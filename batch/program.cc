@@ -262,10 +262,10 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     std::optional<plots::StationFacts> facts;
     if (!station.facts.empty()) {
       const RecordFacts& first = station.facts.front();
-      facts = plots::StationFacts{first.code, first.latitude, first.longitude};
+      facts = plots::StationFacts{first.code, first.latitude, first.longitude, station.name};
     }
     const plots::StationFacts* shown = facts ? &*facts : nullptr;
-    std::string svg = drawn ? plots::StationSvg(result, shown) : std::string();
+    std::string svg = drawn ? plots::StationSvg(result, shown, constants.fcd) : std::string();
     if (page) {
       output.pageRows =
           PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile), shown);

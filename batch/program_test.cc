@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -19,6 +20,7 @@
 #include "batch/csv_input.h"
 #include "batch/gis_layer.h"
 #include "batch/writers.h"
+#include "plots/file_names.h"
 #include "tests/smr_process.h"
 
 namespace {
@@ -41,6 +43,13 @@ TEST(ExitStatusOf, FilesFailWithOneUsageWithTwo) {
 
 using testing_support::ProcessResult;
 using testing_support::TempDir;
+
+// 8 hex digits of the hash a picture's file name takes.
+std::string HashText(const std::string& name) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(plots::NameHash(name)));
+  return hex;
+}
 
 std::string Fixture(const std::string& name) {
   return testing_support::ReadFile(testing_support::SourceFile("batch/testdata/" + name));
@@ -279,6 +288,31 @@ TEST(SmrBatch, KeepsTheWholeIdInEveryOutput) {
   EXPECT_NE(dir.Read("pictures/ALPHA.svg").find(">USW00094846 · 40.5° N 88.25° W · "),
             std::string::npos);
   EXPECT_NE(dir.Read("pictures/BETA.svg").find(">BT2 · 33.5° S · "), std::string::npos);
+}
+
+// A picture's title keeps the whole name; its file name a safe prefix of
+// 100 bytes and the hash of the whole name; the page links to it.
+TEST(SmrBatch, PicturesKeepTheWholeName) {
+  const std::string whole = "ALPHA " + std::string(110, 'L') + " <x>";
+  std::string csv = Fixture("two_stations.csv");
+  for (std::size_t at = csv.find("\nALPHA,"); at != std::string::npos;
+       at = csv.find("\nALPHA,", at + 1))
+    csv.replace(at + 1, 5, whole);
+  const Folder dir({"two_stations.dat"});
+  dir.Write("in.csv", csv);
+  const ProcessResult run =
+      dir.Run({"--quiet", "--plots", "pictures", "--html", "page.html", "in.csv"});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const std::string file = "ALPHA_" + std::string(94, 'L') + "-" + HashText(whole) + ".svg";
+  const std::string svg = dir.Read("pictures/" + file);
+  ASSERT_FALSE(svg.empty()) << file;
+  EXPECT_NE(svg.find(">ALPHA " + std::string(110, 'L') + " &lt;x&gt;</text>"), std::string::npos);
+  EXPECT_NE(dir.Read("page.html").find("<a href=\"pictures/" + file + "\">"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("pictures/BETA.svg"));
+  // A classic record's longitude is shown too.
+  const ProcessResult classic = dir.Run({"--quiet", "--plots", "old", "two_stations.dat"});
+  ASSERT_EQ(classic.exitStatus, 0) << classic.errors;
+  EXPECT_NE(dir.Read("old/ALPHA.svg").find(" 40.5° N 88.25° W · "), std::string::npos);
 }
 
 // A decimal latitude takes the day-length row its value lies in: 25.995 is

@@ -1,11 +1,12 @@
 #include "plots/file_names.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace plots {
 namespace {
 
-constexpr std::size_t kMaxStem = 64;
+constexpr std::size_t kMaxStem = 100;
 
 bool Safe(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -14,7 +15,8 @@ bool Safe(char c) {
 
 bool Edge(char c) { return c == '.' || c == '_' || c == '-'; }
 
-std::string Stem(std::string_view name) {
+// Sets `cut` when the stem lost bytes to the length limit.
+std::string Stem(std::string_view name, bool& cut) {
   std::string stem;
   bool pending = false;
   for (const char c : name) {
@@ -29,7 +31,8 @@ std::string Stem(std::string_view name) {
   std::size_t first = 0;
   while (first < stem.size() && Edge(stem[first])) ++first;
   stem.erase(0, first);
-  if (stem.size() > kMaxStem) stem.resize(kMaxStem);
+  cut = stem.size() > kMaxStem;
+  if (cut) stem.resize(kMaxStem);
   while (!stem.empty() && Edge(stem.back())) stem.pop_back();
   return stem.empty() ? std::string("station") : stem;
 }
@@ -40,11 +43,32 @@ std::string Lower(std::string text) {
   return text;
 }
 
+std::string WithHash(const std::string& stem, std::string_view name) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(NameHash(name)));
+  return stem + "-" + hex;
+}
+
 }  // namespace
 
+std::uint32_t NameHash(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
 std::string FileNamer::NameFor(std::string_view stationName) {
-  const std::string stem = Stem(stationName);
+  bool cut = false;
+  std::string stem = Stem(stationName, cut);
+  if (cut) stem = WithHash(stem, stationName);
   std::string name = stem + ".svg";
+  if (!cut && taken_.count(Lower(name)) != 0) {
+    stem = WithHash(stem, stationName);
+    name = stem + ".svg";
+  }
   if (taken_.count(Lower(name)) != 0) {
     int& suffix = nextSuffix_.try_emplace(Lower(stem), 2).first->second;
     do {

@@ -4,6 +4,7 @@
 // overwrite each other's picture.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,14 +12,21 @@
 
 namespace plots {
 
+// FNV-1a, 32 bits, of the bytes: stable across runs and machines.
+std::uint32_t NameHash(std::string_view text);
+
 class FileNamer {
  public:
   // "STEM.svg": the stem holds only A-Z a-z 0-9 . _ -, every run of other
   // bytes (blanks, slashes, control and non-ASCII bytes) becomes one "_",
   // leading and trailing "." "_" "-" are dropped (so never "." or "..", never
-  // hidden, never read as an option), at most 64 bytes; "station" when
-  // nothing is left. A stem already given by this namer, compared without
-  // case (for case-insensitive file systems), gets "-2", "-3", ... added.
+  // hidden, never read as an option); "station" when nothing is left. A stem
+  // longer than 100 bytes is cut to 100 (and trimmed again), and then takes
+  // "-" and 8 hex digits of NameHash of the whole name, so that names alike
+  // in their first 100 bytes stay apart. A file name already given by this
+  // namer, compared without case (for case-insensitive file systems), takes
+  // that hash too; one still taken (the same name again) gets "-2", "-3", ...
+  // added. Every other name keeps its plain stem.
   std::string NameFor(std::string_view stationName);
 
  private:

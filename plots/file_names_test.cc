@@ -36,8 +36,11 @@ TEST(FileNamer, MakesSafeNames) {
       {"name.", "name.svg"},
       {"Z\xC3\xBCrich", "Z_rich.svg"},  // both bytes of the letter: one "_"
       {"a . b", "a_._b.svg"},
-      {std::string(80, 'x'), std::string(64, 'x') + ".svg"},
-      {std::string(63, 'x') + "/y", std::string(63, 'x') + ".svg"},  // cut, then trimmed
+      {std::string(80, 'x'), std::string(80, 'x') + ".svg"},
+      {std::string(100, 'x'), std::string(100, 'x') + ".svg"},
+      // Cut to 100 bytes: the hash of the whole name keeps it apart.
+      {std::string(150, 'x'), std::string(100, 'x') + "-4e5566bd.svg"},
+      {std::string(99, 'x') + "/y", std::string(99, 'x') + "-a07c23db.svg"},  // cut, then trimmed
   };
   for (const Case& c : kCases) {
     FileNamer namer;
@@ -45,13 +48,29 @@ TEST(FileNamer, MakesSafeNames) {
   }
 }
 
+TEST(FileNamer, HashIsFnv1a) {
+  EXPECT_EQ(NameHash(""), 0x811c9dc5u);
+  EXPECT_EQ(NameHash("a"), 0xe40c292cu);
+  EXPECT_EQ(NameHash("foobar"), 0xbf9cf968u);
+}
+
 TEST(FileNamer, KeepsEveryPictureOfARun) {
+  // The first of alike names keeps its plain name; the later ones take the
+  // hash of their whole name, and the same name again a number after it.
   FileNamer namer;
-  const std::vector<std::string> stations = {"A B", "A/B", "a b", "A_B", "A_B-2",
+  const std::vector<std::string> stations = {"A B", "A/B", "a b", "A_B", "A_B-2",  "X",
                                              "X",   "X",   "",    "..",  "station"};
-  const std::vector<std::string> expected = {
-      "A_B.svg", "A_B-2.svg", "a_b-3.svg",   "A_B-4.svg",     "A_B-2-2.svg",
-      "X.svg",   "X-2.svg",   "station.svg", "station-2.svg", "station-3.svg"};
+  const std::vector<std::string> expected = {"A_B.svg",
+                                             "A_B-7e560f81.svg",
+                                             "a_b-10a3f9f2.svg",
+                                             "A_B-9d8fceb1.svg",
+                                             "A_B-2.svg",
+                                             "X.svg",
+                                             "X-dd0c1e27.svg",
+                                             "X-dd0c1e27-2.svg",
+                                             "station.svg",
+                                             "station-a3d4a70d.svg",
+                                             "station-aed72c13.svg"};
   ASSERT_EQ(stations.size(), expected.size());
   for (std::size_t i = 0; i < stations.size(); ++i)
     EXPECT_EQ(namer.NameFor(stations[i]), expected[i]) << stations[i];
@@ -63,15 +82,29 @@ TEST(FileNamer, ManyAlikeNamesCostNoMoreThanDifferentOnes) {
   FileNamer namer;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(namer.NameFor("SAME"), "SAME.svg");
-  EXPECT_EQ(namer.NameFor("same-3"), "same-3.svg");
+  EXPECT_EQ(namer.NameFor("same-0a5e7f3b-3"), "same-0a5e7f3b-3.svg");
   std::set<std::string> names;
   for (int i = 0; i < 20000; ++i) names.insert(namer.NameFor("SAME"));
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
   EXPECT_EQ(names.size(), 20000u);
-  EXPECT_EQ(names.count("SAME-2.svg"), 1u);
-  EXPECT_EQ(names.count("SAME-3.svg"), 0u);  // "same-3" has it, without case
-  EXPECT_EQ(names.count("SAME-20002.svg"), 1u);
+  EXPECT_EQ(names.count("SAME-0a5e7f3b.svg"), 1u);
+  EXPECT_EQ(names.count("SAME-0a5e7f3b-2.svg"), 1u);
+  EXPECT_EQ(names.count("SAME-0a5e7f3b-3.svg"), 0u);  // taken already, without case
+  EXPECT_EQ(names.count("SAME-0a5e7f3b-20000.svg"), 1u);
   EXPECT_LT(seconds.count(), 5.0);
+}
+
+TEST(FileNamer, LongNamesAlikeInTheirFirstHundredBytesStayApart) {
+  FileNamer namer;
+  const std::string prefix(100, 'N');
+  std::set<std::string> lower;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = namer.NameFor(prefix + " STATION " + std::to_string(i));
+    ASSERT_EQ(name.compare(0, 101, prefix + "-"), 0) << name;
+    EXPECT_EQ(name.size(), 100 + 1 + 8 + 4) << name;
+    lower.insert(name);
+  }
+  EXPECT_EQ(lower.size(), 1000u);
 }
 
 TEST(FileNamer, NamesStayInsideTheFolder) {
@@ -90,7 +123,9 @@ TEST(FileNamer, NamesStayInsideTheFolder) {
                                             "...",
                                             "-",
                                             "x/.",
-                                            std::string(300, '/')};
+                                            std::string(300, '/'),
+                                            std::string(300, 'x'),
+                                            std::string(300, 'x') + "y"};
   testing_support::TempDir dir;
   const std::filesystem::path folder = std::filesystem::canonical(dir.path());
   FileNamer namer;

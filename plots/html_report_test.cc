@@ -156,9 +156,9 @@ TEST(HtmlReport, StationRowShowsTheFactsAsGiven) {
     const char* cells;
   };
   const Case kCases[] = {
-      {{"USW00094846", -25.995, -80.3},
+      {{"USW00094846", -25.995, -80.3, ""},
        "<td>ROW</td><td>USW00094846</td><td class=\"n\" data-v=\"-25.9950\">25.995° S</td>"},
-      {{"<72530>", 40.5, std::nullopt},
+      {{"<72530>", 40.5, std::nullopt, ""},
        "<td>ROW</td><td>&lt;72530&gt;</td><td class=\"n\" data-v=\"40.5000\">40.5° N</td>"},
   };
   for (const Case& c : kCases) {

@@ -49,6 +49,13 @@ std::string StationNameText(const smr::StationResult& station) {
   return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
+std::string PictureNameText(const smr::StationResult& station, const StationFacts* facts) {
+  if (facts == nullptr || facts->name.empty()) return StationNameText(station);
+  const std::size_t first = facts->name.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return facts->name.substr(first, facts->name.find_last_not_of(' ') - first + 1);
+}
+
 std::string StationCodeText(const smr::StationResult& station) {
   if (station.years.empty()) return {};
   const std::string& code = station.years.front().record.stationCode;

@@ -13,12 +13,14 @@
 namespace plots {
 
 // What the pictures and the page show of a station beyond its records: the
-// whole id and the coordinates as given, in signed decimal degrees. Without
-// them the records' own fields are shown.
+// whole id and the coordinates as given, in signed decimal degrees, and the
+// whole name for the picture's title. Without them the records' own fields
+// are shown.
 struct StationFacts {
   std::string code;  // empty: none
   double latitude = 0.0;
   std::optional<double> longitude;
+  std::string name;  // as the input gave it; empty: the first record's 16 columns
 };
 
 // "25.995° N", "33.5° S" (shortest form of the value); "80.3° W", "1.5° E".
@@ -40,6 +42,9 @@ std::string MostFrequentTemperatureRegime(const smr::StationResult& station);
 
 // The name of the station's first record, trimmed; empty without years.
 std::string StationNameText(const smr::StationResult& station);
+// The picture's title: the whole name of `facts`, trimmed, when it has one;
+// StationNameText otherwise.
+std::string PictureNameText(const smr::StationResult& station, const StationFacts* facts);
 // The code of the station's first record, trimmed; empty without years.
 std::string StationCodeText(const smr::StationResult& station);
 // "38°45′ N"; a hemisphere letter other than N or S is shown as "?".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "plots/escape.h"
@@ -18,6 +19,7 @@ constexpr std::array<std::string_view, 3> kStateNames = {"completely dry", "part
 constexpr std::string_view kNoStateColour = "#ffffff";
 constexpr std::string_view kPrecipitationColour = "#9ecae1";
 constexpr std::string_view kPetColour = "#8c510a";
+constexpr std::string_view kSoilColour = "#b2182b";
 constexpr std::string_view kFont = "DejaVu Sans, Verdana, Arial, sans-serif";
 
 // Geometry in pixels. Months are separated by a gap that shows the white
@@ -31,6 +33,7 @@ constexpr int kWidth = kGridLeft + kGridWidth + 16;
 constexpr int kRowHeight = 12;
 constexpr int kRowPitch = 14;
 constexpr int kChartHeight = 140;
+constexpr int kSoilChartHeight = 90;
 static_assert(kGridWidth == 742 && kWidth == 968);
 
 int MonthLeft(int month) { return kGridLeft + month * (kMonthWidth + kMonthGap); }  // month 0..11
@@ -72,11 +75,26 @@ void AxisScale(double maximum, double& top, double& step) {
   top = std::ceil(maximum / step - 1e-9) * step;
 }
 
+// An axis from `bottom` to `top` holding `low` to `high`, ticks at multiples
+// of `step` (1, 2 or 5 times a power of ten, about four of them).
+void RangeScale(double low, double high, double& bottom, double& top, double& step) {
+  if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
+  double span = high - low;
+  if (!(span > 0.0)) span = 1.0;
+  const double raw = span / 4.0;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double normal = raw / magnitude;
+  step = (normal <= 1.0 ? 1.0 : normal <= 2.0 ? 2.0 : normal <= 5.0 ? 5.0 : 10.0) * magnitude;
+  bottom = std::floor(low / step + 1e-9) * step;
+  top = std::ceil(high / step - 1e-9) * step;
+  if (top <= bottom) top = bottom + step;
+}
+
 // The document's <title> goes to `title` (it must come first), the visible
 // heading to `out`.
 void Title(std::string& title, std::string& out, const smr::StationResult& station,
            const StationFacts* given) {
-  const std::string name = StationNameText(station);
+  const std::string name = PictureNameText(station, given);
   std::string facts;
   if (given != nullptr) {
     facts = FactsText(*given) + " · ";
@@ -163,8 +181,66 @@ MonthlyMeans Means(const smr::StationResult& station) {
   return means;
 }
 
+void HorizontalLine(std::string& out, double y, std::string_view style) {
+  out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(y) + "\" x2=\"" +
+         Number(kGridLeft + kGridWidth) + "\" y2=\"" + Number(y) + "\" " + std::string(style) +
+         "/>\n";
+}
+
+// The soil temperature curve on its own °C axis, under the months of the
+// chart above it; returns the y of its month labels.
+double SoilChart(std::string& out, const smr::StationResult& station, double fcd, double top) {
+  const std::array<double, 12> soil = MonthlySoilTemperatures(station, fcd);
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (const double v : soil) {
+    if (!std::isfinite(v)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  double bottom = 0.0, axisTop = 0.0, step = 0.0;
+  RangeScale(low, high, bottom, axisTop, step);
+
+  Text(out, 12, top, "start", 12, "Monthly mean soil temperature, °C", "font-weight=\"bold\"");
+  // The legend on a line of its own: the definition is too long for the heading's.
+  const double legendY = top + 18;
+  out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(legendY - 4) + "\" x2=\"" +
+         Number(kGridLeft + 24) + "\" y2=\"" + Number(legendY - 4) + "\" stroke=\"" +
+         std::string(kSoilColour) + "\" stroke-width=\"2\"/>\n";
+  Text(out, kGridLeft + 30, legendY, "start", 11,
+       "soil temperature: air temperature + FC, its swing around the summer–winter "
+       "midpoint damped by FCD",
+       "data-role=\"soil-curve-legend\"");
+
+  const double plotTop = legendY + 14, plotBottom = plotTop + kSoilChartHeight;
+  const auto yOf = [&](double v) {
+    return plotBottom - (v - bottom) / (axisTop - bottom) * kSoilChartHeight;
+  };
+  for (double tick = bottom; tick <= axisTop + step / 2; tick += step) {
+    const double shown = std::fabs(tick) < step / 2 ? 0.0 : tick;  // no "-0" from sums
+    HorizontalLine(out, yOf(shown),
+                   shown == 0.0 ? "stroke=\"#888\" stroke-width=\"1\""
+                                : "stroke=\"#ccc\" stroke-width=\"0.5\"");
+    Text(out, kGridLeft - 6, yOf(shown) + 4, "end", 10, Number(shown));
+  }
+  std::string points;
+  for (int m = 0; m < 12; ++m) {
+    const std::size_t i = static_cast<std::size_t>(m);
+    if (!std::isfinite(soil[i])) continue;
+    const double cx = MonthLeft(m) + kMonthWidth / 2.0;
+    points += (points.empty() ? "" : " ") + Number(cx) + "," + Number(yOf(soil[i]));
+    out += "<circle cx=\"" + Number(cx) + "\" cy=\"" + Number(yOf(soil[i])) + "\" r=\"3\" fill=\"" +
+           std::string(kSoilColour) + "\"><title>" + std::string(kMonthNames[i]) +
+           ": soil temperature " + Decimal(soil[i], 1) + " °C</title></circle>\n";
+  }
+  if (!points.empty())
+    out += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" +
+           std::string(kSoilColour) + "\" stroke-width=\"2\" data-role=\"soil-curve\"/>\n";
+  MonthLabels(out, plotBottom + 14);
+  return plotBottom + 14;
+}
+
 // Returns the y below the chart and its texts.
-double MonthlyChart(std::string& out, const smr::StationResult& station, double top) {
+double MonthlyChart(std::string& out, const smr::StationResult& station, double fcd, double top) {
   const MonthlyMeans means = Means(station);
   double maximum = 0.0;
   for (std::size_t m = 0; m < 12; ++m)
@@ -225,7 +301,8 @@ double MonthlyChart(std::string& out, const smr::StationResult& station, double 
          "\" stroke=\"#333\" stroke-width=\"1\"/>\n";
   MonthLabels(out, plotBottom + 14);
 
-  const double textY = plotBottom + 40;
+  const double soilBottom = SoilChart(out, station, fcd, plotBottom + 44);
+  const double textY = soilBottom + 40;
   Text(out, 12, textY, "start", 12,
        "Mean soil temperature over the years, °C: annual " + Decimal(means.annual, 1) +
            " · summer " + Decimal(means.summer, 1) + " · winter " + Decimal(means.winter, 1),
@@ -248,7 +325,27 @@ std::string_view StateColour(std::int16_t code) {
   }
 }
 
-std::string StationSvg(const smr::StationResult& station, const StationFacts* facts) {
+std::array<double, 12> MonthlySoilTemperatures(const smr::StationResult& station, double fcd) {
+  std::array<double, 12> curve{};
+  const double n = static_cast<double>(station.years.size());
+  for (const smr::YearResult& year : station.years) {
+    const std::array<float, 12>& air = year.record.temperature;
+    const double jja = (static_cast<double>(air[5]) + air[6] + air[7]) / 3.0;
+    const double djf = (static_cast<double>(air[0]) + air[1] + air[11]) / 3.0;
+    const bool south = year.record.hemisphere == 'S';
+    const double summerAir = south ? djf : jja, winterAir = south ? jja : djf;
+    const double summer = year.summerSoilTemperature, winter = year.winterSoilTemperature;
+    // The model moves summer and winter by the same amount, so their
+    // midpoint is the air's plus FC; the scale is FCD when summer is the
+    // warmer season (2 - FCD when not: a hemisphere coded wrong).
+    const double scale = summerAir != winterAir ? (summer - winter) / (summerAir - winterAir) : fcd;
+    const double soilMid = (summer + winter) / 2.0, airMid = (summerAir + winterAir) / 2.0;
+    for (std::size_t m = 0; m < 12; ++m) curve[m] += (soilMid + scale * (air[m] - airMid)) / n;
+  }
+  return curve;
+}
+
+std::string StationSvg(const smr::StationResult& station, const StationFacts* facts, double fcd) {
   std::string title, body;
   Title(title, body, station, facts);
   double y = 70;
@@ -270,7 +367,7 @@ std::string StationSvg(const smr::StationResult& station, const StationFacts* fa
       YearRow(body, year, y);
       y += kRowPitch;
     }
-    y = MonthlyChart(body, station, y + 30);
+    y = MonthlyChart(body, station, fcd, y + 30);
   }
   const std::string height = Number(std::ceil(y));
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

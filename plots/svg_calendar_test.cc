@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "plots/escape.h"
 #include "plots/test_fixtures.h"
 #include "tests/smr_process.h"
 
@@ -136,9 +139,9 @@ TEST(StationSvg, TitleShowsTheWholeIdAndTheCoordinatesGiven) {
     const char* heading;
   };
   const Case kCases[] = {
-      {{"USW00094846", 25.995, -80.3}, ">USW00094846 · 25.995° N 80.3° W · 1971 (1 year) "},
-      {{"", -33.5, std::nullopt}, ">33.5° S · 1971 (1 year) "},
-      {{"72530", 0.0, 1.5}, ">72530 · 0° N 1.5° E · 1971 (1 year) "},
+      {{"USW00094846", 25.995, -80.3, ""}, ">USW00094846 · 25.995° N 80.3° W · 1971 (1 year) "},
+      {{"", -33.5, std::nullopt, ""}, ">33.5° S · 1971 (1 year) "},
+      {{"72530", 0.0, 1.5, ""}, ">72530 · 0° N 1.5° E · 1971 (1 year) "},
   };
   for (const Case& c : kCases) {
     const std::string svg = StationSvg(station, &c.facts);
@@ -146,6 +149,21 @@ TEST(StationSvg, TitleShowsTheWholeIdAndTheCoordinatesGiven) {
     EXPECT_NE(svg.find("<title>LOWLAND FOREST — " + std::string(c.heading + 1)), std::string::npos)
         << c.heading;
   }
+}
+
+TEST(StationSvg, TitleCarriesTheWholeName) {
+  // The model's record keeps 16 columns of the name; the title keeps it all.
+  const smr::StationResult station = ExampleStation("FORT LAUDERDALE ", 1, 1971);
+  const std::string whole = "FORT LAUDERDALE HOLLYWOOD INTERNATIONAL AIRPORT <FL>";
+  const StationFacts facts{"USW00012849", 26.0719, -80.1497, "  " + whole + " "};
+  const std::string svg = StationSvg(station, &facts);
+  EXPECT_NE(svg.find("<title>" + EscapeMarkup(whole) + " — USW00012849 · 26.0719° N 80.1497° W"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">" + EscapeMarkup(whole) + "</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">FORT LAUDERDALE</text>"), std::string::npos);
+  // Without a whole name, the record's.
+  const StationFacts noName{"USW00012849", 26.0719, -80.1497, ""};
+  EXPECT_NE(StationSvg(station, &noName).find(">FORT LAUDERDALE</text>"), std::string::npos);
 }
 
 TEST(StationSvg, TitleAndRowLabels) {
@@ -194,6 +212,103 @@ TEST(StationSvg, MonthlyMeansOverTheYears) {
   EXPECT_NE(svg.find("<title>JAN: potential evapotranspiration 5.5 mm</title>"), std::string::npos);
   EXPECT_NE(svg.find("Monthly means over 2 years, mm"), std::string::npos);
   EXPECT_NE(svg.find("annual 11.5 · summer 21.8 · winter -0.5</text>"), std::string::npos);
+}
+
+// A year of the given air temperatures, for the model to run.
+smr::StationYear AirYear(const std::array<float, 12>& air, char hemisphere, std::int16_t year) {
+  smr::StationYear record;
+  record.stationName = "SOIL            ";
+  record.latitudeDegrees = 38;
+  record.hemisphere = hemisphere;
+  record.unitsLetter = 'M';
+  record.year = year;
+  record.temperature = air;
+  for (std::size_t m = 0; m < 12; ++m)
+    record.precipitation[m] = 20.0f + 10.0f * static_cast<float>(m % 4);
+  return record;
+}
+
+constexpr std::array<float, 12> kNorthern = {-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3};
+constexpr std::array<float, 12> kTropical = {26,   26.5, 27, 27, 27.5, 27,
+                                             26.5, 26.5, 26, 26, 26,   26};
+constexpr std::array<float, 12> kSouthern = {20, 18, 12, 6, 2, 0, -1, 1, 4, 9, 14, 19};
+
+double Mean3(const std::array<double, 12>& curve, std::size_t a, std::size_t b, std::size_t c) {
+  return (curve[a] + curve[b] + curve[c]) / 3.0;
+}
+
+TEST(MonthlySoilTemperatures, ThreeMonthMeansAreTheModelsSummerAndWinter) {
+  struct Case {
+    const char* label;
+    std::vector<smr::StationYear> years;
+  };
+  const Case kCases[] = {
+      {"northern", {AirYear(kNorthern, 'N', 1971), AirYear(kTropical, 'N', 1972)}},
+      {"southern", {AirYear(kSouthern, 'S', 1971), AirYear(kSouthern, 'S', 1972)}},
+      // Summer colder than winter: the model widens the swing instead.
+      {"southern coded N", {AirYear(kSouthern, 'N', 1971)}},
+  };
+  for (const float fcd : {0.66f, 1.0f, 0.25f}) {
+    smr::ModelConstants constants;
+    constants.fcd = fcd;
+    for (const Case& c : kCases) {
+      const smr::StationResult station = smr::SimulateStation(c.years, constants);
+      double summer = 0.0, winter = 0.0;
+      for (const smr::YearResult& year : station.years) {
+        summer += year.summerSoilTemperature / static_cast<double>(station.years.size());
+        winter += year.winterSoilTemperature / static_cast<double>(station.years.size());
+      }
+      const std::array<double, 12> curve = MonthlySoilTemperatures(station, fcd);
+      const bool south = c.years.front().hemisphere == 'S';
+      const double jja = Mean3(curve, 5, 6, 7), djf = Mean3(curve, 11, 0, 1);
+      EXPECT_NEAR(south ? djf : jja, summer, 1e-4) << c.label << " FCD " << fcd;
+      EXPECT_NEAR(south ? jja : djf, winter, 1e-4) << c.label << " FCD " << fcd;
+    }
+  }
+}
+
+TEST(MonthlySoilTemperatures, AirPlusFcWithItsSwingDampedByFcd) {
+  // Around the midpoint of the summer and winter means (8.83 here), each
+  // month's air temperature plus FC moved by FCD of its distance.
+  smr::ModelConstants constants;
+  const smr::StationResult station =
+      smr::SimulateStation({AirYear(kNorthern, 'N', 1971)}, constants);
+  ASSERT_NEAR(station.years[0].summerSoilTemperature, 15.43, 0.01);
+  ASSERT_NEAR(station.years[0].winterSoilTemperature, 2.23, 0.01);
+  const std::array<double, 12> curve = MonthlySoilTemperatures(station, constants.fcd);
+  const double middle = (18.0 + 17.0 + 14.0 - 5.0 - 3.0 - 3.0) / 6.0 + 2.5;
+  for (std::size_t m = 0; m < 12; ++m)
+    EXPECT_NEAR(curve[m], middle + 0.66 * (kNorthern[m] + 2.5 - middle), 1e-4) << m;
+  // Equal summer and winter air means leave the scale to FCD itself.
+  const std::array<float, 12> spring = {10, 10, 14, 16, 14, 10, 10, 10, 12, 12, 10, 10};
+  const smr::StationResult flat = smr::SimulateStation({AirYear(spring, 'N', 1971)}, constants);
+  const std::array<double, 12> even = MonthlySoilTemperatures(flat, 0.5);
+  EXPECT_NEAR(even[3], 12.5 + 0.5 * 6.0, 1e-4);
+  EXPECT_NEAR(even[0], 12.5, 1e-4);
+  EXPECT_EQ(MonthlySoilTemperatures(smr::StationResult{}, 0.66), (std::array<double, 12>{}));
+}
+
+TEST(StationSvg, DrawsTheSoilTemperatureCurveWithItsLegend) {
+  smr::ModelConstants constants;
+  const smr::StationResult station =
+      smr::SimulateStation({AirYear(kNorthern, 'N', 1971)}, constants);
+  const std::string svg = StationSvg(station, nullptr, constants.fcd);
+  const std::array<double, 12> curve = MonthlySoilTemperatures(station, constants.fcd);
+  const std::regex line("<polyline points=\"([^\"]*)\"[^>]*data-role=\"soil-curve\"");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(svg, match, line));
+  const std::string points = match[1].str();
+  EXPECT_EQ(std::count(points.begin(), points.end(), ','), 12);
+  EXPECT_NE(svg.find("<title>JUL: soil temperature " + Decimal(curve[6], 1) + " °C</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>JAN: soil temperature " + Decimal(curve[0], 1) + " °C</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("Monthly mean soil temperature, °C"), std::string::npos);
+  EXPECT_NE(svg.find("soil temperature: air temperature + FC, its swing around the summer–winter "
+                     "midpoint damped by FCD"),
+            std::string::npos);
+  EXPECT_NE(svg.find("summer 15.4 · winter 2.2</text>"), std::string::npos);
+  ExpectWellFormed(svg, "soil curve");
 }
 
 TEST(StationSvg, MarksDaysWithoutAState) {
