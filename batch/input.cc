@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -71,18 +72,29 @@ bool ParseClassic(std::string_view line, InputRecord& record, std::string& reaso
   return true;
 }
 
+// Read ahead: blocks of about kAheadBlock bytes of classic lines, at most
+// AheadBlocks(helpers) of them read and not yet taken. A helper parses a
+// block in a fraction of the time the workers take to simulate it, so a few
+// keep up with every core, and the memory read ahead stays the same for any
+// larger thread count.
+constexpr std::size_t kAheadBlock = 1 << 16;
+constexpr int kMaxHelpers = 8;
+constexpr std::size_t AheadBlocks(int helpers) { return static_cast<std::size_t>(helpers) + 2; }
+static_assert(AheadBlocks(kMaxHelpers) * kAheadBlock == 640 * 1024);  // as the README says
+
 // Blocks of classic lines read by the consumer, parsed by helper threads,
 // taken in order by the consumer.
 class ParseAheadReader {
  public:
-  static constexpr std::size_t kBlock = 1 << 18;
   static constexpr std::size_t kLimit = 1 << 22;  // longer lines go the one-thread way
 
   ParseAheadReader(ByteInput& bytes, int threads)
-      : bytes_(bytes), maxBlocks_(2 * static_cast<std::size_t>(threads) + 2) {
+      : bytes_(bytes), maxBlocks_(AheadBlocks(std::min(threads, kMaxHelpers))) {
     const CleanupSignalsHeld held;  // the signals stay the caller's to handle
     try {
-      for (int t = 0; t < threads; ++t) helpers_.emplace_back([this] { Help(); });
+      for (int t = 0; t < std::min(threads, kMaxHelpers); ++t) {
+        helpers_.emplace_back([this] { Help(); });
+      }
     } catch (const std::system_error&) {
       if (helpers_.empty()) throw;  // otherwise going on with fewer
     }
@@ -144,7 +156,7 @@ class ParseAheadReader {
         spare_.pop_back();
         block->parsed = false;
       }
-      if (!bytes_.ReadBlock(block->bytes, kBlock, kLimit)) {
+      if (!bytes_.ReadBlock(block->bytes, kAheadBlock, kLimit)) {
         spare_.push_back(std::move(block));
         ended_ = true;
         return;
