@@ -80,7 +80,8 @@ bool ParseClassic(std::string_view line, InputRecord& record, std::string& reaso
 constexpr std::size_t kAheadBlock = 1 << 16;
 constexpr int kMaxHelpers = 8;
 constexpr std::size_t AheadBlocks(int helpers) { return static_cast<std::size_t>(helpers) + 2; }
-static_assert(AheadBlocks(kMaxHelpers) * kAheadBlock == 640 * 1024);  // as the README says
+// The bound the README states.
+static_assert(AheadBlocks(kMaxHelpers) * kAheadBlock == std::size_t{640} * 1024);
 
 // Blocks of classic lines read by the consumer, parsed by helper threads,
 // taken in order by the consumer.
