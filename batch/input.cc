@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -66,23 +67,35 @@ struct ParsedLine {
 bool ParseClassic(std::string_view line, InputRecord& record, std::string& reason) {
   if (!ClassicLineToStationYear(line, record.year, reason)) return false;
   record.stationKey = record.year.stationName;
-  record.stationName = std::string(TrimRight(record.year.stationName));
+  record.stationName.assign(TrimRight(record.year.stationName));
   record.facts = ClassicFacts(line, record.year);
   return true;
 }
+
+// Read ahead: blocks of about kAheadBlock bytes of classic lines, at most
+// AheadBlocks(helpers) of them read and not yet taken. A helper parses a
+// block in a fraction of the time the workers take to simulate it, so a few
+// keep up with every core, and the memory read ahead stays the same for any
+// larger thread count.
+constexpr std::size_t kAheadBlock = 1 << 16;
+constexpr int kMaxHelpers = 8;
+constexpr std::size_t AheadBlocks(int helpers) { return static_cast<std::size_t>(helpers) + 2; }
+// The bound the README states.
+static_assert(AheadBlocks(kMaxHelpers) * kAheadBlock == std::size_t{640} * 1024);
 
 // Blocks of classic lines read by the consumer, parsed by helper threads,
 // taken in order by the consumer.
 class ParseAheadReader {
  public:
-  static constexpr std::size_t kBlock = 1 << 18;
   static constexpr std::size_t kLimit = 1 << 22;  // longer lines go the one-thread way
 
   ParseAheadReader(ByteInput& bytes, int threads)
-      : bytes_(bytes), maxBlocks_(2 * static_cast<std::size_t>(threads) + 2) {
+      : bytes_(bytes), maxBlocks_(AheadBlocks(std::min(threads, kMaxHelpers))) {
     const CleanupSignalsHeld held;  // the signals stay the caller's to handle
     try {
-      for (int t = 0; t < threads; ++t) helpers_.emplace_back([this] { Help(); });
+      for (int t = 0; t < std::min(threads, kMaxHelpers); ++t) {
+        helpers_.emplace_back([this] { Help(); });
+      }
     } catch (const std::system_error&) {
       if (helpers_.empty()) throw;  // otherwise going on with fewer
     }
@@ -102,8 +115,8 @@ class ParseAheadReader {
   // its next line is longer than a block may be.
   ParsedLine* Next() {
     while (true) {
-      if (front_ != nullptr && taken_ < front_->lines.size()) return &front_->lines[taken_++];
-      front_.reset();
+      if (front_ != nullptr && taken_ < front_->count) return &front_->lines[taken_++];
+      if (front_ != nullptr) spare_.push_back(std::move(front_));
       Fill();
       std::unique_lock<std::mutex> lock(mutex_);
       if (blocks_.empty()) return nullptr;
@@ -116,9 +129,12 @@ class ParseAheadReader {
   }
 
  private:
+  // Blocks are used again, their buffers and lines with them, so that a
+  // line costs no allocation here but the record's own.
   struct Block {
     std::string bytes;
-    std::vector<ParsedLine> lines;
+    std::vector<ParsedLine> lines;  // the first `count` are this block's
+    std::size_t count = 0;
     bool parsed = false;  // guarded by mutex_
   };
 
@@ -133,8 +149,16 @@ class ParseAheadReader {
       }
       // What is read already is not held back for a pipe's next lines.
       if (any && bytes_.WouldWait()) return;
-      auto block = std::make_unique<Block>();
-      if (!bytes_.ReadBlock(block->bytes, kBlock, kLimit)) {
+      std::unique_ptr<Block> block;
+      if (spare_.empty()) {
+        block = std::make_unique<Block>();
+      } else {
+        block = std::move(spare_.back());
+        spare_.pop_back();
+        block->parsed = false;
+      }
+      if (!bytes_.ReadBlock(block->bytes, kAheadBlock, kLimit)) {
+        spare_.push_back(std::move(block));
         ended_ = true;
         return;
       }
@@ -167,16 +191,17 @@ class ParseAheadReader {
 
   static void Parse(Block& block) {
     std::string_view rest = block.bytes;
+    block.count = 0;
     while (!rest.empty()) {
       const std::size_t lf = rest.find('\n');
       const std::string_view line = rest.substr(0, lf);
       rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
       const ClassicLine kept = Kept(line);
-      ParsedLine& parsed = block.lines.emplace_back();
-      if (!kept.kept.empty() && kept.kept[0] == kDosEndOfFile) {
-        parsed.endsFile = true;
-        return;
-      }
+      if (block.count == block.lines.size()) block.lines.emplace_back();
+      // Every field is set again; the record is written over whole when good.
+      ParsedLine& parsed = block.lines[block.count++];
+      parsed.endsFile = !kept.kept.empty() && kept.kept[0] == kDosEndOfFile;
+      if (parsed.endsFile) return;
       parsed.truncated = kept.truncated;
       parsed.size = kept.kept.size();
       parsed.good = ParseClassic(kept.kept, parsed.record, parsed.reason);
@@ -188,6 +213,7 @@ class ParseAheadReader {
   bool ended_ = false;
   std::unique_ptr<Block> front_;
   std::size_t taken_ = 0;
+  std::vector<std::unique_ptr<Block>> spare_;  // taken, to be read into again
   std::mutex mutex_;
   std::condition_variable parse_;
   std::condition_variable ready_;
@@ -351,13 +377,14 @@ InputEvent ClimateInput::Next(InputRecord& record) {
           line = ++in.lineNumber;
           in.CheckLength(line, parsed->truncated, parsed->size, warning_);
           if (parsed->good) {
-            record.stationKey = std::move(parsed->record.stationKey);
-            record.stationName = std::move(parsed->record.stationName);
-            record.year = std::move(parsed->record.year);
-            record.facts = std::move(parsed->record.facts);
+            // Swapped, so that the buffers go back to be parsed into again.
+            record.stationKey.swap(parsed->record.stationKey);
+            record.stationName.swap(parsed->record.stationName);
+            std::swap(record.year, parsed->record.year);
+            std::swap(record.facts, parsed->record.facts);
             good = true;
           } else {
-            reason = std::move(parsed->reason);
+            reason = parsed->reason;
           }
         }
         if (good) {

@@ -61,8 +61,9 @@ class ClimateInput {
   ClimateInput& operator=(const ClimateInput&) = delete;
 
   // Classic files are then cut into blocks of lines parsed on `threads`
-  // threads of the input's own, read ahead by a bounded number of blocks;
-  // the events stay those of one thread. 1: every line on the caller's.
+  // threads of the input's own (at most 8), read ahead by at most 640 KiB
+  // whatever the thread count; the events stay those of one thread. 1: every
+  // line on the caller's.
   void ParseAhead(int threads) { parseThreads_ = threads; }
 
   // The next record, bad record, the end of the last input, or a fatal

@@ -80,6 +80,67 @@ std::string CsvRow(const std::string& station, int year, const std::string& unit
   return row;
 }
 
+// Every event of `files` read on `threads` threads, each record with all it holds.
+std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>& files,
+                                        const std::vector<std::string>& names, int threads) {
+  const InputOpener opener = [&](const std::string& name, std::string&) {
+    return std::make_unique<ByteInput>(files.at(name));
+  };
+  ClimateInput input(names, InputFormat::Classic, opener);
+  input.ParseAhead(threads);
+  std::vector<std::string> events;
+  InputRecord record;
+  while (true) {
+    const InputEvent event = input.Next(record);
+    std::string seen = input.TakeWarning() + "|" + event.message;
+    if (event.kind == InputEventKind::Record) {
+      const smr::StationYear& y = record.year;
+      seen += record.stationKey + "|" + record.stationName + "|" + y.stationName + y.stationCode +
+              y.hemisphere + y.unitsLetter + y.spareLetter + "|" + std::to_string(y.year) + " " +
+              std::to_string(y.latitudeDegrees) + " " + std::to_string(y.latitudeMinutes) + " " +
+              std::to_string(y.elevation) + " " + std::to_string(y.precipitation[11]) + " " +
+              std::to_string(y.temperature[0]) + "|" + record.facts.code + " " +
+              std::to_string(record.facts.latitude) + " " +
+              std::to_string(record.facts.longitude.value_or(-999.0)) + "|" + record.source + ":" +
+              std::to_string(record.line);
+    }
+    events.push_back(seen);
+    if (event.kind == InputEventKind::End || event.kind == InputEventKind::Fatal) return events;
+  }
+}
+
+TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
+  // Far more lines than the blocks read ahead hold, so that blocks and their
+  // lines are used again, good lines after bad ones in the same places.
+  std::string big;
+  for (int i = 0; i < 9000; ++i) {
+    if (i % 997 == 3) {
+      big += "NOT A RECORD " + std::to_string(i) + "\n";
+      continue;
+    }
+    const std::string name = "S" + std::to_string(i / 7) + (i % 2 == 0 ? "" : "LONGERNAME");
+    std::string line = testing_support::ClimateRecord(
+        name, i % 80, i % 60, i % 3 == 0 ? 'S' : 'N', std::vector<float>(12, float(i % 150)),
+        std::vector<float>(12, float(i % 40) - 10.0f), 1 + i % 99);
+    big += line + (i % 5 == 0 ? "\r\n" : "\n");
+  }
+  const std::map<std::string, std::string> files = {
+      {"big.dat", big + std::string(300, 'x') + "\n" + "\x1A" + "\n" + Classic("AFTER", 1) + "\n"},
+      {"next.dat", Classic("NEXT", 2) + "\n" + Classic("NEXT", 3)},
+  };
+  const std::vector<std::string> names = {"big.dat", "next.dat"};
+  const std::vector<std::string> one = DetailedEvents(files, names, 1);
+  ASSERT_EQ(one.size(), 9000u + 1 + 2 + 1);  // the records, the long line, next.dat, the end
+  EXPECT_EQ(one[3].substr(0, 12), "|big.dat:4: ");
+  for (const int threads : {2, 3, 9}) {
+    const std::vector<std::string> many = DetailedEvents(files, names, threads);
+    ASSERT_EQ(many.size(), one.size()) << threads;
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      ASSERT_EQ(many[i], one[i]) << threads << " threads, event " << i;
+    }
+  }
+}
+
 TEST(ClimateInput, ReadsClassicFilesLineByLine) {
   const std::map<std::string, std::string> files = {
       {"a.dat", Classic("ALPHA", 71) + "\r\n" + "not a record\r\n" + Classic("ALPHA", 72)},

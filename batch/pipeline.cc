@@ -323,6 +323,8 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   Station station;
   std::string stationKey;
   Origin stationStart;
+  Origin here;  // of the record read
+  std::size_t lastYears = 0;
   StationOrder stationOrder;
   YearOrder yearOrder;
   Gatherer gatherer;
@@ -346,11 +348,14 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
             gatherer.Add(record);
             break;
           }
+          // The file name is copied only when it changes.
+          if (here.source != record.source) here.source = record.source;
+          here.line = record.line;
           if (!station.years.empty() && record.stationKey != stationKey) {
             ++result.stations;
+            lastYears = station.years.size();
             stationOrder.Next(stationKey, station.name, stationStart, record.stationKey,
-                              record.stationName, record.facts.code, {record.source, record.line},
-                              places, warn);
+                              record.stationName, record.facts.code, here, places, warn);
             if (!Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs,
                      settings, limit, false)) {
               reading = false;
@@ -359,13 +364,15 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
           if (station.years.empty()) {
             stationKey = record.stationKey;
             station.name = record.stationName;
-            stationStart = {record.source, record.line};
+            stationStart = here;
             yearOrder.Begin();
+            // As long as the last station: no regrowth for stations of one length.
+            station.years.reserve(lastYears);
+            station.facts.reserve(lastYears);
           }
-          yearOrder.Check(station.name, record.year.year, {record.source, record.line}, places,
-                          warn);
-          station.years.push_back(record.year);
-          station.facts.push_back(record.facts);
+          yearOrder.Check(station.name, record.year.year, here, places, warn);
+          station.years.push_back(std::move(record.year));
+          station.facts.push_back(std::move(record.facts));
           break;
         case InputEventKind::BadRecord:
           ++result.recordsRead;

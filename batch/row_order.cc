@@ -50,7 +50,8 @@ void YearOrder::Check(std::string_view stationName, std::int16_t year, const Ori
   }
   any_ = true;
   year_ = year;
-  place_ = place;
+  if (place_.source != place.source) place_.source = place.source;  // no copy per row
+  place_.line = place.line;
 }
 
 void StationOrder::Next(std::string_view endedKey, std::string_view endedName,

@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""Generates large climate inputs and times smr-batch end to end.
+"""Times smr-batch end to end on one large generated input, at several thread counts.
 
-    bench/large_run.py BUILD_DIR [--station-years N] [--keep]
+    bench/large_run.py BUILD_DIR [--station-years N] [--years-per-station Y]
+                       [--with-years] [--repeat R] [--keep]
 
-Two inputs of N station-years each (default 1,000,000): stations of 30 years,
-and one-year stations. Each is run at 1 thread and at every core; the script
-reports wall time, station-years per second and peak resident memory.
+One classic input of N station-years (default 10,000,000) in stations of Y
+years (default 30) is generated once, then run with `--stations` output (and
+`--years` with --with-years) at 1, 2, 4, 8 and every core. The script prints
+the 1-thread time, the time on every core and their ratio, then a table of
+wall time (median of R runs), station-years per second, speed-up, parallel
+efficiency and peak resident memory for each thread count, and the peak
+memory of the first 10,000 station-years of the same input at the same thread
+counts, whose memory should stay within 20 % of the large run's.
 """
 import argparse
 import os
 import random
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -25,25 +32,38 @@ CLIMATES = [
     ([20, 18, 12, 6, 2, 0, -1, 1, 4, 9, 14, 19], [60, 55, 65, 70, 90, 85, 80, 75, 60, 65, 55, 60]),
     ([26, 26.5, 27, 27, 27.5, 27, 26.5, 26.5, 26, 26, 26, 26], [200, 180, 210, 240, 230, 190, 170, 180, 200, 230, 250, 240]),
 ]
+PLACEHOLDER = "@" * 14  # the 14 columns of a station's name, replaced per station
+DISTINCT = 997  # different climates of whole stations, reused under new names
+SMALL = 10_000
+
+
+def station_text(rng, years, index):
+    temps, rain = CLIMATES[index % len(CLIMATES)]
+    lat = rng.randint(0, 55)
+    minutes = rng.randint(0, 59)
+    hemisphere = "S" if index % 3 == 2 else "N"
+    lines = []
+    for y in range(years):
+        t = [round(v + rng.uniform(-1.5, 1.5), 1) for v in temps]
+        p = [round(max(0.0, v * rng.uniform(0.6, 1.4)), 1) for v in rain]
+        lines.append(record(PLACEHOLDER, "GEN1", lat, minutes, hemisphere, p, t, 1 + y % 99))
+    return "\r\n".join(lines) + "\r\n"
 
 
 def generate(path, station_years, years_per_station, seed):
+    """Stations of distinct names; their climates repeat every DISTINCT stations."""
     rng = random.Random(seed)
+    full = [station_text(rng, years_per_station, i) for i in range(DISTINCT)]
     with open(path, "w", newline="") as out:
         written = 0
         station = 0
         while written < station_years:
-            temps, rain = CLIMATES[station % len(CLIMATES)]
-            lat = rng.randint(0, 55)
-            hemisphere = "S" if station % 3 == 2 else "N"
-            name = f"ST{station:012d}"
-            lines = []
-            for y in range(min(years_per_station, station_years - written)):
-                t = [round(v + rng.uniform(-1.5, 1.5), 1) for v in temps]
-                p = [round(max(0.0, v * rng.uniform(0.6, 1.4)), 1) for v in rain]
-                lines.append(record(name, "GEN1", lat, rng.randint(0, 59), hemisphere, p, t, 1 + y % 99))
-            out.write("\r\n".join(lines) + "\r\n")
-            written += len(lines)
+            years = min(years_per_station, station_years - written)
+            text = full[station % DISTINCT]
+            if years < years_per_station:
+                text = text[: years * 165]
+            out.write(text.replace(PLACEHOLDER, f"ST{station:012d}"))
+            written += years
             station += 1
 
 
@@ -66,26 +86,55 @@ def timed(command):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("--station-years", type=int, default=1_000_000)
-    parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--station-years", type=int, default=10_000_000)
+    parser.add_argument("--years-per-station", type=int, default=30)
+    parser.add_argument("--with-years", action="store_true", help="write --years as well")
+    parser.add_argument("--repeat", type=int, default=3, help="runs per thread count (median)")
+    parser.add_argument("--keep", action="store_true", help="keep the input and outputs")
     args = parser.parse_args()
     program = os.path.join(args.build, "batch", "smr-batch")
     cores = os.cpu_count() or 1
+    counts = sorted({c for c in (1, 2, 4, 8) if c <= cores} | {cores})
     folder = tempfile.mkdtemp(prefix="smr-bench-")
-    print(f"machine: {cores} cores; {args.station_years} station-years per input")
-    for years, label in ((30, "stations of 30 years"), (1, "one-year stations")):
-        path = os.path.join(folder, f"input-{years}.dat")
-        generate(path, args.station_years, years, seed=years)
-        for threads in sorted({1, cores}):
-            out = os.path.join(folder, "years.csv")
-            command = [program, "--quiet", "--threads", str(threads), "--years", out,
-                       "--stations", os.path.join(folder, "stations.csv"), path]
-            elapsed, peak = timed(command)
-            print(f"{label:22s} threads {threads:3d}: {elapsed:7.2f} s, "
-                  f"{args.station_years / elapsed:12,.0f} station-years/s, peak RSS {peak / 1024:7.1f} MiB")
-            os.remove(out)
-        if not args.keep:
-            os.remove(path)
+    path = os.path.join(folder, "input.dat")
+    small = os.path.join(folder, "small.dat")
+    started = time.monotonic()
+    generate(path, args.station_years, args.years_per_station, seed=args.years_per_station)
+    with open(path, "rb") as whole, open(small, "wb") as part:
+        part.write(whole.read(SMALL * 165))
+    load = os.getloadavg()[0]
+    print(f"machine: {cores} cores, load average {load:.1f} before the runs; input: "
+          f"{args.station_years:,} station-years in stations of {args.years_per_station} "
+          f"(generated in {time.monotonic() - started:.0f} s); outputs: --stations"
+          + (" --years" if args.with_years else "") + f"; median of {args.repeat}")
+
+    def command(threads, source):
+        outputs = ["--stations", os.path.join(folder, f"stations-{threads}.csv")]
+        if args.with_years:
+            outputs += ["--years", os.path.join(folder, f"years-{threads}.csv")]
+        return [program, "--quiet", "--threads", str(threads)] + outputs + [source]
+
+    rows = {}
+    for threads in counts:
+        runs = [timed(command(threads, path)) for _ in range(args.repeat)]
+        small_peak = max(timed(command(threads, small))[1] for _ in range(args.repeat))
+        rows[threads] = (statistics.median(t for t, _ in runs), max(m for _, m in runs), small_peak)
+    reference = open(os.path.join(folder, "stations-1.csv"), "rb").read()
+    for threads in counts:
+        if open(os.path.join(folder, f"stations-{threads}.csv"), "rb").read() != reference:
+            sys.exit(f"the output at {threads} threads differs from the output at 1 thread")
+
+    one, every = rows[1][0], rows[cores][0]
+    print(f"1 thread: {one:.2f} s; {cores} threads: {every:.2f} s; ratio {one / every:.2f}")
+    print()
+    print("| threads | wall time | station-years/s | speed-up | efficiency | peak RSS "
+          f"| peak RSS, first {SMALL:,} station-years |")
+    print("|---|---|---|---|---|---|---|")
+    for threads in counts:
+        elapsed, peak, small_peak = rows[threads]
+        print(f"| {threads} | {elapsed:.2f} s | {args.station_years / elapsed:,.0f} "
+              f"| {one / elapsed:.2f}× | {100 * one / elapsed / threads:.0f} % "
+              f"| {peak / 1024:.1f} MiB | {small_peak / 1024:.1f} MiB |")
     if not args.keep:
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
