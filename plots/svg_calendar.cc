@@ -146,7 +146,7 @@ void YearRow(std::string& out, const smr::YearResult& year, double y) {
   // Whole regime names ("UNDEFINED", "ISO HYPERTHERMIC") fit before the grid at 10 px.
   Text(out, 46, baseline, "start", 10,
        EscapeMarkup(std::string(smr::RegimeName(year.moistureRegime))));
-  Text(out, 106, baseline, "start", 10, EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
+  Text(out, 112, baseline, "start", 10, EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
   int day = 1;
   while (day <= 360) {
     const std::int16_t c = code[static_cast<std::size_t>(day - 1)];
@@ -359,8 +359,8 @@ std::string StationSvg(const smr::StationResult& station, const StationFacts* fa
     Legend(body, y, unknownCodes);
     y += 24;
     Text(body, 12, y, "start", 10, "YEAR", "font-weight=\"bold\"");
-    Text(body, 56, y, "start", 10, "MOISTURE", "font-weight=\"bold\"");
-    Text(body, 122, y, "start", 10, "TEMPERATURE", "font-weight=\"bold\"");
+    Text(body, 46, y, "start", 10, "MOISTURE", "font-weight=\"bold\"");
+    Text(body, 112, y, "start", 10, "TEMPERATURE", "font-weight=\"bold\"");
     MonthLabels(body, y);
     y += 6;
     for (const smr::YearResult& year : station.years) {
