@@ -1,18 +1,17 @@
 #include "batch/options.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
 #include <string_view>
 
 #include "batch/text.h"
+#include "cli/model_options.h"
+#include "cli/option_table.h"
 #include "model/constants.h"
 
 namespace batch {
 namespace {
-
-constexpr int kMaxThreads = 1024;
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
@@ -48,50 +47,16 @@ struct Parse {
   std::vector<Named> named;
 };
 
-// What an option with a value sets; the usage error when the value is refused.
-using Setter = std::optional<std::string> (*)(Parse& parse, std::string_view name,
-                                              const std::string& value);
+using cli::Error;
+using cli::Refuse;
 
-using Error = std::optional<std::string>;
-
-Error Refuse(std::string_view name, std::string_view what) {
-  return std::string(name).append(what);
-}
-
-float& ConstantIn(smr::ModelConstants& constants, model::Constant which) {
-  switch (which) {
-    case model::Constant::Wtc:
-      return constants.wtc;
-    case model::Constant::Fc:
-      return constants.fc;
-    case model::Constant::Fcd:
-      return constants.fcd;
-  }
-  return constants.wtc;
-}
-
-// Each constant is checked as it is given, so that the first bad one on the
-// command line is the one named; the defaults pass the check, so the only
-// constant that can fail is the one just set.
 template <model::Constant kWhich>
 Error SetConstant(Parse& parse, std::string_view name, const std::string& value) {
-  float number = 0.0f;
-  if (!ParseReal(value, number)) return Refuse(name, ": '" + value + "' is not a number");
-  smr::ModelConstants& constants = parse.options.constants;
-  ConstantIn(constants, kWhich) = number;
-  const auto bad = model::CheckConstants({constants.wtc, constants.fc, constants.fcd});
-  if (bad) return Refuse(name, ": " + std::string(bad->reason));
-  return std::nullopt;
+  return cli::SetConstant(parse.options.constants, kWhich, name, value, ParseReal);
 }
 
 Error SetThreads(Parse& parse, std::string_view name, const std::string& value) {
-  std::int64_t count = 0;
-  if (!ParseInteger(value, count) || count < 1 || count > kMaxThreads) {
-    return Refuse(
-        name, ": '" + value + "' is not a whole number from 1 to " + std::to_string(kMaxThreads));
-  }
-  parse.options.threads = static_cast<int>(count);
-  return std::nullopt;
+  return cli::SetThreads(parse.options.threads, name, value, ParseInteger);
 }
 
 Error SetInputFormat(Parse& parse, std::string_view name, const std::string& value) {
@@ -195,16 +160,9 @@ Error SetHtml(Parse& parse, std::string_view name, const std::string& value) {
   return std::nullopt;
 }
 
-// A group of options in the help, its descriptions starting at `column`.
-struct Section {
-  std::string_view heading;
-  std::size_t column;
-  std::string_view note;  // lines after the group's options
-};
-
 enum SectionId : std::uint8_t { kInput, kConstants, kOutputs, kRunning };
 
-constexpr std::array<Section, 4> kSections = {{
+constexpr std::array<cli::Section, 4> kSections = {{
     {"Input", 31, ""},
     {"Model constants", 15, ""},
     {"Outputs (each optional, any combination; FILE - is standard output)", 20,
@@ -212,17 +170,9 @@ constexpr std::array<Section, 4> kSections = {{
     {"Running", 15, ""},
 }};
 
-// Every option, in the order of the help. A flag sets `flag`; an option
-// with a value (named `value` in the help) gives it to `set`.
-struct Option {
-  std::string_view name;
-  std::string_view alias;  // a short name, or empty
-  std::string_view value;  // empty for a flag
-  bool Options::*flag;
-  Setter set;
-  SectionId section;
-  std::string_view help;  // its lines, without the indent
-};
+// Every option, in the order of the help: a flag sets a member of the
+// options, an option with a value gives it to a setter of the parse.
+using Option = cli::Option<Options, Parse>;
 
 constexpr std::array<Option, 21> kOptions = {{
     {"--input-format", "", "classic|csv", nullptr, SetInputFormat, kInput,
@@ -292,68 +242,21 @@ constexpr std::array<Option, 21> kOptions = {{
     {"--version", "", "", &Options::version, nullptr, kRunning, "show the version"},
 }};
 
-// A flag has no value's name and sets a member; every other option has both.
-constexpr bool EachFlagSetsAMember() {
-  for (const Option& option : kOptions) {
-    if (option.value.empty() != (option.flag != nullptr)) return false;
-  }
-  return true;
-}
-static_assert(EachFlagSetsAMember());
+static_assert(cli::EachFlagSetsAMember(kOptions));
 
-const Option* FindOption(std::string_view name) {
-  for (const Option& option : kOptions) {
-    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
-  }
-  return nullptr;
-}
-
-ParsedOptions Failure(std::string error) {
-  ParsedOptions parsed;
-  parsed.error = std::move(error);
-  return parsed;
-}
+ParsedOptions Failure(std::string error) { return ParsedOptions::Failure(std::move(error)); }
 
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   Parse parse;
   Options& o = parse.options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-      o.inputs.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string name = argument;
-    std::optional<std::string> inlineValue;
-    if (const std::size_t equals = argument.find('=');
-        argument.starts_with("--") && equals != std::string::npos) {
-      name = argument.substr(0, equals);
-      inlineValue = argument.substr(equals + 1);
-    }
-    const Option* option = FindOption(name);
-    if (option == nullptr) return Failure("unknown option " + name);
-    if (option->flag != nullptr) {
-      if (inlineValue) return Failure(name + " takes no value");
-      o.*(option->flag) = true;
-      continue;
-    }
-    std::string value;
-    if (inlineValue) {
-      value = *inlineValue;
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return Failure(name + " needs a value");
-    }
-    if (Error error = option->set(parse, name, value)) return Failure(std::move(*error));
-  }
+  const Error error = cli::ParseArguments(kOptions, arguments, o, parse,
+                                          /*dashesEndOptions=*/true, [&o](const std::string& file) {
+                                            o.inputs.push_back(file);
+                                            return Error();
+                                          });
+  if (error) return Failure(*error);
 
   // Options of the report mean nothing without one.
   if (o.reportPath.empty() && !o.date.empty()) return Failure("--date needs --report");
@@ -406,10 +309,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     return Failure(o.htmlPath + " is named for two outputs");
   }
   if (o.date.empty()) o.date = TodayAsReportDate();
-  ParsedOptions parsed;
-  parsed.ok = true;
-  parsed.options = std::move(o);
-  return parsed;
+  return ParsedOptions::Success(std::move(o));
 }
 
 std::string TodayAsReportDate() {
@@ -428,31 +328,7 @@ in the climate FILEs, read in order (standard input when no FILE is given, or
 for the name -), and writes the results as tables. Consecutive records with the
 same station name form one station; a station may have any number of years.
 )";
-  for (std::size_t s = 0; s < kSections.size(); ++s) {
-    const Section& section = kSections[s];
-    text.append("\n").append(section.heading).append(":\n");
-    for (const Option& option : kOptions) {
-      if (option.section != s) continue;
-      std::string line = "  ";
-      if (!option.alias.empty()) line.append(option.alias).append(", ");
-      line.append(option.name);
-      if (!option.value.empty()) line.append(" ").append(option.value);
-      // At least two blanks before the description, or it starts on the next line.
-      if (line.size() + 2 > section.column) {
-        text.append(line).append("\n");
-        line.clear();
-      }
-      std::string_view help = option.help;
-      while (!help.empty()) {
-        const std::size_t end = std::min(help.find('\n'), help.size());
-        line.resize(section.column, ' ');
-        text.append(line).append(help.substr(0, end)).append("\n");
-        line.clear();
-        help.remove_prefix(std::min(end + 1, help.size()));
-      }
-    }
-    text.append(section.note);
-  }
+  text += cli::HelpSections(kSections, kOptions);
   text += R"(
 Bad records are reported on standard error as FILE:LINE: reason and skipped.
 Exit status: 0 success, 1 a file could not be opened, read or written, 2 a

@@ -8,6 +8,7 @@
 #include "batch/gis_layer.h"
 #include "batch/input.h"
 #include "batch/writers.h"
+#include "cli/option_table.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -41,11 +42,7 @@ struct Options {
   bool version = false;
 };
 
-struct ParsedOptions {
-  bool ok = false;
-  Options options;
-  std::string error;  // a usage error, for exit status 2
-};
+using ParsedOptions = cli::Parsed<Options>;
 
 // Parses the arguments after the program name. Options take their value as
 // the next argument or after "=" ("--whc 150", "--whc=150"); "--" ends the

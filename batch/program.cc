@@ -18,6 +18,7 @@
 #include "batch/progress.h"
 #include "batch/report.h"
 #include "batch/writers.h"
+#include "cli/usage.h"
 #include "plots/svg_calendar.h"
 
 #ifndef SMR_VERSION
@@ -159,10 +160,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
                     const BatchEnvironment& environment) {
   std::ostream& err = environment.err;
   const ParsedOptions parsed = ParseOptions(arguments);
-  if (!parsed.ok) {
-    err << "smr-batch: " << parsed.error << "\nTry 'smr-batch --help' for more information.\n";
-    return 2;
-  }
+  if (!parsed.ok) return cli::UsageError(err, "smr-batch", parsed.error);
   const Options& options = parsed.options;
   if (options.help) {
     environment.out << HelpText() << std::flush;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace batch {
 
@@ -59,56 +60,17 @@ std::string ProgressLine(const ProgressCounts& counts, double seconds) {
 }
 
 Reporter::Reporter(std::ostream& out, bool progress, std::function<InputBytes()> bytes)
-    : out_(out),
-      progress_(progress),
-      bytes_(std::move(bytes)),
-      start_(std::chrono::steady_clock::now()) {
-  if (!progress_) return;
-  ticker_ = std::thread([this] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_) {
-      wake_.wait_for(lock, std::chrono::milliseconds(250));
-      if (!stopping_) Draw();
-    }
-  });
-}
+    : bytes_(std::move(bytes)),
+      line_(out, progress, [this](double seconds) { return Text(seconds); }) {}
 
 Reporter::~Reporter() { Stop(); }
 
-void Reporter::Draw() {
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+std::string Reporter::Text(double seconds) const {
   ProgressCounts counts;
   counts.records = records_.load(std::memory_order_relaxed);
   counts.stations = stations_.load(std::memory_order_relaxed);
   if (bytes_) counts.bytes = bytes_();
-  out_ << '\r' << ProgressLine(counts, seconds) << "\033[K" << std::flush;
-  drawn_ = true;
-}
-
-void Reporter::Clear() {
-  if (!drawn_) return;
-  out_ << "\r\033[K";
-  drawn_ = false;
-}
-
-void Reporter::Message(std::string_view line) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  Clear();
-  out_ << line << '\n' << std::flush;
-}
-
-void Reporter::Stop() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (ticker_.joinable()) ticker_.join();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  Clear();
-  out_ << std::flush;
+  return ProgressLine(counts, seconds);
 }
 
 InputPosition::InputPosition(const std::vector<std::string>& names) {

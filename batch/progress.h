@@ -6,16 +6,15 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "cli/status_line.h"
 
 namespace batch {
 
@@ -48,26 +47,18 @@ class Reporter {
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
 
-  void Message(std::string_view line);  // thread-safe; adds the line end
+  void Message(std::string_view line) { line_.Message(line); }  // thread-safe; adds the line end
   void CountRecord() { records_.fetch_add(1, std::memory_order_relaxed); }
   void CountStationDone() { stations_.fetch_add(1, std::memory_order_relaxed); }
   // Stops the progress line and clears it.
-  void Stop();
+  void Stop() { line_.Stop(); }
 
  private:
-  void Draw();  // under mutex_
-  void Clear();
-  std::ostream& out_;
-  const bool progress_;
+  std::string Text(double seconds) const;
   const std::function<InputBytes()> bytes_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  bool drawn_ = false;
   std::atomic<std::uint64_t> records_{0};
   std::atomic<std::uint64_t> stations_{0};
-  std::chrono::steady_clock::time_point start_;
-  std::thread ticker_;
+  cli::StatusLine line_;  // last: its ticker reads the counts
 };
 
 // The bytes read of a run's inputs, read in order: the sizes of regular

@@ -1,58 +1,28 @@
 #include "grid/options.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "batch/text.h"
+#include "cli/model_options.h"
+#include "cli/option_table.h"
 #include "model/constants.h"
 
 namespace grid {
 namespace {
 
-constexpr int kMaxThreads = 1024;
+using cli::Error;
+using cli::Refuse;
 
-using Error = std::optional<std::string>;
-using Setter = Error (*)(Options& options, std::string_view name, const std::string& value);
-
-Error Refuse(std::string_view name, std::string_view what) {
-  return std::string(name).append(what);
-}
-
-float& ConstantIn(smr::ModelConstants& constants, model::Constant which) {
-  switch (which) {
-    case model::Constant::Wtc:
-      return constants.wtc;
-    case model::Constant::Fc:
-      return constants.fc;
-    case model::Constant::Fcd:
-      return constants.fcd;
-  }
-  return constants.wtc;
-}
-
-// As in smr-batch: each constant is checked as it is given, so the first bad
-// one on the command line is the one named.
 template <model::Constant kWhich>
 Error SetConstant(Options& options, std::string_view name, const std::string& value) {
-  float number = 0.0f;
-  if (!batch::ParseReal(value, number)) return Refuse(name, ": '" + value + "' is not a number");
-  ConstantIn(options.constants, kWhich) = number;
-  const auto bad = model::CheckConstants(options.constants);
-  if (bad) return Refuse(name, ": " + std::string(bad->reason));
-  return std::nullopt;
+  return cli::SetConstant(options.constants, kWhich, name, value, batch::ParseReal);
 }
 
 Error SetThreads(Options& options, std::string_view name, const std::string& value) {
-  std::int64_t count = 0;
-  if (!batch::ParseInteger(value, count) || count < 1 || count > kMaxThreads) {
-    return Refuse(
-        name, ": '" + value + "' is not a whole number from 1 to " + std::to_string(kMaxThreads));
-  }
-  options.threads = static_cast<int>(count);
-  return std::nullopt;
+  return cli::SetThreads(options.threads, name, value, batch::ParseInteger);
 }
 
 template <std::vector<std::string> Options::*kList>
@@ -88,15 +58,9 @@ Error SetScaling(Options& options, std::string_view name, const std::string& val
   return std::nullopt;
 }
 
-struct Section {
-  std::string_view heading;
-  std::size_t column;
-  std::string_view note;
-};
-
 enum SectionId : std::uint8_t { kInput, kConstants, kOutputs, kRunning };
 
-constexpr std::array<Section, 4> kSections = {{
+constexpr std::array<cli::Section, 4> kSections = {{
     {"Input (each raster in any format GDAL reads)", 26,
      "  Units: degrees C and mm unless the raster's units say K or kg m-2 s-1.\n"},
     {"Model constants", 15, ""},
@@ -104,16 +68,8 @@ constexpr std::array<Section, 4> kSections = {{
     {"Running", 15, ""},
 }};
 
-// Every option, in the order of the help; as in smr-batch's table.
-struct Option {
-  std::string_view name;
-  std::string_view alias;
-  std::string_view value;  // empty for a flag
-  bool Options::*flag;
-  Setter set;
-  SectionId section;
-  std::string_view help;
-};
+// Every option, in the order of the help.
+using Option = cli::Option<Options, Options>;
 
 constexpr std::array<Option, 19> kOptions = {{
     {"--temperature", "-t", "FILE", nullptr, AddInput<&Options::temperature>, kInput,
@@ -173,26 +129,9 @@ constexpr std::array<Option, 19> kOptions = {{
     {"--version", "", "", &Options::version, nullptr, kRunning, "show the version"},
 }};
 
-constexpr bool EachFlagSetsAMember() {
-  for (const Option& option : kOptions) {
-    if (option.value.empty() != (option.flag != nullptr)) return false;
-  }
-  return true;
-}
-static_assert(EachFlagSetsAMember());
+static_assert(cli::EachFlagSetsAMember(kOptions));
 
-const Option* FindOption(std::string_view name) {
-  for (const Option& option : kOptions) {
-    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
-  }
-  return nullptr;
-}
-
-ParsedOptions Failure(std::string error) {
-  ParsedOptions parsed;
-  parsed.error = std::move(error);
-  return parsed;
-}
+ParsedOptions Failure(std::string error) { return ParsedOptions::Failure(std::move(error)); }
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
@@ -215,42 +154,13 @@ std::string ValuesPath(const std::string& output) {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   Options o;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument.empty() || argument[0] != '-' || argument == "-") {
-      return Failure("unexpected argument '" + argument +
+  const Error error = cli::ParseArguments(
+      kOptions, arguments, o, o, /*dashesEndOptions=*/false, [](const std::string& argument) {
+        return Error("unexpected argument '" + argument +
                      "' (name the inputs with --temperature and --precipitation)");
-    }
-    std::string name = argument;
-    std::optional<std::string> inlineValue;
-    if (const std::size_t equals = argument.find('=');
-        argument.starts_with("--") && equals != std::string::npos) {
-      name = argument.substr(0, equals);
-      inlineValue = argument.substr(equals + 1);
-    }
-    const Option* option = FindOption(name);
-    if (option == nullptr) return Failure("unknown option " + name);
-    if (option->flag != nullptr) {
-      if (inlineValue) return Failure(name + " takes no value");
-      o.*(option->flag) = true;
-      continue;
-    }
-    std::string value;
-    if (inlineValue) {
-      value = *inlineValue;
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return Failure(name + " needs a value");
-    }
-    if (Error error = option->set(o, name, value)) return Failure(std::move(*error));
-  }
-  if (o.help || o.version) {
-    ParsedOptions parsed;
-    parsed.ok = true;
-    parsed.options = std::move(o);
-    return parsed;
-  }
+      });
+  if (error) return Failure(*error);
+  if (o.help || o.version) return ParsedOptions::Success(std::move(o));
   for (const auto& [list, name] : {std::pair{&o.temperature, "--temperature"},
                                    std::pair{&o.precipitation, "--precipitation"}}) {
     if (list->empty()) return Failure(std::string(name) + " is required");
@@ -276,10 +186,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       }
     }
   }
-  ParsedOptions parsed;
-  parsed.ok = true;
-  parsed.options = std::move(o);
-  return parsed;
+  return ParsedOptions::Success(std::move(o));
 }
 
 std::string HelpText() {
@@ -291,30 +198,7 @@ them as a raster on the same grid and coordinate system. Each cell's latitude
 comes from the rasters' georeferencing. A cell with any missing month is
 missing (0) in every output.
 )";
-  for (std::size_t s = 0; s < kSections.size(); ++s) {
-    const Section& section = kSections[s];
-    text.append("\n").append(section.heading).append(":\n");
-    for (const Option& option : kOptions) {
-      if (option.section != s) continue;
-      std::string line = "  ";
-      if (!option.alias.empty()) line.append(option.alias).append(", ");
-      line.append(option.name);
-      if (!option.value.empty()) line.append(" ").append(option.value);
-      if (line.size() + 2 > section.column) {
-        text.append(line).append("\n");
-        line.clear();
-      }
-      std::string_view help = option.help;
-      while (!help.empty()) {
-        const std::size_t end = std::min(help.find('\n'), help.size());
-        line.resize(section.column, ' ');
-        text.append(line).append(help.substr(0, end)).append("\n");
-        line.clear();
-        help.remove_prefix(std::min(end + 1, help.size()));
-      }
-    }
-    text.append(section.note);
-  }
+  text += cli::HelpSections(kSections, kOptions);
   text += R"(
 Exit status: 0 success, 1 a file could not be opened, read or written, 2 a
 usage error, a wrong band count, rasters whose grids differ, or an output that

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/option_table.h"
 #include "smr/model.h"
 
 namespace grid {
@@ -37,11 +38,7 @@ struct Options {
   bool version = false;
 };
 
-struct ParsedOptions {
-  bool ok = false;
-  Options options;
-  std::string error;  // a usage error, for exit status 2
-};
+using ParsedOptions = cli::Parsed<Options>;
 
 // Parses the arguments after the program name. Options take their value as
 // the next argument or after "=" ("--whc 150", "--whc=150").

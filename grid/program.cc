@@ -12,6 +12,7 @@
 #include "batch/output_file.h"
 #include "batch/program.h"
 #include "batch/text.h"
+#include "cli/usage.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
 #include "grid/geometry.h"
@@ -151,10 +152,7 @@ int Fail(const GridEnvironment& environment, const Failure& failure) {
 int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironment& environment) {
   std::ostream& err = environment.err;
   const ParsedOptions parsed = ParseOptions(arguments);
-  if (!parsed.ok) {
-    err << "smr-grid: " << parsed.error << "\nTry 'smr-grid --help' for more information.\n";
-    return 2;
-  }
+  if (!parsed.ok) return cli::UsageError(err, "smr-grid", parsed.error);
   const Options& options = parsed.options;
   if (options.help) {
     environment.out << HelpText() << std::flush;

@@ -4,13 +4,12 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <ostream>
+#include <string>
 #include <string_view>
-#include <thread>
+
+#include "cli/status_line.h"
 
 namespace grid {
 
@@ -22,26 +21,17 @@ class Progress {
   Progress& operator=(const Progress&) = delete;
 
   void CellsDone(std::uint64_t cells) { done_.fetch_add(cells, std::memory_order_relaxed); }
-  void Message(std::string_view line);  // thread-safe; adds the line end
-  void Stop();                          // stops the line and clears it
+  void Message(std::string_view line) { line_.Message(line); }  // thread-safe; adds the line end
+  void Stop() { line_.Stop(); }                                 // stops the line and clears it
 
   // The line for `done` of `total` cells after `seconds`, without the
   // carriage return: "smr-grid: 45% of 80000 cells, 1234 cells/s".
   static std::string Line(std::uint64_t done, std::uint64_t total, double seconds);
 
  private:
-  void Draw();  // under mutex_
-  void Clear();
-  std::ostream& out_;
-  const bool enabled_;
   const std::uint64_t total_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  bool drawn_ = false;
   std::atomic<std::uint64_t> done_{0};
-  std::chrono::steady_clock::time_point start_;
-  std::thread ticker_;
+  cli::StatusLine line_;  // last: its ticker reads the count
 };
 
 }  // namespace grid
