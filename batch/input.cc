@@ -279,7 +279,7 @@ bool ClimateInput::OpenNext(InputEvent& event) {
   std::string error;
   open->bytes = opener_(name, error);
   if (open->bytes == nullptr) {
-    event = {InputEventKind::Fatal, "cannot open " + open->name + ": " + error, 1};
+    event = {InputEventKind::Fatal, "cannot open " + open->name + ": " + error, InputFailure::File};
     return false;
   }
   std::string_view first = open->bytes->PeekLine();
@@ -296,14 +296,15 @@ bool ClimateInput::OpenNext(InputEvent& event) {
       case CsvRead::End:
         break;  // an empty file holds no record
       case CsvRead::BadRow:
-        event = {InputEventKind::Fatal, open->name + ":1: unreadable header: " + reason, 2};
+        event = {InputEventKind::Fatal, open->name + ":1: unreadable header: " + reason,
+                 InputFailure::Header};
         return false;
       case CsvRead::Row:
         if (!ParseCsvHeader(open->row.fields, open->schema, error)) {
           event = {InputEventKind::Fatal,
                    open->name + ":" + std::to_string(open->row.line) + ": " + error + " (" +
                        HeaderSeen(open->row.fields, open->dialect.separator) + ")",
-                   2};
+                   InputFailure::Header};
           return false;
         }
         break;
@@ -390,9 +391,9 @@ InputEvent ClimateInput::Next(InputRecord& record) {
         if (good) {
           if (record.source != in.name) record.source = in.name;
           record.line = line;
-          return {InputEventKind::Record, {}, 0};
+          return {InputEventKind::Record, {}};
         }
-        return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason, 0};
+        return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason};
       } else if (!in.bytes->ReadLine(in.line, kClassicKeep, truncated) ||
                  (!in.line.empty() && in.line[0] == kDosEndOfFile)) {
         ended = true;
@@ -404,7 +405,8 @@ InputEvent ClimateInput::Next(InputRecord& record) {
     }
     if (ended || in.bytes->failed()) {
       if (in.bytes->failed()) {
-        event = {InputEventKind::Fatal, "cannot read " + in.name + ": " + in.bytes->error(), 1};
+        event = {InputEventKind::Fatal, "cannot read " + in.name + ": " + in.bytes->error(),
+                 InputFailure::File};
         finished_ = true;
         open_.reset();
         return event;
@@ -415,12 +417,12 @@ InputEvent ClimateInput::Next(InputRecord& record) {
     if (good) {
       record.source = in.name;
       record.line = line;
-      return {InputEventKind::Record, {}, 0};
+      return {InputEventKind::Record, {}};
     }
-    return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason, 0};
+    return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason};
   }
   finished_ = true;
-  return {InputEventKind::End, {}, 0};
+  return {InputEventKind::End, {}};
 }
 
 }  // namespace batch

@@ -38,11 +38,18 @@ struct InputRecord {
 
 enum class InputEventKind : std::uint8_t { Record, BadRecord, End, Fatal };
 
+// What made the input fail; the program decides what each means to its caller.
+enum class InputFailure : std::uint8_t {
+  None,
+  File,    // a file that cannot be opened or read
+  Header,  // a CSV header without its required columns
+};
+
 struct InputEvent {
   InputEventKind kind = InputEventKind::End;
   // BadRecord: "FILE:LINE: reason". Fatal: the whole message.
   std::string message;
-  int exitStatus = 0;  // Fatal: 1 for a file error, 2 for a CSV header without its columns
+  InputFailure failure = InputFailure::None;  // Fatal only
 };
 
 // Opens an input by name ("-" is standard input); nullptr with the reason.

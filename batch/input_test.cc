@@ -55,7 +55,9 @@ std::vector<std::string> Events(const std::map<std::string, std::string>& files,
         events.push_back("bad " + event.message);
         continue;
       case InputEventKind::Fatal:
-        events.push_back("fatal " + std::to_string(event.exitStatus) + " " + event.message);
+        events.push_back(
+            std::string(event.failure == InputFailure::Header ? "fatal header " : "fatal file ") +
+            event.message);
         continue;
       case InputEventKind::End:
         events.push_back("end");
@@ -208,18 +210,20 @@ TEST(ClimateInput, StopsAtAFatalError) {
       {"missing file",
        {"good.csv", "gone.csv", "good.csv"},
        InputFormat::Auto,
-       {"record S 1", "fatal 1 cannot open gone.csv: No such file or directory", "end"}},
+       {"record S 1", "fatal file cannot open gone.csv: No such file or directory", "end"}},
       {"missing columns",
        {"short.csv"},
        InputFormat::Auto,
-       {"fatal 2 short.csv:1: missing required columns: latitude, t02, t03, t04, t05, t06, t07, "
+       {"fatal header short.csv:1: missing required columns: latitude, t02, t03, t04, t05, t06, "
+        "t07, "
         "t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, p11, p12 "
         "(separator ',', columns seen: Station, Year, t01)",
         "end"}},
       {"csv forced on a classic file",
        {"classic.dat"},
        InputFormat::Csv,
-       {"fatal 2 classic.dat:1: missing required columns: station, year, latitude, t01, t02, t03, "
+       {"fatal header classic.dat:1: missing required columns: station, year, latitude, t01, t02, "
+        "t03, "
         "t04, t05, t06, t07, t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, "
         "p09, p10, p11, p12 (separator ',', columns seen: ALPHA           TST14030N 0 0E100.0 "
         "50.0)",
@@ -288,7 +292,7 @@ TEST(ClimateInput, ReadsEachSeparatorAndLineEndTheToolsWrite) {
   InputRecord record;
   const InputEvent event = input.Next(record);
   EXPECT_EQ(event.kind, InputEventKind::Fatal);
-  EXPECT_EQ(event.exitStatus, 2);
+  EXPECT_EQ(event.failure, InputFailure::Header);
   EXPECT_NE(event.message.find("(separator tab, columns seen: station,year,latitude,longitude,"),
             std::string::npos)
       << event.message;

@@ -404,8 +404,8 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
         case InputEventKind::Fatal:
           // The input tells a header without its columns (a usage error) from
           // a file that cannot be read by the status it proposes.
-          result.status =
-              event.exitStatus == 2 ? PipelineStatus::BadHeader : PipelineStatus::InputFailed;
+          result.status = event.failure == InputFailure::Header ? PipelineStatus::BadHeader
+                                                                : PipelineStatus::InputFailed;
           result.message = event.message;
           reading = false;
           break;

@@ -55,7 +55,7 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::Inp
         return read;
       case batch::InputEventKind::Fatal:
         read.fatal = event.message;
-        read.exitStatus = event.exitStatus;
+        read.failure = event.failure;
         return read;
     }
   }

@@ -28,9 +28,9 @@ struct ClimateColumns {
 
 struct ClimateRead {
   ClimateColumns columns;
-  std::vector<std::string> badRecords;  // "FILE:LINE: reason", in input order
-  std::string fatal;                    // empty unless the input failed
-  int exitStatus = 0;                   // as smr-batch's: 1 a file error, 2 a bad CSV header
+  std::vector<std::string> badRecords;                      // "FILE:LINE: reason", in input order
+  std::string fatal;                                        // empty unless the input failed
+  batch::InputFailure failure = batch::InputFailure::None;  // with `fatal`
 };
 
 // Reads the files in order as smr-batch does (format detected per file

@@ -113,7 +113,7 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
   out["precipitation"] = Matrix(std::move(c.precipitation), n, 12);
   out["bad_records"] = read.badRecords;
   out["fatal"] = read.fatal;
-  out["exit_status"] = read.exitStatus;
+  out["file_failed"] = read.failure == batch::InputFailure::File;
   return out;
 }
 

@@ -81,7 +81,7 @@ def read_climate(path, strict=False, format="auto"):
         raise ValueError("path: at least one file expected")
     read = _core.read_climate(paths, format, bool(strict))
     if read["fatal"]:
-        if read["exit_status"] == 1:
+        if read["file_failed"]:
             raise OSError(read["fatal"])
         raise ValueError(read["fatal"])
     bad = read["bad_records"]
