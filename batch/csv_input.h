@@ -121,7 +121,4 @@ struct ClimateRowValues {
 void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& record,
                          RecordFacts& facts);
 
-// The model's own rule (smr/climate.h), under the name the callers here know.
-using smr::SplitDegrees;
-
 }  // namespace batch

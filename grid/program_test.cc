@@ -110,21 +110,21 @@ std::size_t ExpectCellsAreStations(const std::string& out, const Climate& climat
 
 // Geographic cells of 5 degrees from 10W, 50N down: centres at 47.5N, 42.5N, ...
 RasterSpec Geographic(const Climate& c) {
-  RasterSpec spec;
-  spec.width = c.width;
-  spec.height = c.height;
-  spec.bands = 12 * c.years;
-  spec.geoTransform = std::array<double, 6>{-10.0, 5.0, 0.0, 50.0, 0.0, -30.0};
-  return spec;
+  RasterSpec raster;
+  raster.width = c.width;
+  raster.height = c.height;
+  raster.bands = 12 * c.years;
+  raster.geoTransform = std::array<double, 6>{-10.0, 5.0, 0.0, 50.0, 0.0, -30.0};
+  return raster;
 }
 double GeographicLatitude(const Climate& c, int cell) {
   const int row = cell / c.width;
   return 50.0 - 30.0 * (row + 0.5);
 }
 
-void WritePair(const TempDir& dir, const Climate& c, const RasterSpec& spec) {
-  WriteRaster(dir.File("t.tif"), spec, c.temperature);
-  WriteRaster(dir.File("p.tif"), spec, c.precipitation);
+void WritePair(const TempDir& dir, const Climate& c, const RasterSpec& raster) {
+  WriteRaster(dir.File("t.tif"), raster, c.temperature);
+  WriteRaster(dir.File("p.tif"), raster, c.precipitation);
 }
 
 std::string ReadText(const std::string& path) { return testing_support::ReadFile(path); }
@@ -251,11 +251,11 @@ TEST(GridProgram, CellsOfAProjectedGridLieAtTheirLatitudes) {
   const Climate c = MakeClimate(4, 6, 1);
   // Lambert azimuthal equal-area on a sphere centred at 10N: 1500 km cells
   // from about 44N to 36S.
-  RasterSpec spec = Geographic(c);
+  RasterSpec raster = Geographic(c);
   const double size = 1500000.0;
-  spec.geoTransform = std::array<double, 6>{-2.0 * size, size, 0.0, 3.0 * size, 0.0, -size};
-  spec.crs = "+proj=laea +lat_0=10 +lon_0=0 +R=6371000 +units=m +no_defs";
-  WritePair(dir, c, spec);
+  raster.geoTransform = std::array<double, 6>{-2.0 * size, size, 0.0, 3.0 * size, 0.0, -size};
+  raster.crs = "+proj=laea +lat_0=10 +lon_0=0 +R=6371000 +units=m +no_defs";
+  WritePair(dir, c, raster);
   ASSERT_EQ(RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.tif"),
                      "--quiet"})
                 .status,
@@ -321,15 +321,15 @@ TEST(GridProgram, ANetcdfSeriesInKelvinAndKilogramsPerSecond) {
 TEST(GridProgram, TwelveFilesOrAListAreTheTwelveBands) {
   const TempDir dir;
   const Climate c = MakeClimate(5, 4, 1);
-  const RasterSpec spec = Geographic(c);
-  WritePair(dir, c, spec);
+  const RasterSpec raster = Geographic(c);
+  WritePair(dir, c, raster);
   ASSERT_EQ(RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("a.tif"),
                      "--quiet"})
                 .status,
             0);
   std::vector<std::string> arguments;
   std::string list;
-  RasterSpec one = spec;
+  RasterSpec one = raster;
   one.bands = 1;
   for (int m = 0; m < 12; ++m) {
     const std::string name = "t" + std::to_string(m + 1) + ".tif";
@@ -356,9 +356,9 @@ TEST(GridProgram, TheResultDoesNotDependOnTheThreads) {
   const TempDir dir;
   // Wide enough for several tiles and windows.
   const Climate c = MakeClimate(300, 3, 12);
-  RasterSpec spec = Geographic(c);
-  spec.geoTransform = std::array<double, 6>{-150.0, 1.0, 0.0, 40.0, 0.0, -20.0};
-  WritePair(dir, c, spec);
+  RasterSpec raster = Geographic(c);
+  raster.geoTransform = std::array<double, 6>{-150.0, 1.0, 0.0, 40.0, 0.0, -20.0};
+  WritePair(dir, c, raster);
   for (const char* threads : {"1", "7"}) {
     const GridRun run =
         RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
@@ -375,11 +375,11 @@ TEST(GridProgram, TheResultDoesNotDependOnTheThreads) {
 TEST(GridProgram, NoDataInAnyMonthLeavesTheCellMissingEverywhere) {
   const TempDir dir;
   Climate c = MakeClimate(5, 4, 2);
-  RasterSpec spec = Geographic(c);
-  spec.noData = -9999.0;
+  RasterSpec raster = Geographic(c);
+  raster.noData = -9999.0;
   c.temperature[static_cast<std::size_t>(13 * 20 + 7)] = -9999.0;    // cell 7, year 2 February
   c.precipitation[static_cast<std::size_t>(0 * 20 + 12)] = -9999.0;  // cell 12, January
-  WritePair(dir, c, spec);
+  WritePair(dir, c, raster);
   const GridRun run = RunGrid(
       {"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.tif"), "--bands"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -547,12 +547,12 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
     std::string output = "out.tif";
   };
   const Climate c = MakeClimate(5, 4, 1);
-  const RasterSpec spec = Geographic(c);
+  const RasterSpec raster = Geographic(c);
   const auto pair = [&](const std::function<void(RasterSpec&)>& changeP) {
     return [&, changeP](const TempDir& dir) {
-      RasterSpec p = spec;
+      RasterSpec p = raster;
       changeP(p);
-      WriteRaster(dir.File("t.tif"), spec, c.temperature);
+      WriteRaster(dir.File("t.tif"), raster, c.temperature);
       std::vector<double> values = c.precipitation;
       values.resize(static_cast<std::size_t>(p.bands) * static_cast<std::size_t>(p.width) *
                         static_cast<std::size_t>(p.height),
@@ -591,7 +591,7 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
        2,
        "p.tif: geotransform (none) differs"},
       {"p is missing",
-       [&](const TempDir& dir) { WriteRaster(dir.File("t.tif"), spec, c.temperature); },
+       [&](const TempDir& dir) { WriteRaster(dir.File("t.tif"), raster, c.temperature); },
        {},
        1,
        "cannot read "},
@@ -665,10 +665,10 @@ TEST(GridProgram, RefusesACurvilinearNetcdfGrid) {
 TEST(GridProgram, AGridWithoutGeoreferencingNeedsALatitude) {
   const TempDir dir;
   const Climate c = MakeClimate(5, 4, 1);
-  RasterSpec spec = Geographic(c);
-  spec.geoTransform.reset();
-  spec.crs.clear();
-  WritePair(dir, c, spec);
+  RasterSpec raster = Geographic(c);
+  raster.geoTransform.reset();
+  raster.crs.clear();
+  WritePair(dir, c, raster);
   const std::vector<std::string> base = {"-t", dir.File("t.tif"),   "-p",     dir.File("p.tif"),
                                          "-o", dir.File("out.tif"), "--quiet"};
   GridRun run = RunGrid(base);

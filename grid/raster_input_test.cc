@@ -20,10 +20,10 @@ using grid_testing::WriteRaster;
 using testing_support::TempDir;
 
 // Band b (from 0), cell c: 100 b + c.
-std::vector<double> Numbered(const RasterSpec& spec) {
+std::vector<double> Numbered(const RasterSpec& raster) {
   std::vector<double> values;
-  for (int b = 0; b < spec.bands; ++b) {
-    for (int c = 0; c < spec.width * spec.height; ++c) values.push_back(100.0 * b + c);
+  for (int b = 0; b < raster.bands; ++b) {
+    for (int c = 0; c < raster.width * raster.height; ++c) values.push_back(100.0 * b + c);
   }
   return values;
 }
@@ -36,9 +36,9 @@ MaybeFailure Describe(Variable variable, const std::vector<std::string>& files,
 
 TEST(RasterInput, ReadsTwelveTimesYBandsCellByCellInMonthOrder) {
   const TempDir dir;
-  RasterSpec spec;
-  spec.bands = 36;
-  WriteRaster(dir.File("t.tif"), spec, Numbered(spec));
+  RasterSpec raster;
+  raster.bands = 36;
+  WriteRaster(dir.File("t.tif"), raster, Numbered(raster));
   VariableLayout layout;
   ASSERT_FALSE(Describe(Variable::Temperature, {dir.File("t.tif")}, layout));
   EXPECT_EQ(layout.years, 3u);
@@ -65,7 +65,7 @@ TEST(RasterInput, ConvertsScaledValuesAndUnits) {
   struct Case {
     const char* label;
     Variable variable;
-    RasterSpec spec;
+    RasterSpec raster;
     Scaling scaling;
     double raw;
     float january;  // the converted value of band 1
@@ -98,7 +98,7 @@ TEST(RasterInput, ConvertsScaledValuesAndUnits) {
   };
   for (const Case& c : kCases) {
     const TempDir dir;
-    WriteRaster(dir.File("v.tif"), c.spec,
+    WriteRaster(dir.File("v.tif"), c.raster,
                 std::vector<double>(static_cast<std::size_t>(12 * 12), c.raw));
     VariableLayout layout;
     ASSERT_FALSE(Describe(c.variable, {dir.File("v.tif")}, layout, c.scaling)) << c.label;
@@ -112,7 +112,7 @@ TEST(RasterInput, ConvertsScaledValuesAndUnits) {
 
 TEST(RasterInput, NoDataIsMissingAsGdalMatchesIt) {
   struct Case {
-    RasterSpec spec;
+    RasterSpec raster;
     double noData;
   };
   RasterSpec f32;
@@ -121,12 +121,12 @@ TEST(RasterInput, NoDataIsMissingAsGdalMatchesIt) {
   const Case kCases[] = {{f32, -9999.0}, {f32, 1e20}, {i16, -32768.0}};
   for (const Case& c : kCases) {
     const TempDir dir;
-    RasterSpec spec = c.spec;
-    spec.noData = c.noData;
+    RasterSpec raster = c.raster;
+    raster.noData = c.noData;
     std::vector<double> values(std::size_t{12} * 12, 7.0);
     values[5 * 12 + 2] = c.noData;  // band 6, cell 2
     values[0] = std::nan("");
-    WriteRaster(dir.File("v.tif"), spec, values);
+    WriteRaster(dir.File("v.tif"), raster, values);
     VariableLayout layout;
     ASSERT_FALSE(Describe(Variable::Temperature, {dir.File("v.tif")}, layout));
     WindowReader reader(layout);
@@ -134,7 +134,7 @@ TEST(RasterInput, NoDataIsMissingAsGdalMatchesIt) {
     ASSERT_FALSE(reader.Read(0, 0, 4, 3, read));
     for (std::size_t cell = 0; cell < 12; ++cell) {
       for (std::size_t k = 0; k < 12; ++k) {
-        const bool missing = (cell == 2 && k == 5) || (cell == 0 && k == 0 && !spec.int16);
+        const bool missing = (cell == 2 && k == 5) || (cell == 0 && k == 0 && !raster.int16);
         EXPECT_EQ(std::isnan(read[cell * 12 + k]), missing) << c.noData << " " << cell << " " << k;
       }
     }
@@ -146,9 +146,9 @@ TEST(RasterInput, TwelveSingleBandFilesAreOneYearInMonthOrder) {
   std::vector<std::string> files;
   for (int m = 0; m < 12; ++m) {
     files.push_back(dir.File("m" + std::to_string(m + 1) + ".tif"));
-    RasterSpec spec;
-    spec.bands = 1;
-    WriteRaster(files.back(), spec, std::vector<double>(12, m + 0.5));
+    RasterSpec raster;
+    raster.bands = 1;
+    WriteRaster(files.back(), raster, std::vector<double>(12, m + 0.5));
   }
   VariableLayout layout;
   ASSERT_FALSE(Describe(Variable::Precipitation, files, layout));
@@ -204,9 +204,9 @@ TEST(RasterInput, RefusesInputThatDoesNotFitAsATable) {
   };
   const auto tif = [](int bands) {
     return [bands](const TempDir& dir) {
-      RasterSpec spec;
-      spec.bands = bands;
-      WriteRaster(dir.File("v.tif"), spec,
+      RasterSpec raster;
+      raster.bands = bands;
+      WriteRaster(dir.File("v.tif"), raster,
                   std::vector<double>(static_cast<std::size_t>(bands * 12), 1.0));
       return std::vector<std::string>{dir.File("v.tif")};
     };
@@ -260,11 +260,12 @@ TEST(RasterInput, TwelveFilesMustEachHaveOneBandOnTheSameGrid) {
   std::vector<std::string> files;
   for (int m = 0; m < 12; ++m) {
     files.push_back(dir.File("m" + std::to_string(m + 1) + ".tif"));
-    RasterSpec spec;
-    spec.bands = m == 4 ? 2 : 1;
-    if (m == 7) spec.width = 5;
-    WriteRaster(files.back(), spec,
-                std::vector<double>(static_cast<std::size_t>(spec.bands * spec.width * 3), 1.0));
+    RasterSpec raster;
+    raster.bands = m == 4 ? 2 : 1;
+    if (m == 7) raster.width = 5;
+    WriteRaster(
+        files.back(), raster,
+        std::vector<double>(static_cast<std::size_t>(raster.bands * raster.width * 3), 1.0));
   }
   VariableLayout layout;
   MaybeFailure failure = Describe(Variable::Temperature, files, layout);

@@ -20,35 +20,35 @@ void RegisterGdal() {
   });
 }
 
-void WriteRaster(const std::string& path, const RasterSpec& spec,
+void WriteRaster(const std::string& path, const RasterSpec& raster,
                  const std::vector<double>& values) {
   RegisterGdal();
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-  const GDALDataType type = spec.int16 ? GDT_Int16 : spec.float64 ? GDT_Float64 : GDT_Float32;
+  const GDALDataType type = raster.int16 ? GDT_Int16 : raster.float64 ? GDT_Float64 : GDT_Float32;
   std::unique_ptr<GDALDataset> dataset(
-      driver->Create(path.c_str(), spec.width, spec.height, spec.bands, type, nullptr));
+      driver->Create(path.c_str(), raster.width, raster.height, raster.bands, type, nullptr));
   if (!dataset) throw std::runtime_error("cannot create " + path);
-  if (spec.geoTransform) {
-    std::array<double, 6> transform = *spec.geoTransform;
+  if (raster.geoTransform) {
+    std::array<double, 6> transform = *raster.geoTransform;
     dataset->SetGeoTransform(transform.data());
   }
-  if (!spec.crs.empty()) {
+  if (!raster.crs.empty()) {
     OGRSpatialReference crs;
-    crs.SetFromUserInput(spec.crs.c_str());
+    crs.SetFromUserInput(raster.crs.c_str());
     dataset->SetSpatialRef(&crs);
   }
   const std::size_t cells =
-      static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
-  for (int b = 1; b <= spec.bands; ++b) {
+      static_cast<std::size_t>(raster.width) * static_cast<std::size_t>(raster.height);
+  for (int b = 1; b <= raster.bands; ++b) {
     GDALRasterBand* band = dataset->GetRasterBand(b);
-    if (spec.noData) band->SetNoDataValue(*spec.noData);
-    if (!spec.units.empty()) band->SetUnitType(spec.units.c_str());
-    if (spec.scale) band->SetScale(*spec.scale);
-    if (spec.offset) band->SetOffset(*spec.offset);
+    if (raster.noData) band->SetNoDataValue(*raster.noData);
+    if (!raster.units.empty()) band->SetUnitType(raster.units.c_str());
+    if (raster.scale) band->SetScale(*raster.scale);
+    if (raster.offset) band->SetOffset(*raster.offset);
     std::vector<double> data(values.begin() + static_cast<std::ptrdiff_t>((b - 1) * cells),
                              values.begin() + static_cast<std::ptrdiff_t>(b * cells));
-    if (band->RasterIO(GF_Write, 0, 0, spec.width, spec.height, data.data(), spec.width,
-                       spec.height, GDT_Float64, 0, 0, nullptr) != CE_None) {
+    if (band->RasterIO(GF_Write, 0, 0, raster.width, raster.height, data.data(), raster.width,
+                       raster.height, GDT_Float64, 0, 0, nullptr) != CE_None) {
       throw std::runtime_error("cannot write " + path);
     }
   }

@@ -30,7 +30,7 @@ struct RasterSpec {
 };
 
 // values[(band * height + row) * width + column].
-void WriteRaster(const std::string& path, const RasterSpec& spec,
+void WriteRaster(const std::string& path, const RasterSpec& raster,
                  const std::vector<double>& values);
 
 // A NetCDF file of one variable (time, lat, lon) with CF coordinates and no

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "batch/csv_input.h"
 #include "python/worker_pool.h"
+#include "smr/climate.h"
 
 namespace smr_python {
 namespace {
@@ -19,16 +19,13 @@ bool CellComplete(const GridInput& in, std::size_t cell) {
   return true;
 }
 
-// The cell's years as records read from a CSV row of its latitude (cut to
-// the whole minute towards the equator, as smr-batch does), metric units,
-// the year numbered from 1.
+// The cell's years as records: its latitude cut to the whole minute towards
+// the equator (the rule of every reader), metric units, the year numbered
+// from 1.
 std::vector<smr::StationYear> CellYears(const GridInput& in, std::size_t cell) {
-  batch::ClimateRowValues values;
-  values.station = "cell";
-  values.latitude = in.latitude[cell];
   smr::StationYear r;
-  batch::RecordFacts facts;
-  batch::ValuesToStationYear(values, r, facts);
+  smr::SetDecimalLatitude(in.latitude[cell], r);
+  r.unitsLetter = 'M';
   std::vector<smr::StationYear> years(in.years, r);
   for (std::size_t y = 0; y < in.years; ++y) {
     const std::size_t at = (y * in.cells + cell) * 12;

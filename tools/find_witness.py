@@ -147,15 +147,15 @@ def break_rule(rule, scratch):
 def candidate(rng, rule, name, years=None):
     """One station: a yearly temperature curve and rains with random shifts,
     as a list of 163-column lines."""
-    spec = RULES[rule]
-    low, high = spec.get("years", (1, 4))
+    setup = RULES[rule]
+    low, high = setup.get("years", (1, 4))
     years = years or rng.randint(low, high)
-    hemisphere = spec.get("hemisphere", rng.choice("NS"))
+    hemisphere = setup.get("hemisphere", rng.choice("NS"))
     degrees, minutes = rng.randint(0, 55), rng.randint(0, 59)
     mean, swing = rng.uniform(-5, 28), rng.uniform(0, 15)
     wet = rng.uniform(5, 150)
     season = rng.uniform(-1, 1)
-    english = spec.get("units", "M") == "E"
+    english = setup.get("units", "M") == "E"
     lines = []
     for year in range(years):
         shift = rng.uniform(-2, 2)
@@ -173,7 +173,7 @@ def candidate(rng, rule, name, years=None):
                 rains.append(round(min(p, 999.9), 1))
         temps = [0.0 if t == 0 else t for t in temps]
         lines.append(record(name, "WIT", degrees, minutes, hemisphere, rains, temps, 60 + year,
-                            units=spec.get("units", "M")))
+                            units=setup.get("units", "M")))
     return lines
 
 
