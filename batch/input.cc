@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
 
+#include "batch/blocks.h"
 #include "batch/classic_input.h"
 #include "batch/csv_input.h"
 #include "batch/temporaries.h"
@@ -54,16 +56,6 @@ ClassicLine Kept(std::string_view line) {
   return kept;
 }
 
-// A classic line parsed ahead of its turn.
-struct ParsedLine {
-  bool good = false;
-  bool endsFile = false;  // a DOS end-of-file mark: this line and the rest are not read
-  bool truncated = false;
-  std::size_t size = 0;  // of the part kept
-  InputRecord record;    // without source and line
-  std::string reason;
-};
-
 bool ParseClassic(std::string_view line, InputRecord& record, std::string& reason) {
   if (!ClassicLineToStationYear(line, record.year, reason)) return false;
   record.stationKey = record.year.stationName;
@@ -72,25 +64,127 @@ bool ParseClassic(std::string_view line, InputRecord& record, std::string& reaso
   return true;
 }
 
-// Read ahead: blocks of about kAheadBlock bytes of classic lines, at most
-// AheadBlocks(helpers) of them read and not yet taken. A helper parses a
-// block in a fraction of the time the workers take to simulate it, so a few
-// keep up with every core, and the memory read ahead stays the same for any
-// larger thread count.
-constexpr std::size_t kAheadBlock = 1 << 16;
+// A line far longer than the layout is worth a note.
+bool LongLine(bool truncated, std::size_t size) {
+  return truncated || size > 2 * run::kClimateRecordColumns;
+}
+
+// What a block of records holds, in input order, lines counted from 0 at
+// the block's first line.
+struct BlockItem {
+  enum class Kind : std::uint8_t { Run, Bad, LongLine, EndsFile };
+  Kind kind = Kind::Run;
+  RecordRun run;  // Run: without its source, lines from the block's first
+  std::string reason;
+  std::int64_t line = 0;   // Bad, LongLine
+  bool truncated = false;  // LongLine
+  std::size_t size = 0;
+};
+
+// A block's items as a helper parses them: consecutive records of one key
+// become one run. Items are used again from block to block, their buffers
+// with them.
+class BlockItems final : public BlockSink {
+ public:
+  void Reset() { count_ = 0; }
+  std::size_t count() const { return count_; }
+  BlockItem& operator[](std::size_t i) { return items_[i]; }
+
+  void Record(InputRecord& record, std::int64_t line) override {
+    if (count_ == 0 || items_[count_ - 1].kind != BlockItem::Kind::Run ||
+        items_[count_ - 1].run.stationKey != record.stationKey) {
+      RecordRun& run = Add(BlockItem::Kind::Run).run;
+      run.Clear();
+      run.stationKey.swap(record.stationKey);
+      run.stationName.swap(record.stationName);
+    }
+    RecordRun& run = items_[count_ - 1].run;
+    run.years.push_back(std::move(record.year));
+    run.facts.push_back(std::move(record.facts));
+    run.lines.push_back(line);
+  }
+  void Bad(std::string_view reason, std::int64_t line) override {
+    BlockItem& item = Add(BlockItem::Kind::Bad);
+    item.reason.assign(reason);
+    item.line = line;
+  }
+  void Long(std::int64_t line, bool truncated, std::size_t size) {
+    BlockItem& item = Add(BlockItem::Kind::LongLine);
+    item.line = line;
+    item.truncated = truncated;
+    item.size = size;
+  }
+  void EndsFile() { Add(BlockItem::Kind::EndsFile); }
+
+ private:
+  BlockItem& Add(BlockItem::Kind kind) {
+    if (count_ == items_.size()) items_.emplace_back();
+    BlockItem& item = items_[count_++];
+    item.kind = kind;
+    return item;
+  }
+  std::vector<BlockItem> items_;
+  std::size_t count_ = 0;
+};
+
+// The classic lines of a block; the number of lines read. A DOS end-of-file
+// mark ends the block, and its file, there.
+std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items, InputRecord& scratch) {
+  std::int64_t line = 0;
+  std::string reason;
+  while (!rest.empty()) {
+    const std::size_t lf = rest.find('\n');
+    const std::string_view whole = rest.substr(0, lf);
+    rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+    const ClassicLine kept = Kept(whole);
+    if (!kept.kept.empty() && kept.kept[0] == kDosEndOfFile) {
+      items.EndsFile();
+      return line;
+    }
+    if (LongLine(kept.truncated, kept.kept.size())) {
+      items.Long(line, kept.truncated, kept.kept.size());
+    }
+    if (ParseClassic(kept.kept, scratch, reason)) {
+      items.Record(scratch, line);
+    } else {
+      items.Bad(reason, line);
+    }
+    ++line;
+  }
+  return line;
+}
+
+// Read ahead: blocks of whole records, at most AheadBlocks(helpers) of them
+// read and not yet taken. A helper parses a block in a fraction of the time
+// the workers take to simulate it, so a few keep up with every core, and
+// the memory read ahead stays the same for any larger thread count.
 constexpr int kMaxHelpers = 8;
 constexpr std::size_t AheadBlocks(int helpers) { return static_cast<std::size_t>(helpers) + 2; }
 // The bound the README states.
-static_assert(AheadBlocks(kMaxHelpers) * kAheadBlock == std::size_t{640} * 1024);
+static_assert(AheadBlocks(kMaxHelpers) * ClimateInput::kBlockBytes == std::size_t{640} * 1024);
 
-// Blocks of classic lines read by the consumer, parsed by helper threads,
-// taken in order by the consumer.
+struct AheadBlock {
+  std::string bytes;
+  BlockItems items;
+  std::int64_t lines = 0;
+  bool parsed = false;  // guarded by the reader's mutex
+};
+
+// Reads the next block of whole records into `bytes`; false when the blocks
+// are over: the input ended, or no record ends within the limit.
+using BlockRead = std::function<bool(std::string& bytes)>;
+// Parses a block on a helper thread; the number of lines it holds.
+using BlockParse = std::function<std::int64_t(std::string_view bytes, BlockItems& items)>;
+
+// Blocks read by the consumer, parsed by helper threads, taken in order by
+// the consumer.
 class ParseAheadReader {
  public:
-  static constexpr std::size_t kLimit = 1 << 22;  // longer lines go the one-thread way
-
-  ParseAheadReader(ByteInput& bytes, int threads)
-      : bytes_(bytes), maxBlocks_(AheadBlocks(std::min(threads, kMaxHelpers))) {
+  ParseAheadReader(ByteInput& bytes, int threads, BlockRead read, BlockParse parse)
+      : bytes_(bytes),
+        read_(std::move(read)),
+        parse_(std::move(parse)),
+        maxBlocks_(AheadBlocks(std::min(threads, kMaxHelpers))) {
     const CleanupSignalsHeld held;  // the signals stay the caller's to handle
     try {
       for (int t = 0; t < std::min(threads, kMaxHelpers); ++t) {
@@ -105,39 +199,27 @@ class ParseAheadReader {
       const std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
-    parse_.notify_all();
+    work_.notify_all();
     for (std::thread& t : helpers_) t.join();
   }
   ParseAheadReader(const ParseAheadReader&) = delete;
   ParseAheadReader& operator=(const ParseAheadReader&) = delete;
 
-  // The next line, or null when the blocks are over: the input ended, or
-  // its next line is longer than a block may be.
-  ParsedLine* Next() {
-    while (true) {
-      if (front_ != nullptr && taken_ < front_->count) return &front_->lines[taken_++];
-      if (front_ != nullptr) spare_.push_back(std::move(front_));
-      Fill();
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (blocks_.empty()) return nullptr;
-      ready_.wait(lock, [&] { return blocks_.front()->parsed; });
-      front_ = std::move(blocks_.front());
-      blocks_.pop_front();
-      ++popped_;
-      taken_ = 0;
-    }
+  // The next block, parsed, or null when the blocks are over. The block
+  // before it goes back to be read into again.
+  AheadBlock* Next() {
+    if (front_ != nullptr) spare_.push_back(std::move(front_));
+    Fill();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (blocks_.empty()) return nullptr;
+    ready_.wait(lock, [&] { return blocks_.front()->parsed; });
+    front_ = std::move(blocks_.front());
+    blocks_.pop_front();
+    ++popped_;
+    return front_.get();
   }
 
  private:
-  // Blocks are used again, their buffers and lines with them, so that a
-  // line costs no allocation here but the record's own.
-  struct Block {
-    std::string bytes;
-    std::vector<ParsedLine> lines;  // the first `count` are this block's
-    std::size_t count = 0;
-    bool parsed = false;  // guarded by mutex_
-  };
-
   // Reads blocks until enough are ahead.
   void Fill() {
     while (!ended_) {
@@ -147,17 +229,17 @@ class ParseAheadReader {
         if (blocks_.size() >= maxBlocks_) return;
         any = !blocks_.empty();
       }
-      // What is read already is not held back for a pipe's next lines.
+      // What is read already is not held back for a pipe's next records.
       if (any && bytes_.WouldWait()) return;
-      std::unique_ptr<Block> block;
+      std::unique_ptr<AheadBlock> block;
       if (spare_.empty()) {
-        block = std::make_unique<Block>();
+        block = std::make_unique<AheadBlock>();
       } else {
         block = std::move(spare_.back());
         spare_.pop_back();
         block->parsed = false;
       }
-      if (!bytes_.ReadBlock(block->bytes, kAheadBlock, kLimit)) {
+      if (!read_(block->bytes)) {
         spare_.push_back(std::move(block));
         ended_ = true;
         return;
@@ -166,21 +248,22 @@ class ParseAheadReader {
         const std::lock_guard<std::mutex> lock(mutex_);
         blocks_.push_back(std::move(block));
       }
-      parse_.notify_one();
+      work_.notify_one();
     }
   }
 
   void Help() {
     while (true) {
-      Block* block = nullptr;
+      AheadBlock* block = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        parse_.wait(lock, [&] { return stop_ || next_ < popped_ + blocks_.size(); });
+        work_.wait(lock, [&] { return stop_ || next_ < popped_ + blocks_.size(); });
         if (stop_) return;
         block = blocks_[next_ - popped_].get();
         ++next_;
       }
-      Parse(*block);
+      block->items.Reset();
+      block->lines = parse_(block->bytes, block->items);
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         block->parsed = true;
@@ -189,35 +272,17 @@ class ParseAheadReader {
     }
   }
 
-  static void Parse(Block& block) {
-    std::string_view rest = block.bytes;
-    block.count = 0;
-    while (!rest.empty()) {
-      const std::size_t lf = rest.find('\n');
-      const std::string_view line = rest.substr(0, lf);
-      rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
-      const ClassicLine kept = Kept(line);
-      if (block.count == block.lines.size()) block.lines.emplace_back();
-      // Every field is set again; the record is written over whole when good.
-      ParsedLine& parsed = block.lines[block.count++];
-      parsed.endsFile = !kept.kept.empty() && kept.kept[0] == kDosEndOfFile;
-      if (parsed.endsFile) return;
-      parsed.truncated = kept.truncated;
-      parsed.size = kept.kept.size();
-      parsed.good = ParseClassic(kept.kept, parsed.record, parsed.reason);
-    }
-  }
-
   ByteInput& bytes_;
+  const BlockRead read_;
+  const BlockParse parse_;
   const std::size_t maxBlocks_;
   bool ended_ = false;
-  std::unique_ptr<Block> front_;
-  std::size_t taken_ = 0;
-  std::vector<std::unique_ptr<Block>> spare_;  // taken, to be read into again
+  std::unique_ptr<AheadBlock> front_;
+  std::vector<std::unique_ptr<AheadBlock>> spare_;  // taken, to be read into again
   std::mutex mutex_;
-  std::condition_variable parse_;
+  std::condition_variable work_;
   std::condition_variable ready_;
-  std::deque<std::unique_ptr<Block>> blocks_;
+  std::deque<std::unique_ptr<AheadBlock>> blocks_;
   std::size_t next_ = 0;    // the next block to parse, counted from the first
   std::size_t popped_ = 0;  // blocks taken off blocks_
   bool stop_ = false;
@@ -249,13 +314,15 @@ struct ClimateInput::Open {
   std::string line;
   std::int64_t lineNumber = 0;  // classic: the line last read
   bool toldLongLine = false;
-  std::unique_ptr<ParseAheadReader> ahead;  // classic, on several threads
-  bool aheadOver = false;                   // the rest of the file is read line by line
+  std::unique_ptr<ParseAheadReader> ahead;  // on several threads
+  AheadBlock* block = nullptr;              // the block being taken
+  std::size_t item = 0;                     // its next item
+  bool aheadOver = false;                   // the rest of the file is read one record at a time
 
   // A note on a line far longer than the layout: most likely line ends the
   // reader does not know (CR alone), which make the whole file one record.
   void CheckLength(std::int64_t line, bool truncated, std::size_t size, std::string& warning) {
-    if (toldLongLine || !(truncated || size > 2 * run::kClimateRecordColumns)) return;
+    if (toldLongLine || !LongLine(truncated, size)) return;
     toldLongLine = true;
     warning = name + ":" + std::to_string(line) + ": warning: a line of " +
               (truncated ? "more than " + std::to_string(kClassicKeep) : std::to_string(size)) +
@@ -314,115 +381,205 @@ bool ClimateInput::OpenNext(InputEvent& event) {
   return true;
 }
 
-InputEvent ClimateInput::Next(InputRecord& record) {
-  InputEvent event;
-  while (!finished_) {
-    if (open_ == nullptr) {
-      if (next_ == names_.size()) break;
-      if (!OpenNext(event)) {
-        finished_ = true;
-        return event;
-      }
+bool ClimateInput::AheadPossible() const {
+  return open_ != nullptr && parseThreads_ > 1 && !open_->aheadOver &&
+         open_->format == InputFormat::Classic;
+}
+
+std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
+  Open& in = *open_;
+  if (in.ahead == nullptr) {
+    const std::size_t size = blockBytes_;
+    ByteInput& bytes = *in.bytes;
+    // Longer lines go the one-thread way.
+    constexpr std::size_t kLimit = 1 << 22;
+    try {
+      in.ahead = std::make_unique<ParseAheadReader>(
+          bytes, parseThreads_,
+          [&bytes, size](std::string& block) { return bytes.ReadBlock(block, size, kLimit); },
+          [](std::string_view block, BlockItems& items) {
+            InputRecord scratch;
+            return ParseClassicBlock(block, items, scratch);
+          });
+    } catch (const std::system_error&) {
+      in.aheadOver = true;  // no thread to spare: one record at a time
+      return std::nullopt;
     }
-    Open& in = *open_;
-    std::string reason;
-    std::int64_t line = 0;
-    bool ended = false;
-    bool good = false;
-    if (in.format == InputFormat::Csv) {
-      switch (in.csv->Next(in.row, reason)) {
-        case CsvRead::End:
-          ended = true;
-          break;
-        case CsvRead::BadRow:
-          line = in.row.line;
-          break;
-        case CsvRead::Row: {
-          line = in.row.line;
-          if (!CsvRowToStationYear(in.row, in.schema, in.dialect, record.year, record.facts,
-                                   reason)) {
-            break;
-          }
-          if (const auto unusable = run::FindUnusable(record.year)) {
-            reason = run::Describe(*unusable);
-            break;
-          }
-          run::NormaliseStationYear(record.year);
-          record.stationKey = in.row.fields[static_cast<std::size_t>(in.schema.station)];
-          record.stationName = record.stationKey;
-          good = true;
-          break;
-        }
-      }
-    } else {
-      if (in.ahead == nullptr && parseThreads_ > 1 && !in.aheadOver) {
-        try {
-          in.ahead = std::make_unique<ParseAheadReader>(*in.bytes, parseThreads_);
-        } catch (const std::system_error&) {
-          in.aheadOver = true;  // no thread to spare: line by line
-        }
-      }
-      ParsedLine* parsed = in.ahead != nullptr ? in.ahead->Next() : nullptr;
-      if (in.ahead != nullptr && parsed == nullptr) {
+  }
+  while (true) {
+    if (in.block == nullptr || in.item == in.block->items.count()) {
+      if (in.block != nullptr) in.lineNumber += in.block->lines;
+      in.block = in.ahead->Next();
+      in.item = 0;
+      if (in.block == nullptr) {
+        // Records read ahead come before a read error, which the rest read
+        // one at a time then meets.
         in.ahead.reset();
         in.aheadOver = true;
+        return std::nullopt;
       }
-      bool truncated = false;
-      if (parsed != nullptr) {
-        // Lines read ahead come before a read error, which waits for them.
-        if (parsed->endsFile) {
-          open_.reset();  // a read error past the mark does not count
-          continue;
-        }
-        {
-          line = ++in.lineNumber;
-          in.CheckLength(line, parsed->truncated, parsed->size, warning_);
-          if (parsed->good) {
-            // Swapped, so that the buffers go back to be parsed into again.
-            record.stationKey.swap(parsed->record.stationKey);
-            record.stationName.swap(parsed->record.stationName);
-            std::swap(record.year, parsed->record.year);
-            std::swap(record.facts, parsed->record.facts);
-            good = true;
-          } else {
-            reason = parsed->reason;
-          }
-        }
-        if (good) {
-          if (record.source != in.name) record.source = in.name;
-          record.line = line;
-          return {InputEventKind::Record, {}};
-        }
-        return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason};
-      } else if (!in.bytes->ReadLine(in.line, kClassicKeep, truncated) ||
-                 (!in.line.empty() && in.line[0] == kDosEndOfFile)) {
-        ended = true;
-      } else {
-        line = ++in.lineNumber;
-        in.CheckLength(line, truncated, in.line.size(), warning_);
-        if (ParseClassic(in.line, record, reason)) good = true;
-      }
-    }
-    if (ended || in.bytes->failed()) {
-      if (in.bytes->failed()) {
-        event = {InputEventKind::Fatal, "cannot read " + in.name + ": " + in.bytes->error(),
-                 InputFailure::File};
-        finished_ = true;
-        open_.reset();
-        return event;
-      }
-      open_.reset();
       continue;
     }
-    if (good) {
-      record.source = in.name;
-      record.line = line;
-      return {InputEventKind::Record, {}};
+    BlockItem& item = (*in.block).items[in.item++];
+    const std::int64_t line = in.lineNumber + item.line + 1;
+    switch (item.kind) {
+      case BlockItem::Kind::Run: {
+        run.stationKey.swap(item.run.stationKey);
+        run.stationName.swap(item.run.stationName);
+        run.years.swap(item.run.years);
+        run.facts.swap(item.run.facts);
+        run.lines.swap(item.run.lines);
+        for (std::int64_t& l : run.lines) l += in.lineNumber + 1;
+        if (run.source != in.name) run.source = in.name;
+        return InputEvent{InputEventKind::Record, {}};
+      }
+      case BlockItem::Kind::Bad:
+        return InputEvent{InputEventKind::BadRecord,
+                          in.name + ":" + std::to_string(line) + ": " + item.reason};
+      case BlockItem::Kind::LongLine:
+        in.CheckLength(line, item.truncated, item.size, warning_);
+        continue;
+      case BlockItem::Kind::EndsFile:
+        open_.reset();  // a read error past the mark does not count
+        return std::nullopt;
     }
-    return {InputEventKind::BadRecord, in.name + ":" + std::to_string(line) + ": " + reason};
   }
-  finished_ = true;
-  return {InputEventKind::End, {}};
+}
+
+std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string& warning) {
+  Open& in = *open_;
+  std::string reason;
+  std::int64_t line = 0;
+  bool ended = false;
+  bool good = false;
+  if (in.format == InputFormat::Csv) {
+    switch (in.csv->Next(in.row, reason)) {
+      case CsvRead::End:
+        ended = true;
+        break;
+      case CsvRead::BadRow:
+        line = in.row.line;
+        break;
+      case CsvRead::Row: {
+        line = in.row.line;
+        if (!CsvRowToStationYear(in.row, in.schema, in.dialect, record.year, record.facts,
+                                 reason)) {
+          break;
+        }
+        if (const auto unusable = run::FindUnusable(record.year)) {
+          reason = run::Describe(*unusable);
+          break;
+        }
+        run::NormaliseStationYear(record.year);
+        record.stationKey = in.row.fields[static_cast<std::size_t>(in.schema.station)];
+        record.stationName = record.stationKey;
+        good = true;
+        break;
+      }
+    }
+  } else {
+    bool truncated = false;
+    if (!in.bytes->ReadLine(in.line, kClassicKeep, truncated) ||
+        (!in.line.empty() && in.line[0] == kDosEndOfFile)) {
+      ended = true;
+    } else {
+      line = ++in.lineNumber;
+      in.CheckLength(line, truncated, in.line.size(), warning);
+      if (ParseClassic(in.line, record, reason)) good = true;
+    }
+  }
+  if (ended || in.bytes->failed()) {
+    if (in.bytes->failed()) {
+      InputEvent event{InputEventKind::Fatal, "cannot read " + in.name + ": " + in.bytes->error(),
+                       InputFailure::File};
+      finished_ = true;
+      open_.reset();
+      return event;
+    }
+    open_.reset();
+    return std::nullopt;
+  }
+  if (good) {
+    if (record.source != in.name) record.source = in.name;
+    record.line = line;
+    return InputEvent{InputEventKind::Record, {}};
+  }
+  return InputEvent{InputEventKind::BadRecord,
+                    in.name + ":" + std::to_string(line) + ": " + reason};
+}
+
+InputEvent ClimateInput::NextRun(RecordRun& run) {
+  run.Clear();
+  InputEvent first;
+  if (pending_) {
+    first = std::move(*pending_);
+    pending_.reset();
+    warning_ = std::move(pendingWarning_);
+  } else {
+    while (true) {
+      if (finished_) return {InputEventKind::End, {}};
+      if (open_ == nullptr) {
+        if (next_ == names_.size()) {
+          finished_ = true;
+          return {InputEventKind::End, {}};
+        }
+        if (!OpenNext(first)) {
+          finished_ = true;
+          return first;
+        }
+      }
+      if (AheadPossible()) {
+        if (std::optional<InputEvent> event = NextAhead(run)) return *event;
+        continue;
+      }
+      if (std::optional<InputEvent> event = ReadOne(pendingRecord_, warning_)) {
+        first = std::move(*event);
+        break;
+      }
+    }
+  }
+  if (first.kind != InputEventKind::Record) return first;
+  const auto take = [&](InputRecord& record) {
+    run.years.push_back(std::move(record.year));
+    run.facts.push_back(std::move(record.facts));
+    run.lines.push_back(record.line);
+  };
+  run.stationKey.swap(pendingRecord_.stationKey);
+  run.stationName.swap(pendingRecord_.stationName);
+  if (run.source != pendingRecord_.source) run.source = pendingRecord_.source;
+  take(pendingRecord_);
+  // The run goes on while the same station's records follow with nothing
+  // to tell between them.
+  while (open_ != nullptr && !AheadPossible()) {
+    std::string warning;
+    std::optional<InputEvent> event = ReadOne(pendingRecord_, warning);
+    if (!event) break;  // the file ended; the next call opens the next one
+    if (event->kind == InputEventKind::Record && warning.empty() &&
+        pendingRecord_.stationKey == run.stationKey) {
+      take(pendingRecord_);
+      continue;
+    }
+    pending_ = std::move(*event);
+    pendingWarning_ = std::move(warning);
+    break;
+  }
+  return {InputEventKind::Record, {}};
+}
+
+InputEvent ClimateInput::Next(InputRecord& record) {
+  if (runTaken_ == run_.size()) {
+    const InputEvent event = NextRun(run_);
+    runTaken_ = 0;
+    if (event.kind != InputEventKind::Record) return event;
+  }
+  record.stationKey = run_.stationKey;
+  record.stationName = run_.stationName;
+  record.year = std::move(run_.years[runTaken_]);
+  record.facts = std::move(run_.facts[runTaken_]);
+  record.source = run_.source;
+  record.line = run_.lines[runTaken_];
+  ++runTaken_;
+  return {InputEventKind::Record, {}};
 }
 
 }  // namespace batch

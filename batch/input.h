@@ -36,6 +36,26 @@ struct InputRecord {
   std::int64_t line = 0;    // where the record starts, from 1
 };
 
+// Consecutive good records of one station key in one input, with no other
+// record between them: what the reader hands over at once, so that a
+// record costs the reading thread next to nothing. A station may go on in
+// the next run.
+struct RecordRun {
+  std::string stationKey;
+  std::string stationName;
+  std::vector<smr::StationYear> years;
+  std::vector<RecordFacts> facts;
+  std::vector<std::int64_t> lines;
+  std::string source;
+  std::size_t size() const { return years.size(); }
+  void Clear() {
+    years.clear();
+    facts.clear();
+    lines.clear();
+  }
+};
+
+// Record: from NextRun, a run of records.
 enum class InputEventKind : std::uint8_t { Record, BadRecord, End, Fatal };
 
 // What made the input fail; the program decides what each means to its caller.
@@ -67,14 +87,20 @@ class ClimateInput {
   ClimateInput(const ClimateInput&) = delete;
   ClimateInput& operator=(const ClimateInput&) = delete;
 
-  // Classic files are then cut into blocks of lines parsed on `threads`
-  // threads of the input's own (at most 8), read ahead by at most 640 KiB
-  // whatever the thread count; the events stay those of one thread. 1: every
-  // line on the caller's.
+  // Files are then cut into blocks of whole records parsed on `threads`
+  // threads of the input's own (at most 8), read ahead by at most
+  // AheadBlocks blocks whatever the thread count; the events stay those of
+  // one thread. 1: every record on the caller's.
   void ParseAhead(int threads) { parseThreads_ = threads; }
+  // The size of a block read ahead; smaller in tests, so that records meet
+  // many block ends.
+  void BlockBytes(std::size_t bytes) { blockBytes_ = bytes; }
+  static constexpr std::size_t kBlockBytes = 1 << 16;
 
-  // The next record, bad record, the end of the last input, or a fatal
-  // error (after which the input is finished).
+  // The next run of records, bad record, the end of the last input, or a
+  // fatal error (after which the input is finished).
+  [[nodiscard]] InputEvent NextRun(RecordRun& run);
+  // The same one record at a time.
   [[nodiscard]] InputEvent Next(InputRecord& record);
   // A note on the input met by the last Next, to show before its event, at
   // most once per file ("FILE:LINE: warning: ..."); empty when none. Taken
@@ -84,6 +110,14 @@ class ClimateInput {
  private:
   struct Open;
   [[nodiscard]] bool OpenNext(InputEvent& event);
+  // Whether the open file's records are read ahead on other threads.
+  bool AheadPossible() const;
+  // The next record of the open file read on this thread, its note in
+  // `warning`; nullopt at the end of the file, which is then closed.
+  [[nodiscard]] std::optional<InputEvent> ReadOne(InputRecord& record, std::string& warning);
+  // The next event of the blocks read ahead; nullopt once they are over
+  // for the open file.
+  [[nodiscard]] std::optional<InputEvent> NextAhead(RecordRun& run);
 
   std::vector<std::string> names_;
   std::size_t next_ = 0;
@@ -94,6 +128,15 @@ class ClimateInput {
   bool finished_ = false;
   std::string warning_;
   int parseThreads_ = 1;
+  std::size_t blockBytes_ = kBlockBytes;
+  // Read one at a time and not yet handed over: the record that ended the
+  // last run, with its warning, or the event that followed it.
+  std::optional<InputEvent> pending_;
+  InputRecord pendingRecord_;
+  std::string pendingWarning_;
+  // Next's run and the next of its records to give.
+  RecordRun run_;
+  std::size_t runTaken_ = 0;
 };
 
 }  // namespace batch

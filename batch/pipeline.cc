@@ -98,6 +98,15 @@ void Abandon(Flow& flow, const std::exception& e, std::string_view doing) {
   flow.space.notify_all();
 }
 
+// A batch's output; throws what the work throws.
+Flow::Finished WorkOn(Batch& batch, const StationWork& work) {
+  Flow::Finished finished;
+  finished.stations = batch.stations.size();
+  for (const Station& station : batch.stations) finished.output.Append(work(station));
+  batch = Batch{};  // the years are no longer needed
+  return finished;
+}
+
 void Worker(Flow& flow, const StationWork& work) {
   while (true) {
     Batch batch;
@@ -108,16 +117,14 @@ void Worker(Flow& flow, const StationWork& work) {
       batch = std::move(flow.queue.front());
       flow.queue.pop_front();
     }
+    const std::uint64_t sequence = batch.sequence;
     Flow::Finished finished;
-    finished.stations = batch.stations.size();
     try {
-      for (const Station& station : batch.stations) finished.output.Append(work(station));
+      finished = WorkOn(batch, work);
     } catch (const std::exception& e) {
       Abandon(flow, e, "simulating a station");
       return;
     }
-    const std::uint64_t sequence = batch.sequence;
-    batch = Batch{};  // the years are no longer needed
     {
       const std::lock_guard<std::mutex> lock(flow.mutex);
       flow.finished.emplace(sequence, std::move(finished));
@@ -160,6 +167,32 @@ PipelineStatus WriteOutput(const PipelineOutputs& outputs, StationOutput& output
   return PipelineStatus::Done;
 }
 
+// Writes a finished batch; false when the run ends there.
+bool WriteFinished(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter,
+                   Flow::Finished& finished) {
+  std::string error;
+  PipelineStatus status = PipelineStatus::Done;
+  try {
+    status = WriteOutput(outputs, finished.output, error);
+  } catch (const std::exception& e) {
+    Abandon(flow, e, "writing the outputs");
+    return false;
+  }
+  if (status != PipelineStatus::Done) {
+    {
+      const std::lock_guard<std::mutex> lock(flow.mutex);
+      flow.abort = true;
+      flow.writeStatus = status;
+      flow.writeError = std::move(error);
+    }
+    flow.work.notify_all();
+    flow.space.notify_all();
+    return false;
+  }
+  for (std::size_t i = 0; i < finished.stations; ++i) reporter.CountStationDone();
+  return true;
+}
+
 void Writer(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter) {
   for (std::uint64_t next = 0;; ++next) {
     Flow::Finished finished;
@@ -175,40 +208,46 @@ void Writer(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter) {
       finished = std::move(found->second);
       flow.finished.erase(found);
     }
-    std::string error;
-    PipelineStatus status = PipelineStatus::Done;
-    try {
-      status = WriteOutput(outputs, finished.output, error);
-    } catch (const std::exception& e) {
-      Abandon(flow, e, "writing the outputs");
-      return;
-    }
-    if (status != PipelineStatus::Done) {
-      {
-        const std::lock_guard<std::mutex> lock(flow.mutex);
-        flow.abort = true;
-        flow.writeStatus = status;
-        flow.writeError = std::move(error);
-      }
-      flow.work.notify_all();
-      flow.space.notify_all();
-      return;
-    }
+    if (!WriteFinished(flow, outputs, reporter, finished)) return;
     {
       const std::lock_guard<std::mutex> lock(flow.mutex);
       --flow.inFlight;
     }
     flow.space.notify_one();
-    for (std::size_t i = 0; i < finished.stations; ++i) reporter.CountStationDone();
   }
 }
 
+// What the reading thread hands its batches to: the workers, or on one
+// thread the same work and write done there and then.
+struct Handoff {
+  Flow& flow;
+  const StationWork& work;
+  const PipelineOutputs& outputs;
+  const PipelineSettings& settings;
+  Reporter& reporter;
+  bool alone = false;     // no worker or writer thread
+  std::size_t limit = 0;  // batches in flight
+};
+
 // Queues a batch, waiting while too many are in flight. False when the run
 // is being abandoned.
-bool Submit(Flow& flow, Batch&& batch, std::size_t limit) {
+bool Submit(Handoff& to, Batch&& batch) {
+  Flow& flow = to.flow;
+  if (to.alone) {
+    if (flow.abort) return false;
+    flow.peakInFlight = 1;
+    Flow::Finished finished;
+    try {
+      finished = WorkOn(batch, to.work);
+    } catch (const std::exception& e) {
+      Abandon(flow, e, "simulating a station");
+      return false;
+    }
+    return WriteFinished(flow, to.outputs, to.reporter, finished);
+  }
   {
     std::unique_lock<std::mutex> lock(flow.mutex);
-    flow.space.wait(lock, [&] { return flow.abort || flow.inFlight < limit; });
+    flow.space.wait(lock, [&] { return flow.abort || flow.inFlight < to.limit; });
     if (flow.abort) return false;
     batch.sequence = flow.submitted++;
     ++flow.inFlight;
@@ -221,35 +260,46 @@ bool Submit(Flow& flow, Batch&& batch, std::size_t limit) {
 
 // Adds a finished station to the batch being filled; hands the batch over
 // once it holds enough years. False when the run is being abandoned.
-bool Add(Flow& flow, Batch& batch, Station&& station, std::uint64_t& stationCount,
-         const PipelineOutputs& outputs, const PipelineSettings& settings, std::size_t limit,
-         bool last) {
+bool Add(Handoff& to, Batch& batch, Station&& station, std::uint64_t& stationCount, bool last) {
   if (!station.years.empty()) {
     station.sequence = stationCount++;
-    if (outputs.pictures != nullptr) {
-      station.pictureFile = outputs.pictures->NameFor(station.name);
+    if (to.outputs.pictures != nullptr) {
+      station.pictureFile = to.outputs.pictures->NameFor(station.name);
     }
     batch.years += station.years.size();
     batch.stations.push_back(std::move(station));
   }
-  if (batch.stations.empty() || (batch.years < settings.batchYears && !last)) return true;
-  const bool queued = Submit(flow, std::move(batch), limit);
+  if (batch.stations.empty() || (batch.years < to.settings.batchYears && !last)) return true;
+  const bool queued = Submit(to, std::move(batch));
   batch = Batch{};
   return queued;
+}
+
+// Appends the back of `from` to `to`, or moves it whole.
+template <typename T>
+void Append(std::vector<T>& to, std::vector<T>& from) {
+  if (to.empty()) {
+    to.swap(from);
+    return;
+  }
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
 // Every record of a key, wherever it stands (--group-by station).
 class Gatherer {
  public:
-  void Add(const InputRecord& record) {
-    const std::size_t s = order_.Add(record.stationKey, record.stationName, record.year.year,
-                                     {record.source, record.line});
-    if (s == stations_.size()) {
-      stations_.emplace_back();
-      stations_.back().name = record.stationName;
+  void Add(RecordRun& run) {
+    if (place_.source != run.source) place_.source = run.source;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      place_.line = run.lines[i];
+      const std::size_t s = order_.Add(run.stationKey, run.stationName, run.years[i].year, place_);
+      if (s == stations_.size()) {
+        stations_.emplace_back();
+        stations_.back().name = run.stationName;
+      }
+      stations_[s].years.push_back(std::move(run.years[i]));
+      stations_[s].facts.push_back(std::move(run.facts[i]));
     }
-    stations_[s].years.push_back(record.year);
-    stations_[s].facts.push_back(record.facts);
   }
 
   // The stations in the order of their first record, each one's years
@@ -272,7 +322,30 @@ class Gatherer {
  private:
   StationGatherer order_;
   std::vector<Station> stations_;
+  Origin place_;
 };
+
+// Tells the years out of order in a run as YearOrder would, record by
+// record, told it: only the first and last records, and the first that is
+// not after the one before it with that one, can make or change what it
+// tells.
+void CheckYears(YearOrder& order, std::string_view name, const RecordRun& run, Origin& place,
+                const RowPlaces& places, const Warn& warn) {
+  const std::size_t n = run.size();
+  std::size_t disorder = 0;
+  for (std::size_t i = 1; i < n && disorder == 0; ++i) {
+    if (run.years[i].year <= run.years[i - 1].year) disorder = i;
+  }
+  const std::size_t told[] = {0, disorder == 0 ? 0 : disorder - 1, disorder, n - 1};
+  std::size_t last = n;  // none yet
+  for (const std::size_t i : told) {
+    if (i == last || (last != n && i < last)) continue;
+    last = i;
+    if (place.source != run.source) place.source = run.source;
+    place.line = run.lines[i];
+    order.Check(name, run.years[i].year, place, places, warn);
+  }
+}
 
 }  // namespace
 
@@ -284,7 +357,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   PipelineResult result;
   std::vector<std::thread> workers;
   std::thread writer;
-  {
+  if (threads > 1) {
     const CleanupSignalsHeld held;  // the signals are this thread's to handle
     std::string refused;
     try {
@@ -315,69 +388,78 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
     }
   }
   if (workers.size() > 1) input.ParseAhead(static_cast<int>(workers.size()));
-  const std::size_t limit =
-      settings.maxStationsInFlight > 0 ? settings.maxStationsInFlight : 4 * workers.size();
+  Handoff to{flow,
+             work,
+             outputs,
+             settings,
+             reporter,
+             workers.empty(),
+             settings.maxStationsInFlight > 0 ? settings.maxStationsInFlight
+                                              : 2 * std::max<std::size_t>(1, workers.size())};
 
   Batch batch;
   std::uint64_t stationCount = 0;
   Station station;
   std::string stationKey;
   Origin stationStart;
-  Origin here;  // of the record read
+  Origin here;  // of the run's first record
+  Origin yearPlace;
   std::size_t lastYears = 0;
   StationOrder stationOrder;
   YearOrder yearOrder;
   Gatherer gatherer;
   const RowPlaces places{};
   const Warn warn = [&](const std::string& message) { reporter.Message(message); };
-  InputRecord record;
+  RecordRun run;
   bool reading = true;
   // An exception here must not leave the threads unjoined.
   try {
     while (reading) {
-      const InputEvent event = input.Next(record);
+      const InputEvent event = input.NextRun(run);
       if (const std::string warning = input.TakeWarning(); !warning.empty()) {
         reporter.Message(warning);
       }
       switch (event.kind) {
         case InputEventKind::Record:
-          ++result.recordsRead;
-          reporter.CountRecord();
-          ++result.yearsSimulated;
+          result.recordsRead += run.size();
+          reporter.CountRecords(run.size());
+          result.yearsSimulated += run.size();
           if (settings.groupByStation) {
-            gatherer.Add(record);
+            gatherer.Add(run);
             break;
           }
           // The file name is copied only when it changes.
-          if (here.source != record.source) here.source = record.source;
-          here.line = record.line;
-          if (!station.years.empty() && record.stationKey != stationKey) {
+          if (here.source != run.source) here.source = run.source;
+          here.line = run.lines.front();
+          if (!station.years.empty() && run.stationKey != stationKey) {
             ++result.stations;
             lastYears = station.years.size();
-            stationOrder.Next(stationKey, station.name, stationStart, record.stationKey,
-                              record.stationName, record.facts.code, here, places, warn);
-            if (!Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs,
-                     settings, limit, false)) {
+            stationOrder.Next(stationKey, station.name, stationStart, run.stationKey,
+                              run.stationName, run.facts.front().code, here, places, warn);
+            if (!Add(to, batch, std::exchange(station, Station{}), stationCount, false)) {
               reading = false;
             }
           }
           if (station.years.empty()) {
-            stationKey = record.stationKey;
-            station.name = record.stationName;
+            stationKey.swap(run.stationKey);
+            station.name.swap(run.stationName);
             stationStart = here;
             yearOrder.Begin();
-            // As long as the last station: no regrowth for stations of one length.
-            station.years.reserve(lastYears);
-            station.facts.reserve(lastYears);
+            // As long as the last station: no regrowth for stations of one
+            // length read one record at a time.
+            if (run.size() < lastYears) {
+              station.years.reserve(lastYears);
+              station.facts.reserve(lastYears);
+            }
           }
-          yearOrder.Check(station.name, record.year.year, here, places, warn);
-          station.years.push_back(std::move(record.year));
-          station.facts.push_back(std::move(record.facts));
+          CheckYears(yearOrder, station.name, run, yearPlace, places, warn);
+          Append(station.years, run.years);
+          Append(station.facts, run.facts);
           break;
         case InputEventKind::BadRecord:
           ++result.recordsRead;
           ++result.recordsSkipped;
-          reporter.CountRecord();
+          reporter.CountRecords(1);
           reporter.Message(event.message);
           if (settings.strict) {
             result.status = PipelineStatus::BadRecord;
@@ -390,15 +472,11 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
             result.stations = gathered.size();
             for (Station& s : gathered) {
               // Each station is released as soon as it is handed over.
-              if (!Add(flow, batch, std::exchange(s, Station{}), stationCount, outputs, settings,
-                       limit, false)) {
-                break;
-              }
+              if (!Add(to, batch, std::exchange(s, Station{}), stationCount, false)) break;
             }
           }
           if (!station.years.empty()) ++result.stations;
-          Add(flow, batch, std::exchange(station, Station{}), stationCount, outputs, settings,
-              limit, true);
+          Add(to, batch, std::exchange(station, Station{}), stationCount, true);
           reading = false;
           break;
         case InputEventKind::Fatal:
@@ -423,7 +501,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   flow.work.notify_all();
   flow.done.notify_all();
   for (std::thread& t : workers) t.join();
-  writer.join();
+  if (writer.joinable()) writer.join();
 
   result.peakStationsInFlight = flow.peakInFlight;
   if (result.status == PipelineStatus::Done && flow.writeStatus != PipelineStatus::Done) {

@@ -76,7 +76,7 @@ struct PipelineSettings {
   // on with as many as it gives and says so once.
   int threads = 1;
   // Batches of consecutive stations (about 256 years each, or one longer
-  // station) read but not yet written; 0: four per thread.
+  // station) read but not yet written; 0: two per worker thread.
   std::size_t maxStationsInFlight = 0;
   bool strict = false;  // the first bad record is fatal
   // Consecutive stations are handed to a worker together until they hold

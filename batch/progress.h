@@ -48,7 +48,7 @@ class Reporter {
   Reporter& operator=(const Reporter&) = delete;
 
   void Message(std::string_view line) { line_.Message(line); }  // thread-safe; adds the line end
-  void CountRecord() { records_.fetch_add(1, std::memory_order_relaxed); }
+  void CountRecords(std::uint64_t n) { records_.fetch_add(n, std::memory_order_relaxed); }
   void CountStationDone() { stations_.fetch_add(1, std::memory_order_relaxed); }
   // Stops the progress line and clears it.
   void Stop() { line_.Stop(); }

@@ -18,7 +18,7 @@ TEST(Reporter, WithoutProgressWritesOnlyTheMessages) {
   std::ostringstream out;
   {
     Reporter reporter(out, false);
-    reporter.CountRecord();
+    reporter.CountRecords(1);
     reporter.Message("in.csv:2: bad year 'x'");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past a tick
     reporter.CountStationDone();
@@ -30,7 +30,7 @@ TEST(Reporter, WithoutProgressWritesOnlyTheMessages) {
 TEST(Reporter, ClearsTheProgressLineBeforeEachMessageAndAtTheEnd) {
   std::ostringstream out;
   Reporter reporter(out, true);
-  for (int i = 0; i < 3; ++i) reporter.CountRecord();
+  for (int i = 0; i < 3; ++i) reporter.CountRecords(1);
   reporter.CountStationDone();
   std::this_thread::sleep_for(std::chrono::milliseconds(600));  // two ticks at least
   reporter.Message("a message");
@@ -98,7 +98,7 @@ TEST(ProgressLine, ShowsThePercentageAndTheTimeLeftWhenTheSizeIsKnown) {
 TEST(Reporter, DrawsThePercentageOfItsInputBytes) {
   std::ostringstream out;
   Reporter reporter(out, true, [] { return InputBytes{3, 4}; });
-  reporter.CountRecord();
+  reporter.CountRecords(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a tick at least
   reporter.Stop();
   const std::regex expected(
