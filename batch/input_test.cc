@@ -84,12 +84,14 @@ std::string CsvRow(const std::string& station, int year, const std::string& unit
 
 // Every event of `files` read on `threads` threads, each record with all it holds.
 std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>& files,
-                                        const std::vector<std::string>& names, int threads) {
+                                        const std::vector<std::string>& names, int threads,
+                                        std::size_t blockBytes = ClimateInput::kBlockBytes) {
   const InputOpener opener = [&](const std::string& name, std::string&) {
     return std::make_unique<ByteInput>(files.at(name));
   };
   ClimateInput input(names, InputFormat::Classic, opener);
   input.ParseAhead(threads);
+  input.BlockBytes(blockBytes);
   std::vector<std::string> events;
   InputRecord record;
   while (true) {
@@ -134,11 +136,15 @@ TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
   const std::vector<std::string> one = DetailedEvents(files, names, 1);
   ASSERT_EQ(one.size(), 9000u + 1 + 2 + 1);  // the records, the long line, next.dat, the end
   EXPECT_EQ(one[3].substr(0, 12), "|big.dat:4: ");
-  for (const int threads : {2, 3, 9}) {
-    const std::vector<std::string> many = DetailedEvents(files, names, threads);
-    ASSERT_EQ(many.size(), one.size()) << threads;
-    for (std::size_t i = 0; i < one.size(); ++i) {
-      ASSERT_EQ(many[i], one[i]) << threads << " threads, event " << i;
+  // Blocks of one line, of a few lines and of many: a station, a bad line
+  // and the long line each meet a block's start and end.
+  for (const std::size_t block : {std::size_t{1}, std::size_t{1000}, ClimateInput::kBlockBytes}) {
+    for (const int threads : {2, 3, 9}) {
+      const std::vector<std::string> many = DetailedEvents(files, names, threads, block);
+      ASSERT_EQ(many.size(), one.size()) << threads;
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        ASSERT_EQ(many[i], one[i]) << threads << " threads, blocks of " << block << ", event " << i;
+      }
     }
   }
 }

@@ -3,10 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "batch/classic_fast.h"
+#include "batch/input.h"
 #include "batch/writers.h"
 #include "model/station_model.h"
 #include "run/station_year.h"
@@ -117,6 +121,79 @@ void BM_YearRowCsv(benchmark::State& state) { YearRows(state, batch::OutputForma
 void BM_YearRowJson(benchmark::State& state) { YearRows(state, batch::OutputFormat::JsonLines); }
 BENCHMARK(BM_YearRowCsv);
 BENCHMARK(BM_YearRowJson);
+
+// The first records of the input named by SMR_BENCH_INPUT (none: the
+// benchmarks below are skipped), so that bench/large_run.py can set smr-batch's
+// run on one thread against its parts on the same records.
+constexpr std::size_t kInputRecords = 30000;
+const std::string& InputHead() {
+  static const std::string head = [] {
+    const char* path = std::getenv("SMR_BENCH_INPUT");
+    std::string text;
+    if (path == nullptr) return text;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    for (std::size_t n = 0; n < kInputRecords && std::getline(in, line); ++n) {
+      text += line;
+      text += '\n';
+    }
+    return text;
+  }();
+  return head;
+}
+
+// Reads InputHead as smr-batch does on one thread: the stations' years, in runs.
+std::vector<std::vector<smr::StationYear>> ReadStations(std::size_t* records) {
+  const batch::InputOpener opener = [](const std::string&, std::string&) {
+    return std::make_unique<batch::ByteInput>(InputHead());
+  };
+  batch::ClimateInput input({"input"}, batch::InputFormat::Auto, opener);
+  std::vector<std::vector<smr::StationYear>> stations;
+  std::string key;
+  batch::RecordRun run;
+  while (true) {
+    const batch::InputEvent event = input.NextRun(run);
+    if (event.kind == batch::InputEventKind::End || event.kind == batch::InputEventKind::Fatal) {
+      break;
+    }
+    if (event.kind != batch::InputEventKind::Record) continue;
+    *records += run.size();
+    if (stations.empty() || run.stationKey != key) {
+      stations.emplace_back();
+      key = run.stationKey;
+    }
+    for (smr::StationYear& year : run.years) stations.back().push_back(std::move(year));
+  }
+  return stations;
+}
+
+void BM_InputParse(benchmark::State& state) {
+  if (InputHead().empty()) {
+    state.SkipWithError("SMR_BENCH_INPUT names no input");
+    return;
+  }
+  std::size_t records = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadStations(&records).size());
+  state.SetItemsProcessed(static_cast<std::int64_t>(records));
+}
+BENCHMARK(BM_InputParse)->Unit(benchmark::kMillisecond);
+
+void BM_InputSimulate(benchmark::State& state) {
+  if (InputHead().empty()) {
+    state.SkipWithError("SMR_BENCH_INPUT names no input");
+    return;
+  }
+  std::size_t records = 0;
+  const std::vector<std::vector<smr::StationYear>> stations = ReadStations(&records);
+  for (auto _ : state) {
+    for (const std::vector<smr::StationYear>& years : stations) {
+      const smr::StationResult result = smr::SimulateStation(years, smr::ModelConstants{});
+      benchmark::DoNotOptimize(result.years.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+}
+BENCHMARK(BM_InputSimulate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
