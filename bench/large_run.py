@@ -11,9 +11,13 @@ the 1-thread time, the time on every core and their ratio, then a table of
 wall time (median of R runs), station-years per second, speed-up, parallel
 efficiency and peak resident memory for each thread count, and the peak
 memory of the first 10,000 station-years of the same input at the same thread
-counts, whose memory should stay within 20 % of the large run's.
+counts, whose memory should stay within 20 % of the large run's. Last, it runs
+bench/model_bench on the first 30,000 records of the same input (parsing them
+as smr-batch does, and simulating them) and sets the 1-thread run's time per
+station-year against the sum of the two.
 """
 import argparse
+import json
 import os
 import random
 import statistics
@@ -135,6 +139,21 @@ def main():
         print(f"| {threads} | {elapsed:.2f} s | {args.station_years / elapsed:,.0f} "
               f"| {one / elapsed:.2f}× | {100 * one / elapsed / threads:.0f} % "
               f"| {peak / 1024:.1f} MiB | {small_peak / 1024:.1f} MiB |")
+    bench = os.path.join(args.build, "bench", "model_bench")
+    if os.path.exists(bench):
+        result = subprocess.run(
+            [bench, "--benchmark_filter=BM_Input", "--benchmark_format=json",
+             "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+            env=dict(os.environ, SMR_BENCH_INPUT=path), capture_output=True, text=True, check=True)
+        rates = {b["run_name"]: b["items_per_second"]
+                 for b in json.loads(result.stdout)["benchmarks"] if b["aggregate_name"] == "median"}
+        parse = 1e6 / rates["BM_InputParse"]
+        simulate = 1e6 / rates["BM_InputSimulate"]
+        end_to_end = 1e6 * one / args.station_years
+        print()
+        print(f"1 thread end to end: {end_to_end:.2f} µs a station-year; model_bench on the first "
+              f"30,000 records: parsing {parse:.2f} µs + simulating {simulate:.2f} µs = "
+              f"{parse + simulate:.2f} µs; ratio {end_to_end / (parse + simulate):.2f}")
     if not args.keep:
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
