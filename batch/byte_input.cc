@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +110,11 @@ bool ByteInput::WouldWait() {
     got = ::poll(&ready, 1, 0);
   } while (got < 0 && errno == EINTR);
   return got == 0;
+}
+
+bool ByteInput::NeverWaits() const {
+  struct stat status {};
+  return fd_ < 0 || (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode));
 }
 
 bool ByteInput::ReadBlock(std::string& block, std::size_t size, std::size_t limit) {

@@ -56,6 +56,9 @@ class ByteInput {
 
   // ReadBlock would wait for a pipe or terminal to give more.
   bool WouldWait();
+  // No read can wait for more input to come: bytes in memory or a regular
+  // file.
+  bool NeverWaits() const;
 
   // A read of the underlying file failed; the input then ends early.
   bool failed() const { return !error_.empty(); }

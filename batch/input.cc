@@ -157,11 +157,13 @@ std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items, InputRe
 // Read ahead: blocks of whole records, at most AheadBlocks(helpers) of them
 // read and not yet taken. A helper parses a block in a fraction of the time
 // the workers take to simulate it, so a few keep up with every core, and
-// the memory read ahead stays the same for any larger thread count.
+// the memory read ahead stays the same for any larger thread count. Three
+// blocks a helper, so that a helper held up by the scheduler on a busy
+// machine does not hold up the reading.
 constexpr int kMaxHelpers = 8;
-constexpr std::size_t AheadBlocks(int helpers) { return static_cast<std::size_t>(helpers) + 2; }
+constexpr std::size_t AheadBlocks(int helpers) { return 3 * static_cast<std::size_t>(helpers) + 2; }
 // The bound the README states.
-static_assert(AheadBlocks(kMaxHelpers) * ClimateInput::kBlockBytes == std::size_t{640} * 1024);
+static_assert(AheadBlocks(kMaxHelpers) * ClimateInput::kBlockBytes == std::size_t{1664} * 1024);
 
 struct AheadBlock {
   std::string bytes;
@@ -176,11 +178,16 @@ using BlockRead = std::function<bool(std::string& bytes)>;
 // Parses a block on a helper thread; the number of lines it holds.
 using BlockParse = std::function<std::int64_t(std::string_view bytes, BlockItems& items)>;
 
-// Blocks read by the consumer, parsed by helper threads, taken in order by
-// the consumer.
+// Blocks read ahead, parsed by helper threads, taken in order by the
+// consumer. A file that never keeps a read waiting (a regular file, bytes in
+// memory) is read by a thread of its own, so that the consumer only takes
+// what is parsed; a pipe or terminal is read by the consumer, which then
+// never waits for more input while parsed records are pending and can
+// leave the input at any point.
 class ParseAheadReader {
  public:
-  ParseAheadReader(ByteInput& bytes, int threads, BlockRead read, BlockParse parse)
+  ParseAheadReader(ByteInput& bytes, int threads, bool readerThread, BlockRead read,
+                   BlockParse parse)
       : bytes_(bytes),
         read_(std::move(read)),
         parse_(std::move(parse)),
@@ -190,6 +197,7 @@ class ParseAheadReader {
       for (int t = 0; t < std::min(threads, kMaxHelpers); ++t) {
         helpers_.emplace_back([this] { Help(); });
       }
+      if (readerThread) reader_ = std::thread([this] { ReadAll(); });
     } catch (const std::system_error&) {
       if (helpers_.empty()) throw;  // otherwise going on with fewer
     }
@@ -200,6 +208,8 @@ class ParseAheadReader {
       stop_ = true;
     }
     work_.notify_all();
+    space_.notify_all();
+    if (reader_.joinable()) reader_.join();
     for (std::thread& t : helpers_) t.join();
   }
   ParseAheadReader(const ParseAheadReader&) = delete;
@@ -208,11 +218,15 @@ class ParseAheadReader {
   // The next block, parsed, or null when the blocks are over. The block
   // before it goes back to be read into again.
   AheadBlock* Next() {
-    if (front_ != nullptr) spare_.push_back(std::move(front_));
-    Fill();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (front_ != nullptr) spare_.push_back(std::move(front_));
+    }
+    space_.notify_one();
+    if (!reader_.joinable()) Fill();
     std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return blocks_.empty() ? ended_ : blocks_.front()->parsed; });
     if (blocks_.empty()) return nullptr;
-    ready_.wait(lock, [&] { return blocks_.front()->parsed; });
     front_ = std::move(blocks_.front());
     blocks_.pop_front();
     ++popped_;
@@ -220,35 +234,59 @@ class ParseAheadReader {
   }
 
  private:
-  // Reads blocks until enough are ahead.
-  void Fill() {
-    while (!ended_) {
-      bool any = false;
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (blocks_.size() >= maxBlocks_) return;
-        any = !blocks_.empty();
-      }
-      // What is read already is not held back for a pipe's next records.
-      if (any && bytes_.WouldWait()) return;
-      std::unique_ptr<AheadBlock> block;
-      if (spare_.empty()) {
-        block = std::make_unique<AheadBlock>();
-      } else {
+  // Reads one block into a spare one, or a new one; false when the blocks
+  // are over.
+  bool ReadOne() {
+    std::unique_ptr<AheadBlock> block;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!spare_.empty()) {
         block = std::move(spare_.back());
         spare_.pop_back();
-        block->parsed = false;
       }
-      if (!read_(block->bytes)) {
+    }
+    if (block == nullptr) block = std::make_unique<AheadBlock>();
+    block->parsed = false;
+    const bool read = read_(block->bytes);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (read) {
+        blocks_.push_back(std::move(block));
+      } else {
         spare_.push_back(std::move(block));
         ended_ = true;
-        return;
       }
+    }
+    if (read) {
+      work_.notify_one();
+    } else {
+      ready_.notify_all();
+    }
+    return read;
+  }
+
+  // The consumer reads blocks until enough are ahead.
+  void Fill() {
+    while (true) {
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        blocks_.push_back(std::move(block));
+        if (ended_ || blocks_.size() >= maxBlocks_) return;
+        // What is read already is not held back for a pipe's next records.
+        if (!blocks_.empty() && bytes_.WouldWait()) return;
       }
-      work_.notify_one();
+      if (!ReadOne()) return;
+    }
+  }
+
+  // The reader thread reads blocks whenever fewer than enough are ahead.
+  void ReadAll() {
+    while (true) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        space_.wait(lock, [&] { return stop_ || blocks_.size() < maxBlocks_; });
+        if (stop_) return;
+      }
+      if (!ReadOne()) return;
     }
   }
 
@@ -276,17 +314,20 @@ class ParseAheadReader {
   const BlockRead read_;
   const BlockParse parse_;
   const std::size_t maxBlocks_;
-  bool ended_ = false;
-  std::unique_ptr<AheadBlock> front_;
-  std::vector<std::unique_ptr<AheadBlock>> spare_;  // taken, to be read into again
+  std::unique_ptr<AheadBlock> front_;  // the consumer's
   std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable ready_;
+  std::condition_variable work_;   // a block to parse, or stop
+  std::condition_variable ready_;  // a block parsed, or the blocks are over
+  std::condition_variable space_;  // a block taken, or stop
+  // Guarded by mutex_:
+  bool ended_ = false;
+  std::vector<std::unique_ptr<AheadBlock>> spare_;  // taken, to be read into again
   std::deque<std::unique_ptr<AheadBlock>> blocks_;
   std::size_t next_ = 0;    // the next block to parse, counted from the first
   std::size_t popped_ = 0;  // blocks taken off blocks_
   bool stop_ = false;
   std::vector<std::thread> helpers_;
+  std::thread reader_;
 };
 
 }  // namespace
@@ -395,7 +436,7 @@ std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
     constexpr std::size_t kLimit = 1 << 22;
     try {
       in.ahead = std::make_unique<ParseAheadReader>(
-          bytes, parseThreads_,
+          bytes, parseThreads_, bytes.NeverWaits(),
           [&bytes, size](std::string& block) { return bytes.ReadBlock(block, size, kLimit); },
           [](std::string_view block, BlockItems& items) {
             InputRecord scratch;
