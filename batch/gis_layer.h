@@ -51,7 +51,8 @@ class StationLayer : public OutputStream {
   // Puts the finished file in place; false after any failure.
   [[nodiscard]] virtual bool Commit() = 0;
   virtual const std::string& path() const = 0;
-  // Commit rewrites the target in place (a GeoJSON file with several links).
+  // Commit rewrites the target in place (a file with several links; for a
+  // GeoPackage also a device or a FIFO).
   virtual bool writesInPlace() const = 0;
   // The bytes already delivered to a GeoJSON target written directly.
   virtual std::uint64_t bytesDelivered() const = 0;

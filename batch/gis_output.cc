@@ -1,14 +1,7 @@
 #include "batch/gis_output.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "batch/file_identity.h"
 #include "batch/temporaries.h"
@@ -227,30 +220,25 @@ std::string LastGdalError(const char* otherwise) {
 }  // namespace
 
 struct GisStationLayer::Layer {
-  std::string target;  // the path with its links followed, as an OutputFile's
-  std::string temporary;
-  // Of the temporary file and SQLite's journal beside it, so that a signal
-  // removes them too.
-  std::array<int, 2> slots = {-1, -1};
+  // Built under a temporary name and put in place as any output's file is.
+  OutputFile file;
+  // SQLite's journal beside the temporary file, known so that a signal
+  // removes it too.
+  std::string journal;
+  int journalSlot = -1;
   GDALDataset* dataset = nullptr;
   OGRLayer* layer = nullptr;
   std::vector<std::string> names;
   std::vector<OGRFieldType> types;
   std::uint64_t inTransaction = 0;
-  bool committed = false;
+  explicit Layer(const std::string& path) : file(path) {}
+  Layer(const Layer&) = delete;
+  Layer& operator=(const Layer&) = delete;
   ~Layer() {
+    // Closed before `file` removes the temporary file, unless committed.
     if (dataset != nullptr) GDALClose(dataset);
-    if (!committed && !temporary.empty()) {
-      std::remove(temporary.c_str());
-      std::remove((temporary + "-journal").c_str());
-    }
-    Forget();
-  }
-  void Forget() {
-    for (int& slot : slots) {
-      ForgetTemporary(slot);
-      slot = -1;
-    }
+    if (!journal.empty()) std::remove(journal.c_str());
+    ForgetTemporary(journalSlot);
   }
 };
 
@@ -280,17 +268,15 @@ bool GisStationLayer::Open() {
   GDALAllRegister();
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
   if (driver == nullptr) return Fail("cannot write " + path_ + ": GDAL has no GeoPackage driver");
-  static std::atomic<unsigned> counter{0};
-  layer_ = std::make_unique<Layer>();
-  layer_->target = FollowLinks(path_);
-  layer_->temporary = FolderOf(layer_->target) + "." + BaseNameOf(layer_->target) + ".tmp" +
-                      std::to_string(::getpid()) + "." + std::to_string(counter++) + ".gpkg";
-  layer_->slots = {RegisterTemporary(layer_->temporary, false),
-                   RegisterTemporary(layer_->temporary + "-journal", false)};
+  layer_ = std::make_unique<Layer>(path_);
+  // GDAL wants the extension on the file it creates.
+  if (!layer_->file.OpenForName(".gpkg")) return Fail(layer_->file.error());
+  const std::string& temporary = layer_->file.temporaryPath();
+  layer_->journal = temporary + "-journal";
+  layer_->journalSlot = RegisterTemporary(layer_->journal, false);
   CPLErrorReset();
-  layer_->dataset = driver->Create(layer_->temporary.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+  layer_->dataset = driver->Create(temporary.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
   if (layer_->dataset == nullptr) {
-    layer_->temporary.clear();
     return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot create it"));
   }
   OGRSpatialReference wgs84;
@@ -444,6 +430,7 @@ bool GisStationLayer::Finish() {
   if (!committed || CPLGetLastErrorType() >= CE_Failure) {
     return Fail("cannot write " + path_ + ": " + LastGdalError("the file cannot be closed"));
   }
+  if (!layer_->file.Finish()) return Fail(layer_->file.error());
   finished_ = true;
   return true;
 }
@@ -452,28 +439,25 @@ bool GisStationLayer::Commit() {
   // A layer that failed, or is still open, must not replace the file.
   if (!error_.empty()) return false;
   if (!finished_) return Fail("cannot write " + path_ + ": committed before it was finished");
-  if (json_) return json_->Commit() || Fail(json_->error());
-  if (std::rename(layer_->temporary.c_str(), layer_->target.c_str()) != 0) {
-    return Fail("cannot write " + path_ + ": " + std::strerror(errno));
-  }
-  layer_->committed = true;
-  layer_->Forget();
-  return true;
+  OutputFile& file = json_ ? *json_ : layer_->file;
+  return file.Commit() || Fail(file.error());
 }
 
 bool GisStationLayer::CheckCommittable() {
   if (!error_.empty()) return false;
-  if (json_) return json_->CheckCommittable() || Fail(json_->error());
-  if (!layer_) return Fail("cannot write " + path_ + ": the layer is not open");
-  struct stat info {};
-  if (::stat(layer_->target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    return Fail("cannot rename to " + path_ + ": " + std::strerror(EISDIR));
-  }
-  const std::string folder = FolderOf(layer_->target);
-  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
-    return Fail("cannot rename to " + path_ + ": " + std::strerror(errno));
-  }
-  return true;
+  if (!json_ && !layer_) return Fail("cannot write " + path_ + ": the layer is not open");
+  OutputFile& file = json_ ? *json_ : layer_->file;
+  return file.CheckCommittable() || Fail(file.error());
+}
+
+bool GisStationLayer::writesInPlace() const {
+  if (json_) return json_->writesInPlace();
+  return layer_ && layer_->file.writesInPlace();
+}
+
+std::uint64_t GisStationLayer::bytesDelivered() const {
+  // A GeoPackage reaches its target only at Commit.
+  return json_ ? json_->bytesDelivered() : 0;
 }
 
 std::string GisStationLayer::OmissionWarning() const {

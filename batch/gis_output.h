@@ -5,8 +5,8 @@
 //
 // The workers render each station as one GeoJSON Feature line
 // (AppendStationFeature); the layer, an OutputStream like any table's
-// file, takes those lines in order. Like an OutputFile it is written under a
-// temporary name and renamed only on Commit.
+// file, takes those lines in order. Its file is an OutputFile: written under
+// a temporary name and put in place only on Commit, as every output is.
 #pragma once
 
 #include <cstdint>
@@ -38,12 +38,13 @@ class GisStationLayer : public StationLayer {
   [[nodiscard]] bool Write(std::string_view lines) override;
   [[nodiscard]] bool Finish() override;
   [[nodiscard]] bool CheckCommittable() override;
-  // Renames the finished file into place; false after any failure.
+  // Puts the finished file in place as OutputFile::Commit does; false after
+  // any failure.
   [[nodiscard]] bool Commit() override;
   const std::string& error() const override { return error_; }
   const std::string& path() const override { return path_; }
-  bool writesInPlace() const override { return json_ && json_->writesInPlace(); }
-  std::uint64_t bytesDelivered() const override { return json_ ? json_->bytesDelivered() : 0; }
+  bool writesInPlace() const override;
+  std::uint64_t bytesDelivered() const override;
 
   std::uint64_t stationsPlaced() const { return placed_; }
   // "3 stations without a longitude left out of stations.gpkg: A, B, C";

@@ -1,14 +1,23 @@
 // End to end: the built smr-batch writing the station table as a GIS layer,
 // read back with OGR and with Python's json against the CSV table of the
 // same input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gdal_priv.h"
@@ -70,6 +79,23 @@ std::vector<std::string> Names(const TempDir& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// The stations of a layer file as OGR reads it; -1 when it is no layer.
+GIntBig PlacedStations(const std::string& path) {
+  GDALAllRegister();
+  std::unique_ptr<GDALDataset> dataset(
+      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  if (!dataset || dataset->GetLayerCount() != 1) return -1;
+  return dataset->GetLayer(0)->GetFeatureCount();
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+constexpr const char* kLayerNames[] = {"s.gpkg", "s.geojson"};
 
 TEST(SmrBatchGis, AGeoPackageIsThePlacedRowsOfTheStationTable) {
   const TempDir dir;
@@ -236,6 +262,143 @@ TEST(SmrBatchGis, AFailedRunLeavesAnOlderLayerAsItWas) {
       EXPECT_EQ(Names(dir), (std::vector<std::string>{"bad.csv", "empty.csv", "in.csv", "link.csv",
                                                       std::string(name)}))
           << c.arguments.back();
+    }
+  }
+}
+
+// A layer's file takes its name as every other output's does: a file with
+// several hard links is rewritten in place, so that its links stay; a
+// replaced file keeps its mode, and its owner and group where they may be
+// given.
+TEST(SmrBatchGis, ALayerKeepsTheLinksModeAndOwnerOfTheFileItReplaces) {
+  struct Case {
+    const char* what;
+    bool rootOnly;  // only root may give a file to another owner
+    std::function<void(const TempDir&, const std::string& name)> before;
+    std::function<void(const TempDir&, const std::string& name)> check;
+  };
+  const Case kCases[] = {
+      {"hard links stay", false,
+       [](const TempDir& d, const std::string& name) {
+         d.Write(name, "old\n");
+         ASSERT_EQ(::link(d.File(name).c_str(), d.File("other-" + name).c_str()), 0);
+       },
+       [](const TempDir& d, const std::string& name) {
+         EXPECT_TRUE(d.Read("other-" + name) == d.Read(name));  // a GeoPackage is binary
+         EXPECT_EQ(StatOf(d.File(name)).st_ino, StatOf(d.File("other-" + name)).st_ino);
+         EXPECT_EQ(StatOf(d.File(name)).st_nlink, 2u);
+       }},
+      {"the mode is kept", false,
+       [](const TempDir& d, const std::string& name) {
+         d.Write(name, "old\n");
+         ASSERT_EQ(::chmod(d.File(name).c_str(), 0600), 0);
+       },
+       [](const TempDir& d, const std::string& name) {
+         EXPECT_EQ(StatOf(d.File(name)).st_mode & 07777, 0600u);
+       }},
+      {"the owner is kept", true,
+       [](const TempDir& d, const std::string& name) {
+         d.Write(name, "old\n");
+         ASSERT_EQ(::chown(d.File(name).c_str(), 4321, 8765), 0);
+       },
+       [](const TempDir& d, const std::string& name) {
+         EXPECT_EQ(StatOf(d.File(name)).st_uid, 4321u);
+         EXPECT_EQ(StatOf(d.File(name)).st_gid, 8765u);
+       }},
+  };
+  for (const char* name : kLayerNames) {
+    for (const Case& c : kCases) {
+      if (c.rootOnly && ::getuid() != 0) continue;
+      const TempDir dir;
+      dir.Write("in.csv", Input());
+      c.before(dir, name);
+      const std::vector<std::string> before = Names(dir);
+      const ProcessResult run = RunBatch(dir, {"--quiet", "--stations", name, "in.csv"});
+      EXPECT_EQ(run.exitStatus, 0) << name << ", " << c.what << ": " << run.errors;
+      EXPECT_EQ(PlacedStations(dir.File(name)), 3) << name << ", " << c.what;
+      c.check(dir, name);
+      EXPECT_EQ(Names(dir), before) << name << ", " << c.what;  // no temporary file left
+    }
+  }
+}
+
+// A FIFO takes the layer and stays a FIFO: a GeoPackage, which is built in a
+// temporary file, is copied into it once the run has succeeded.
+TEST(SmrBatchGis, AFifoTakesTheLayerAndStaysAFifo) {
+  for (const char* name : kLayerNames) {
+    const TempDir dir;
+    dir.Write("in.csv", Input());
+    ASSERT_EQ(::mkfifo(dir.File(name).c_str(), 0644), 0);
+    // A reader that does not block the open, drained while the run goes:
+    // a GeoPackage is larger than the pipe holds.
+    const int reader = ::open(dir.File(name).c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> ended{false};
+    std::string got;
+    std::thread drain([&] {
+      char buffer[4096];
+      while (true) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) {
+          got.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 && ended) {
+          break;  // no writer, and none to come
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+    });
+    const ProcessResult run = RunBatch(dir, {"--quiet", "--stations", name, "in.csv"});
+    ended = true;
+    drain.join();
+    ::close(reader);
+    EXPECT_EQ(run.exitStatus, 0) << name << ": " << run.errors;
+    EXPECT_TRUE(S_ISFIFO(StatOf(dir.File(name)).st_mode)) << name;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"in.csv", name}));
+    const std::string copy = std::string("copy-") + name;
+    dir.Write(copy, got);
+    EXPECT_EQ(PlacedStations(dir.File(copy)), 3) << name;
+  }
+}
+
+// A device takes the layer and stays a device; one that cannot take it all
+// fails the run before any other output is replaced.
+TEST(SmrBatchGis, ADeviceTakesTheLayerAndStaysADevice) {
+  struct Case {
+    const char* device;
+    unsigned minor;  // of the memory devices: 3 null, 7 full
+    int exitStatus;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"null", 3, 0, nullptr},
+      {"full", 7, 1, "No space left on device"},
+  };
+  for (const char* layer : kLayerNames) {
+    for (const Case& c : kCases) {
+      const TempDir dir;
+      dir.Write("in.csv", Input());
+      dir.Write("y.csv", "old\n");
+      const std::string name = std::string(c.device) + "-" + layer;
+      if (::mknod(dir.File(name).c_str(), S_IFCHR | 0666, makedev(1, c.minor)) != 0) {
+        GTEST_SKIP() << "mknod is not allowed here (" << std::strerror(errno)
+                     << "): device targets not tested";
+      }
+      const ProcessResult run =
+          RunBatch(dir, {"--quiet", "--years", "y.csv", "--stations", name, "in.csv"});
+      EXPECT_EQ(run.exitStatus, c.exitStatus) << name << ": " << run.errors;
+      EXPECT_TRUE(S_ISCHR(StatOf(dir.File(name)).st_mode)) << name;
+      std::vector<std::string> names = {"in.csv", name, "y.csv"};
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(Names(dir), names);
+      if (c.reason == nullptr) {
+        EXPECT_EQ(run.errors, "smr-batch: warning: 1 station without a longitude left out of " +
+                                  name + ": NOLON\n");
+        EXPECT_TRUE(dir.Read("y.csv").starts_with("station,")) << name;
+      } else {
+        EXPECT_EQ(run.errors, "smr-batch: cannot write " + name + ": " + c.reason + "\n");
+        EXPECT_EQ(dir.Read("y.csv"), "old\n") << name;
+      }
     }
   }
 }

@@ -49,29 +49,53 @@ void OutputFile::ForgetTemporary() {
   slot_ = -1;
 }
 
-bool OutputFile::Open() {
+bool OutputFile::Open() { return OpenTarget(false, ""); }
+
+bool OutputFile::OpenForName(std::string_view extension) {
+  if (mode_ == Mode::StandardOutput) return Fail("write", ESPIPE);
+  return OpenTarget(true, extension);
+}
+
+bool OutputFile::OpenTarget(bool byName, std::string_view extension) {
   if (mode_ == Mode::StandardOutput) {
     fd_ = STDOUT_FILENO;
     return true;
   }
+  byName_ = byName;
   target_ = FollowLinks(path_);
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) return Fail("write", EISDIR);
-  if (exists && !S_ISREG(info.st_mode)) {
+  if (exists && !S_ISREG(info.st_mode) && !byName) {
     // A device or a FIFO cannot be replaced by a file; it takes the bytes.
     mode_ = Mode::Direct;
     fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     return fd_ >= 0 || Fail("open", errno);
   }
-  mode_ = exists && info.st_nlink > 1 ? Mode::InPlace : Mode::Replace;
+  // A library needs a file of its own, which a device or a FIFO then takes
+  // whole at Commit.
+  const bool copied = exists && (info.st_nlink > 1 || !S_ISREG(info.st_mode));
+  mode_ = copied ? Mode::InPlace : Mode::Replace;
   if (mode_ == Mode::InPlace && ::access(target_.c_str(), W_OK) != 0) return Fail("write", errno);
+  keep_ = exists && mode_ == Mode::Replace;
+  owner_ = info.st_uid;
+  group_ = info.st_gid;
+  permissions_ = info.st_mode & 07777;
   // The pid and a counter make the name unique among runs and outputs; the
   // mode 0666 lets the umask decide the permissions of a new file.
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = FolderOf(target_) + "." + BaseNameOf(target_) + ".tmp" +
-                 std::to_string(::getpid()) + "." + std::to_string(counter++);
+                 std::to_string(::getpid()) + "." + std::to_string(counter++) +
+                 std::string(extension);
+    if (byName) {
+      // The library creates the file; a name taken (by a run of the same
+      // pid long gone) is passed over, never handed to it.
+      struct stat taken {};
+      if (::lstat(temporary_.c_str(), &taken) == 0) continue;
+      slot_ = RegisterTemporary(temporary_, false);
+      return true;
+    }
     slot_ = RegisterTemporary(temporary_, false);  // before it exists: a signal may come next
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) break;
@@ -82,14 +106,18 @@ bool OutputFile::Open() {
       return Fail("create", error);
     }
   }
-  if (exists && mode_ == Mode::Replace) {
-    // The owner first: changing it clears the set-user-ID bits.
-    if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
-      (void)::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
-    }
-    (void)::fchmod(fd_, info.st_mode & 07777);
+  if (fd_ < 0) {
+    temporary_.clear();
+    return Fail("create", EEXIST);
   }
+  if (keep_) KeepOwnerAndMode(fd_);
   return true;
+}
+
+void OutputFile::KeepOwnerAndMode(int fd) const {
+  // The owner first: changing it clears the set-user-ID bits.
+  if (::fchown(fd, owner_, group_) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), group_);
+  (void)::fchmod(fd, permissions_);
 }
 
 bool OutputFile::Write(std::string_view bytes) {
@@ -112,6 +140,17 @@ bool OutputFile::Flush() {
 }
 
 bool OutputFile::Finish() {
+  if (byName_) {
+    // The library has written and closed the file.
+    if (!error_.empty()) return false;
+    if (temporary_.empty()) return Fail("write", EBADF);
+    if (!keep_) return true;
+    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return Fail("write", errno);
+    KeepOwnerAndMode(fd);
+    ::close(fd);
+    return true;
+  }
   if (fd_ < 0) return error_.empty() ? Fail("write", EBADF) : false;
   if (!Flush()) return false;
   const int fd = fd_;
@@ -155,7 +194,8 @@ bool OutputFile::CopyInPlace() {
   const int in = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Fail("write", errno);
   struct stat info {};
-  const int out = ::fstat(in, &info) == 0 ? ::open(target_.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+  const int out =
+      ::fstat(in, &info) == 0 ? ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY) : -1;
   if (out < 0) {
     const int error = errno;
     ::close(in);
@@ -166,8 +206,11 @@ bool OutputFile::CopyInPlace() {
     ::close(out);
     return Fail("write", error);
   };
+  // A device or a FIFO just takes the bytes.
+  struct stat target {};
+  const bool regular = ::fstat(out, &target) == 0 && S_ISREG(target.st_mode);
   // Nothing is overwritten until the disk holds room for all of it.
-  const int reserved = ::posix_fallocate(out, 0, info.st_size);
+  const int reserved = regular ? ::posix_fallocate(out, 0, info.st_size) : 0;
   if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) return failed(reserved);
   std::string chunk(kBufferBytes, '\0');
   std::uint64_t written = 0;
@@ -178,7 +221,7 @@ bool OutputFile::CopyInPlace() {
     if (got == 0) break;
     if (!WriteAll(out, chunk.data(), static_cast<std::size_t>(got), written)) return failed(errno);
   }
-  if (::ftruncate(out, info.st_size) != 0) return failed(errno);
+  if (regular && ::ftruncate(out, info.st_size) != 0) return failed(errno);
   ::close(in);
   if (::close(out) != 0) return Fail("write", errno);
   ::unlink(temporary_.c_str());

@@ -6,8 +6,13 @@
 // half-written file in place of an older one. A file with several hard links
 // is instead rewritten in place from the finished temporary file, so that
 // its links stay. A name that is no regular file (a device, a FIFO, a
-// terminal) and "-", standard output, are written directly.
+// terminal) and "-", standard output, are written directly. A file that a
+// library writes by its name (a GeoPackage) takes its name the same ways,
+// except that a target that is no regular file takes the finished file's
+// bytes at Commit, as a file with several links does.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -34,6 +39,12 @@ class OutputFile : public OutputStream {
   // Creates the temporary file, or opens a target that is written directly
   // (nothing for standard output). Fails for a folder.
   [[nodiscard]] bool Open();
+  // For a file that a library creates and writes by its name: chooses, as
+  // Open does, how the finished file will take its name, and gives it a
+  // temporary name (ending in `extension`, not yet taken) for the library to
+  // create; Write is not used. Call Finish once the library has closed it.
+  [[nodiscard]] bool OpenForName(std::string_view extension);
+  const std::string& temporaryPath() const { return temporary_; }
   [[nodiscard]] bool Write(std::string_view bytes) override;
   // Flushes and closes the file; every write is checked by now. Standard
   // output closed by its reader (EPIPE) ends the process by SIGPIPE, its
@@ -61,8 +72,12 @@ class OutputFile : public OutputStream {
 
  private:
   enum class Mode : std::uint8_t { StandardOutput, Direct, Replace, InPlace };
+  [[nodiscard]] bool OpenTarget(bool byName, std::string_view extension);
   [[nodiscard]] bool Flush();
   [[nodiscard]] bool CopyInPlace();
+  // Gives the open temporary file the owner, group and mode of the file it
+  // replaces, where the user may set them.
+  void KeepOwnerAndMode(int fd) const;
   bool Fail(const char* what, int error);
   void ForgetTemporary();
 
@@ -72,6 +87,11 @@ class OutputFile : public OutputStream {
   int slot_ = -1;  // of the temporary file among the process's temporaries
   int fd_ = -1;
   Mode mode_;
+  bool byName_ = false;  // written by a library (OpenForName)
+  bool keep_ = false;    // of a file replaced: its owner, group and mode
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t permissions_ = 0;
   std::string buffer_;
   std::string error_;
   std::uint64_t delivered_ = 0;

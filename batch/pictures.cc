@@ -110,8 +110,21 @@ bool PictureFolder::CheckCommittable() {
       error_ = "cannot create the folder " + folder_ + ": not a folder";
       return false;
     }
-    return ::access(target_.c_str(), W_OK | X_OK) == 0 ||
-           Fail("cannot write to the folder " + folder_, errno);
+    if (::access(target_.c_str(), W_OK | X_OK) != 0) {
+      return Fail("cannot write to the folder " + folder_, errno);
+    }
+    // A picture's name taken by a folder would stop Commit midway, after
+    // the tables and some pictures have taken their names.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(staging_, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      struct stat taken {};
+      if (::lstat((target_ + "/" + name).c_str(), &taken) == 0 && S_ISDIR(taken.st_mode)) {
+        return Fail("cannot move a picture into " + folder_ + "/" + name, EISDIR);
+      }
+    }
+    return !error || Fail("cannot read the pictures of " + folder_, error.value());
   }
   const std::string parent = FolderOf(target_);
   return ::access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0 ||

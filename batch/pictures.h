@@ -42,7 +42,8 @@ class PictureFolder {
   std::string NameFor(std::string_view stationName) { return namer_.NameFor(stationName); }
   [[nodiscard]] bool Write(const Picture& picture);
   // Whether the pictures can still be moved in: the folder is a writable
-  // folder, or missing in a writable one.
+  // folder whose files of the pictures' names are no folders, or missing in
+  // a writable one.
   [[nodiscard]] bool CheckCommittable();
   // Moves the staged pictures into the folder, creating it when missing.
   [[nodiscard]] bool Commit();

@@ -307,7 +307,12 @@ TEST(SmrBatch, PicturesKeepTheWholeName) {
   const std::string svg = dir.Read("pictures/" + file);
   ASSERT_FALSE(svg.empty()) << file;
   EXPECT_NE(svg.find(">ALPHA " + std::string(110, 'L') + " &lt;x&gt;</text>"), std::string::npos);
-  EXPECT_NE(dir.Read("page.html").find("<a href=\"pictures/" + file + "\">"), std::string::npos);
+  // The page shows the whole name too, in its cell and its picture's summary.
+  const std::string page = dir.Read("page.html");
+  const std::string shown = "ALPHA " + std::string(110, 'L') + " &lt;x&gt;";
+  EXPECT_NE(page.find("<a href=\"pictures/" + file + "\">" + shown + "</a></td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<summary>calendar of " + shown + "</summary>"), std::string::npos);
   EXPECT_TRUE(dir.Exists("pictures/BETA.svg"));
   // A classic record's longitude is shown too.
   const ProcessResult classic = dir.Run({"--quiet", "--plots", "old", "two_stations.dat"});

@@ -282,6 +282,27 @@ TEST(SmrBatchOutputs, AFailedRunLeavesEveryOlderOutputAsItWas) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "p"}));
 }
 
+// A picture's name taken by a folder in the picture folder fails the run
+// before any output is replaced, not after the tables and the other
+// pictures have taken their names.
+TEST(SmrBatchOutputs, APictureNameTakenByAFolderFailsBeforeAnythingIsReplaced) {
+  const TempDir dir;
+  dir.Write("in.dat", Stations(3));
+  dir.Write("y.csv", "older years\n");
+  std::filesystem::create_directories(dir.File("p/STATION_2.svg"));
+  dir.Write("p/STATION_2.svg/mine.txt", "mine\n");
+  dir.Write("p/STATION_1.svg", "older picture\n");
+  const ProcessResult run =
+      RunBatch(dir, {"--quiet", "--years", "y.csv", "--plots", "p", "in.dat"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors, "smr-batch: cannot move a picture into p/STATION_2.svg: Is a directory\n");
+  EXPECT_EQ(dir.Read("y.csv"), "older years\n");
+  EXPECT_EQ(dir.Read("p/STATION_1.svg"), "older picture\n");
+  EXPECT_EQ(Names(dir.File("p")), (std::vector<std::string>{"STATION_1.svg", "STATION_2.svg"}));
+  EXPECT_EQ(dir.Read("p/STATION_2.svg/mine.txt"), "mine\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "p", "y.csv"}));
+}
+
 TEST(SmrBatchOutputs, AnOutputThatIsAnInputOrAnotherOutputIsAUsageError) {
   struct Case {
     std::vector<std::string> arguments;

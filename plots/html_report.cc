@@ -212,7 +212,9 @@ std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embed
 std::string HtmlStationRows(const smr::StationResult& station, std::size_t index, bool embed,
                             std::string_view svg, std::string_view svgHref,
                             const StationFacts* facts) {
-  const std::string name = StationNameText(station);
+  // The whole name as the input gave it: a CSV name may run past the
+  // record's 16 columns.
+  const std::string name = PictureNameText(station, facts);
   std::string out = "<tbody id=\"s" + std::to_string(index) + "\"><tr class=\"station\">";
   if (svgHref.empty()) {
     Cell(out, name);

@@ -29,8 +29,9 @@ namespace plots {
 // Station `index` (from 1) of the page: its table row and, when `embed`, its
 // picture. `svg`: the picture as StationSvg made it, or empty to have it drawn
 // here when it is embedded. `svgHref`: the picture file relative to the page,
-// linked from the station's name; empty for none. `facts`: the whole id,
-// shown after the name, and the latitude as given; null: the first record's.
+// linked from the station's name; empty for none. `facts`: the whole name,
+// the whole id, shown after the name, and the latitude as given; null: the
+// first record's.
 [[nodiscard]] std::string HtmlStationRows(const smr::StationResult& station, std::size_t index,
                                           bool embed, std::string_view svg = {},
                                           std::string_view svgHref = {},

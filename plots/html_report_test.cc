@@ -160,10 +160,19 @@ TEST(HtmlReport, StationRowShowsTheFactsAsGiven) {
        "<td>ROW</td><td>USW00094846</td><td class=\"n\" data-v=\"-25.9950\">25.995° S</td>"},
       {{"<72530>", 40.5, std::nullopt, ""},
        "<td>ROW</td><td>&lt;72530&gt;</td><td class=\"n\" data-v=\"40.5000\">40.5° N</td>"},
+      // The whole name, past the record's 16 columns, trimmed and escaped.
+      {{"C1", 10.0, 20.0, " ROW <North> & \"Far\" Ridge "},
+       "<td>ROW &lt;North&gt; &amp; &quot;Far&quot; Ridge</td><td>C1</td>"},
   };
   for (const Case& c : kCases) {
     const std::string row = HtmlStationRows(station, 1, true, {}, {}, &c.facts);
     EXPECT_NE(row.find(c.cells), std::string::npos) << row.substr(0, 400);
+    const std::string name = EscapeMarkup(PictureNameText(station, &c.facts));
+    EXPECT_NE(row.find("<summary>calendar of " + name + "</summary>"), std::string::npos)
+        << c.cells;
+    const std::string linked = HtmlStationRows(station, 1, false, {}, "s.svg", &c.facts);
+    EXPECT_NE(linked.find("<a href=\"s.svg\">" + name + "</a></td>"), std::string::npos)
+        << linked.substr(0, 400);
     // The embedded picture carries them too.
     EXPECT_NE(row.find(EscapeMarkup(FactsText(c.facts))), std::string::npos) << c.cells;
   }

@@ -42,8 +42,8 @@ std::string MostFrequentTemperatureRegime(const smr::StationResult& station);
 
 // The name of the station's first record, trimmed; empty without years.
 std::string StationNameText(const smr::StationResult& station);
-// The picture's title: the whole name of `facts`, trimmed, when it has one;
-// StationNameText otherwise.
+// The name the picture's title and the page's row show: the whole name of
+// `facts`, trimmed, when it has one; StationNameText otherwise.
 std::string PictureNameText(const smr::StationResult& station, const StationFacts* facts);
 // The code of the station's first record, trimmed; empty without years.
 std::string StationCodeText(const smr::StationResult& station);
