@@ -15,7 +15,8 @@
 namespace batch {
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 20;
+// Larger writes go out without being copied into the buffer first.
+constexpr std::size_t kBufferBytes = 1 << 18;
 
 bool WriteAll(int fd, const char* bytes, std::size_t size, std::uint64_t& written) {
   std::size_t done = 0;
@@ -122,20 +123,28 @@ void OutputFile::KeepOwnerAndMode(int fd) const {
 
 bool OutputFile::Write(std::string_view bytes) {
   if (fd_ < 0) return error_.empty() ? Fail("write", EBADF) : false;
-  buffer_.append(bytes);
-  return buffer_.size() < kBufferBytes || Flush();
+  if (bytes.size() < kBufferBytes) {
+    buffer_.append(bytes);
+    return buffer_.size() < kBufferBytes || Flush();
+  }
+  return Flush() && Send(bytes);
 }
 
 bool OutputFile::Flush() {
+  if (!Send(buffer_)) return false;
+  buffer_.clear();
+  return true;
+}
+
+bool OutputFile::Send(std::string_view bytes) {
   std::uint64_t written = 0;
-  const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size(), written);
+  const bool ok = WriteAll(fd_, bytes.data(), bytes.size(), written);
   const int error = errno;
   if (mode_ == Mode::StandardOutput || mode_ == Mode::Direct) delivered_ += written;
   if (!ok) {
     if (error == EPIPE && mode_ == Mode::StandardOutput) EndByBrokenPipe();
     return Fail("write", error);
   }
-  buffer_.clear();
   return true;
 }
 

@@ -74,6 +74,8 @@ class OutputFile : public OutputStream {
   enum class Mode : std::uint8_t { StandardOutput, Direct, Replace, InPlace };
   [[nodiscard]] bool OpenTarget(bool byName, std::string_view extension);
   [[nodiscard]] bool Flush();
+  // Writes the bytes out whole; the bytes delivered counted.
+  [[nodiscard]] bool Send(std::string_view bytes);
   [[nodiscard]] bool CopyInPlace();
   // Gives the open temporary file the owner, group and mode of the file it
   // replaces, where the user may set them.
