@@ -51,11 +51,11 @@ clang: setup
 	@$(BUILD_CLANG)/climate/power_test --gtest_brief=1
 
 # ThreadSanitizer over the tests that run threads: the pipeline's, the input
-# read ahead, and those that run the built smr-batch (instrumented too) on
-# several threads; only smr-batch and batch_test are built. Any report fails
-# the run and is kept in $(BUILD_TSAN)/tsan-reports. The test of too little
-# address space for the threads cannot run under the sanitizer.
-TSAN_TESTS ?= Thread|^Pipeline\.|^SmrBatchSignals\.|AnExceptionOnAWorker|AFailedRunLeavesEveryOlderOutput
+# read ahead, and those that run the built smr-batch (instrumented too), whose
+# threads default to one per core; only smr-batch and batch_test are built.
+# Any report fails the run and is kept in $(BUILD_TSAN)/tsan-reports. The test
+# of too little address space for the threads cannot run under the sanitizer.
+TSAN_TESTS ?= Thread|^SmrBatch|^Pipeline\.
 TSAN_SKIP  ?= TooFewThreads
 tsan: setup
 	@cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_TSAN=ON -DSMR_BENCH=OFF -DSMR_WERROR=$(WERROR) >/dev/null
