@@ -5,6 +5,7 @@ MAKEFLAGS += --no-print-directory
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_CLANG ?= build-clang
+BUILD_TSAN ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
@@ -17,7 +18,7 @@ TARGETS    ?=
 CLANG_FORMAT ?= clang-format-14
 CLANG_TIDY   ?= clang-tidy-14
 
-.PHONY: all build configure demo check test asan clang setup clean fuzz bench install lint tidy \
+.PHONY: all build configure demo check test asan clang tsan setup clean fuzz bench install lint tidy \
         format format-check
 
 all: build
@@ -49,7 +50,25 @@ clang: setup
 	@$(BUILD_CLANG)/model/model_test --gtest_brief=1
 	@$(BUILD_CLANG)/climate/power_test --gtest_brief=1
 
-check: test asan clang
+# ThreadSanitizer over the tests that run threads: the pipeline's, the input
+# read ahead, and those that run the built smr-batch (instrumented too), whose
+# threads default to one per core; only smr-batch and batch_test are built.
+# Any report fails the run and is kept in $(BUILD_TSAN)/tsan-reports. The test
+# of too little address space for the threads cannot run under the sanitizer.
+TSAN_TESTS ?= Thread|^SmrBatch|^Pipeline\.
+TSAN_SKIP  ?= TooFewThreads
+tsan: setup
+	@cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_TSAN=ON -DSMR_BENCH=OFF -DSMR_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target batch_test smr-batch
+	@rm -rf $(BUILD_TSAN)/tsan-reports && mkdir -p $(BUILD_TSAN)/tsan-reports
+	@TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 log_path=$(abspath $(BUILD_TSAN))/tsan-reports/report" \
+	  ctest --test-dir $(BUILD_TSAN) --output-on-failure --no-tests=error -j $(JOBS) \
+	    -R '$(TSAN_TESTS)' -E '$(TSAN_SKIP)'; status=$$?; \
+	for report in $(BUILD_TSAN)/tsan-reports/report*; do \
+	  if [ -e "$$report" ]; then cat "$$report"; status=1; fi; \
+	done; exit $$status
+
+check: test asan clang tsan
 
 # The style gates: formatting, then clang-tidy (.clang-tidy) over every tracked
 # .cc file with the build's compile commands. clang's -Wsign-conversion is off
@@ -80,7 +99,7 @@ install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) build-fuzz run-demo
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) $(BUILD_TSAN) build-fuzz run-demo
 
 # libFuzzer targets, each run for FUZZ_SECONDS; new crashing inputs land in
 # fuzz/artifacts/ (copy them into fuzz/corpus/<target>/ to keep them replayed).

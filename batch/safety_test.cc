@@ -33,7 +33,7 @@ using testing_support::ProcessResult;
 using testing_support::TempDir;
 
 // The sanitizers reserve far more address space than any limit here allows.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

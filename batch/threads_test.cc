@@ -196,8 +196,8 @@ class Planted {
   std::set<std::string> keys_;
 };
 
-// The places ("FILE:LINE") of the messages on `errors` about `source` that
-// are warnings, or that are not.
+// The places ("FILE:LINE") of the messages on `errors` about one of
+// `sources` that are warnings, or that are not.
 std::string PlacesTold(const std::string& errors, const std::vector<std::string>& sources,
                        bool warnings) {
   std::string places;

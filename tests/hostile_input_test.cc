@@ -123,7 +123,7 @@ TEST(HostileInput, ConstantsNoScratchFieldCanCarryAreAFatalReadError) {
       << run.console;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;  // the sanitizers reserve more than the limit below
 #else
 constexpr bool kSanitized = false;
