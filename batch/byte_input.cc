@@ -12,6 +12,19 @@
 namespace batch {
 namespace {
 constexpr std::size_t kChunk = 1 << 20;
+
+// ReadBlock's default cut, whole lines; `searched`: the unread bytes known to
+// hold no LF past `size`.
+std::size_t LineBlockLength(std::string_view unread, std::size_t size, bool atEnd,
+                            std::size_t searched) {
+  std::size_t end = unread.substr(0, size).rfind('\n');
+  if (end == std::string_view::npos && unread.size() > size) {
+    end = unread.find('\n', std::max(size, searched));
+  }
+  if (end != std::string_view::npos) return end + 1;
+  return atEnd && !unread.empty() ? unread.size() : std::string_view::npos;
+}
+
 }  // namespace
 
 ByteInput::ByteInput(int fd, bool ownsFd) : fd_(fd), ownsFd_(ownsFd) {}
@@ -35,6 +48,7 @@ bool ByteInput::Refill() {
   if (atEnd_) return position_ < buffer_.size();
   // Keep the unread bytes: PeekLine may look ahead over several chunks.
   buffer_.erase(0, position_);
+  dropped_ += position_;
   position_ = 0;
   const std::size_t kept = buffer_.size();
   buffer_.resize(kept + kChunk);
@@ -100,8 +114,10 @@ bool ByteInput::ReadLine(std::string& line, std::size_t maxKeep, bool& truncated
   return true;
 }
 
-bool ByteInput::WouldWait() {
-  if (atEnd_ || std::string_view(buffer_).substr(position_).find('\n') != std::string_view::npos) {
+bool ByteInput::WouldWait(const BlockCut& cut) {
+  const std::string_view unread = std::string_view(buffer_).substr(position_);
+  // A cut at size 0 looks no further than the first record end.
+  if (atEnd_ || (cut ? cut(unread, 0, false) : unread.find('\n')) != std::string_view::npos) {
     return false;
   }
   pollfd ready{fd_, POLLIN, 0};
@@ -117,34 +133,27 @@ bool ByteInput::NeverWaits() const {
   return fd_ < 0 || (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode));
 }
 
-bool ByteInput::ReadBlock(std::string& block, std::size_t size, std::size_t limit) {
+bool ByteInput::ReadBlock(std::string& block, std::size_t size, std::size_t limit,
+                          const BlockCut& cut) {
   block.clear();
-  std::size_t searched = 0;  // unread bytes known to hold no LF past `size`
+  std::size_t searched = 0;
   while (true) {
     const std::string_view unread = std::string_view(buffer_).substr(position_);
-    std::size_t end = std::string_view::npos;
-    // A pipe gives what it holds: the lines already there are a block.
-    if (unread.size() >= size || atEnd_ || unread.find('\n') != std::string_view::npos) {
-      end = unread.substr(0, size).rfind('\n');
-      if (end == std::string_view::npos && unread.size() > size) {
-        end = unread.find('\n', std::max(size, searched));
-      }
+    // The bytes lost to a read error may have ended the last record otherwise.
+    const bool atEnd = atEnd_ && !failed();
+    // Called on whatever is unread, so that a pipe's records already there
+    // are a block.
+    const std::size_t length =
+        cut ? cut(unread, size, atEnd) : LineBlockLength(unread, size, atEnd, searched);
+    if (length == std::string_view::npos) {
+      if (atEnd_ || unread.size() > limit) return false;
+      searched = unread.size();
+      Refill();
+      continue;
     }
-    if (end == std::string_view::npos) {
-      if (atEnd_) {
-        if (unread.empty() || failed() || unread.size() > limit) return false;
-        end = unread.size() - 1;  // the last line, without its LF
-      } else if (unread.size() > limit) {
-        return false;
-      } else {
-        searched = unread.size();
-        Refill();
-        continue;
-      }
-    }
-    if (end + 1 > limit) return false;
-    block.assign(unread.substr(0, end + 1));
-    position_ += end + 1;
+    if (length > limit) return false;
+    block.assign(unread.substr(0, length));
+    position_ += length;
     return true;
   }
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,16 +48,26 @@ class ByteInput {
   // input holds no further byte.
   bool ReadLine(std::string& line, std::size_t maxKeep, bool& truncated);
 
-  // Reads whole lines, at most about `size` bytes of them without waiting
-  // for more input than one line: up to and including the last LF within the
-  // first `size` unread bytes, or the first LF after them, or to the end of
-  // the input; after a read error only up to the last LF.
-  // Nothing is consumed, and false is returned, when no line ends within
-  // `limit` bytes or the input holds no further line.
-  bool ReadBlock(std::string& block, std::size_t size, std::size_t limit);
+  // Where a block of the unread bytes may end: the length of their longest
+  // prefix of whole records of at most `size` bytes, else of the shortest
+  // one, or npos when no record is known to end within them. `atEnd`: no
+  // byte follows them, so the last record ends with them.
+  using BlockCut =
+      std::function<std::size_t(std::string_view unread, std::size_t size, bool atEnd)>;
 
-  // ReadBlock would wait for a pipe or terminal to give more.
-  bool WouldWait();
+  // Reads whole records, at most about `size` bytes of them without waiting
+  // for more input than one record: those the cut gives (by default lines:
+  // up to and including the last LF within the first `size` unread bytes, or
+  // the first LF after them, or to the end of the input). A pipe gives what
+  // it holds: the records already there are a block. After a read error the
+  // end of the input is not a record end.
+  // Nothing is consumed, and false is returned, when no record ends within
+  // `limit` bytes or the input holds no further record.
+  bool ReadBlock(std::string& block, std::size_t size, std::size_t limit, const BlockCut& cut = {});
+
+  // ReadBlock with the same cut would wait for a pipe or terminal to give
+  // more.
+  bool WouldWait(const BlockCut& cut = {});
   // No read can wait for more input to come: bytes in memory or a regular
   // file.
   bool NeverWaits() const;
@@ -65,6 +77,8 @@ class ByteInput {
   const std::string& error() const { return error_; }
   // The file descriptor read; -1 for bytes held in memory.
   int fd() const { return fd_; }
+  // The number of bytes consumed since the start.
+  std::uint64_t consumed() const { return dropped_ + position_; }
 
   static constexpr std::size_t kMaxPeek = 1 << 16;
 
@@ -77,6 +91,7 @@ class ByteInput {
   bool atEnd_ = false;
   std::string buffer_;
   std::size_t position_ = 0;
+  std::uint64_t dropped_ = 0;  // consumed bytes no longer in buffer_
   std::string error_;
 };
 

@@ -39,10 +39,41 @@ TEST(ByteInput, ReadsLinesAcrossChunksOfAFile) {
     ASSERT_EQ(line, expected);
     ASSERT_FALSE(truncated);
   }
+  EXPECT_EQ(input->consumed(), text.size() - 4);  // counted across the chunks read
   ASSERT_TRUE(input->ReadLine(line, 1000, truncated));
   EXPECT_EQ(line, "last");
   EXPECT_FALSE(input->ReadLine(line, 1000, truncated));
   EXPECT_FALSE(input->failed());
+  EXPECT_EQ(input->consumed(), text.size());
+}
+
+TEST(ByteInput, ReadsBlocksOfWholeLinesByDefault) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t size;
+    std::size_t limit;
+    std::vector<std::string> blocks;  // until ReadBlock gives none
+  };
+  const Case kCases[] = {
+      {"up to the last LF within the size", "ab\ncd\nef\n", 7, 100, {"ab\ncd\n", "ef\n"}},
+      {"a line longer than the size whole", "abcdef\ng\n", 2, 100, {"abcdef\n", "g\n"}},
+      {"the last line without its LF", "ab\ncd", 100, 100, {"ab\n", "cd"}},
+      {"CR LF kept", "a\r\nb\r\n", 3, 100, {"a\r\n", "b\r\n"}},
+      {"a line longer than the limit", "ab\ncdefgh\ni\n", 1, 6, {"ab\n"}},
+      {"a line as long as the limit", "ab\ncdefgh\ni\n", 1, 7, {"ab\n", "cdefgh\n", "i\n"}},
+      {"nothing", "", 10, 10, {}},
+  };
+  for (const Case& c : kCases) {
+    ByteInput input(c.text);
+    std::vector<std::string> blocks;
+    std::string block;
+    while (input.ReadBlock(block, c.size, c.limit)) blocks.push_back(block);
+    EXPECT_EQ(blocks, c.blocks) << c.name;
+    std::size_t read = 0;
+    for (const std::string& b : blocks) read += b.size();
+    EXPECT_EQ(input.consumed(), read) << c.name;  // a refused block consumes nothing
+  }
 }
 
 TEST(ByteInput, KeepsTheStartOfALongLine) {

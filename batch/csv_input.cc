@@ -1,8 +1,10 @@
 #include "batch/csv_input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "batch/text.h"
 
@@ -96,6 +98,16 @@ void CsvReader::EndLine(int c) {
   ++line_;
 }
 
+CsvRead CsvReader::TooLong(CsvRow& row, std::string& reason, bool inQuotes) {
+  SkipRestOfRecord(input_, line_, inQuotes);
+  ReleaseFields(row);
+  constexpr std::size_t kMiB = 1 << 20;
+  reason = "record longer than " + (maxRecordBytes_ % kMiB == 0
+                                        ? std::to_string(maxRecordBytes_ / kMiB) + " MiB"
+                                        : std::to_string(maxRecordBytes_) + " bytes");
+  return CsvRead::BadRow;
+}
+
 CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
   while (true) {
     if (input_.Peek() < 0) return CsvRead::End;
@@ -124,12 +136,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           } else if (c == '\n' || (c == '\r' && input_.Peek() != '\n')) {
             ++line_;  // a line end kept inside the field
           }
-          if (++bytes > kMaxRecordBytes) {
-            SkipRestOfRecord(input_, line_, true);
-            ReleaseFields(row);
-            reason = "record longer than 1 MiB";
-            return CsvRead::BadRow;
-          }
+          if (++bytes > maxRecordBytes_) return TooLong(row, reason, true);
           field.push_back(static_cast<char>(c));
         }
         const int after = input_.Get();
@@ -138,11 +145,8 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           endOfRecord = true;
         } else if (after < 0) {
           endOfRecord = true;
-        } else if (after == separator_ && ++bytes > kMaxRecordBytes) {
-          SkipRestOfRecord(input_, line_, false);
-          ReleaseFields(row);
-          reason = "record longer than 1 MiB";
-          return CsvRead::BadRow;
+        } else if (after == separator_ && ++bytes > maxRecordBytes_) {
+          return TooLong(row, reason, false);
         } else if (after != separator_) {
           SkipRestOfRecord(input_, line_, false);
           reason = "text after the closing quote of field " + std::to_string(count);
@@ -157,12 +161,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           }
           if (c == separator_) {
             // A separator costs a field: it counts toward the bound too.
-            if (++bytes > kMaxRecordBytes) {
-              SkipRestOfRecord(input_, line_, false);
-              ReleaseFields(row);
-              reason = "record longer than 1 MiB";
-              return CsvRead::BadRow;
-            }
+            if (++bytes > maxRecordBytes_) return TooLong(row, reason, false);
             break;
           }
           if (c == '\n' || c == '\r') {
@@ -170,12 +169,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
             endOfRecord = true;
             break;
           }
-          if (++bytes > kMaxRecordBytes) {
-            SkipRestOfRecord(input_, line_, false);
-            ReleaseFields(row);
-            reason = "record longer than 1 MiB";
-            return CsvRead::BadRow;
-          }
+          if (++bytes > maxRecordBytes_) return TooLong(row, reason, false);
           field.push_back(static_cast<char>(c));
         }
       }
@@ -184,6 +178,204 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
     if (count == 1 && !quotedAny && row.fields[0].empty()) continue;  // an empty line
     return CsvRead::Row;
   }
+}
+
+namespace {
+
+// The next place, at or after a position, where one byte may be: memchr over
+// a window at a time, the answer kept until it is passed. No such byte lies
+// between the position and the place, which holds the byte or ends a window
+// or the text. A window grows while the byte is not found, so that a byte
+// the text lacks costs about as much as the text scanned for the others,
+// not the whole text.
+class NextByte {
+ public:
+  // `nearFirst`: the byte is mostly a few bytes on (a quote in quoted
+  // fields), so that the first 16 bytes are best looked at a word at a time
+  // before memchr is called.
+  NextByte(std::string_view text, char byte, bool nearFirst)
+      : text_(text),
+        byte_(byte),
+        nearFirst_(nearFirst),
+        pattern_(kOnes * static_cast<unsigned char>(byte)) {}
+
+  // The positions asked about never decrease.
+  std::size_t From(std::size_t from) {
+    if (from < at_ || (from == at_ && (at_ == text_.size() || text_[at_] == byte_))) return at_;
+    const std::size_t end = std::min(text_.size(), from + window_);
+    if (std::endian::native == std::endian::little && nearFirst_) {
+      for (const std::size_t words = std::min(end, from + 16); from + 8 <= words; from += 8) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text_.data() + from, 8);
+        bytes ^= pattern_;
+        // The lowest flag marks the first byte that matched exactly.
+        const std::uint64_t zero = (bytes - kOnes) & ~bytes & (kOnes << 7);
+        if (zero != 0) {
+          at_ = from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+          window_ = kFirstWindow;
+          return at_;
+        }
+      }
+    }
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): searches bytes, not a C string.
+    const void* hit = std::memchr(text_.data() + from, byte_, end - from);
+    if (hit == nullptr) {
+      at_ = end;
+      window_ = std::min(2 * window_, kMaxWindow);
+    } else {
+      at_ = static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+      window_ = kFirstWindow;
+    }
+    return at_;
+  }
+
+ private:
+  static constexpr std::uint64_t kOnes = 0x0101010101010101;
+  static constexpr std::size_t kFirstWindow = 256;
+  static constexpr std::size_t kMaxWindow = 1 << 20;
+  std::string_view text_;
+  char byte_;
+  bool nearFirst_;
+  std::uint64_t pattern_;  // the byte in every byte of a word
+  std::size_t at_ = 0;
+  std::size_t window_ = kFirstWindow;
+};
+
+constexpr std::size_t kUnknown = std::string_view::npos;
+
+// Where the records of a text end as CsvReader reads them, found without
+// keeping their fields: the reader's states and its count toward the bound,
+// with jumps over the runs between the bytes that change them. Inside
+// quotes only a quote does; outside, a quote, CR or LF (a separator matters
+// only before a quote, which then opens a field).
+class RecordEnds {
+ public:
+  RecordEnds(std::string_view text, char separator, bool atEnd, std::size_t maxRecordBytes)
+      : text_(text),
+        separator_(separator),
+        atEnd_(atEnd),
+        max_(maxRecordBytes),
+        quotes_(text, '"', true),
+        crs_(text, '\r', false),
+        lfs_(text, '\n', false) {}
+
+  // The end of the record at `p` (empty lines there skipped), as positions
+  // that only grow; kUnknown when it depends on bytes past the text. With
+  // only empty lines left, the text's end when at the end.
+  std::size_t After(std::size_t p) {
+    const std::size_t n = text_.size();
+    while (p < n && (text_[p] == '\n' || text_[p] == '\r')) {
+      p = LineEnd(p);
+      if (p == kUnknown) return kUnknown;
+    }
+    if (p == n) return EndOfText();
+    std::size_t bytes = 0;  // toward the bound, as the reader counts them
+    while (true) {
+      if (p < n && text_[p] == '"') {  // a quoted field
+        ++p;
+        while (true) {
+          const std::size_t q = quotes_.From(p);
+          if (bytes + (q - p) > max_) return SkipRest(p + (max_ - bytes) + 1, true);
+          bytes += q - p;
+          if (q == n) return EndOfText();  // unterminated at the end
+          p = q;
+          if (text_[q] != '"') continue;
+          if (q + 1 == n) return EndOfText();
+          const char after = text_[q + 1];
+          p = q + 2;
+          if (after == '"') {  // a doubled quote: one byte of the field
+            if (++bytes > max_) return SkipRest(p, true);
+            continue;
+          }
+          if (after == '\n') return p;
+          if (after == '\r') return LineEnd(q + 1);
+          if (!IsSeparator(after)) return SkipRest(p, false);  // text after the quote
+          if (++bytes > max_) return SkipRest(p, false);
+          break;
+        }
+        continue;
+      }
+      // Unquoted: every byte counts, separators too, up to a quote that
+      // opens a field or the line end.
+      while (true) {
+        const std::size_t s = Special(p);
+        if (bytes + (s - p) > max_) return SkipRest(p + (max_ - bytes) + 1, false);
+        bytes += s - p;
+        if (s == n) return EndOfText();
+        p = s;
+        const char c = text_[s];
+        if (c == '\n') return s + 1;
+        if (c == '\r') return LineEnd(s);
+        if (c != '"') continue;  // a window's end
+        // s - 1 is this record's: a field's first byte is no quote here, and
+        // after a quote inside the text it is that quote.
+        if (IsSeparator(text_[s - 1])) break;
+        if (++bytes > max_) return SkipRest(s + 1, false);  // a quote inside the text
+        p = s + 1;
+      }
+    }
+  }
+
+ private:
+  bool IsSeparator(char byte) const {
+    // As the reader compares a byte read (0 to 255) with its separator.
+    return static_cast<unsigned char>(byte) == separator_;
+  }
+
+  std::size_t EndOfText() const { return atEnd_ ? text_.size() : kUnknown; }
+
+  // After the line end at `p`, a CR or an LF.
+  std::size_t LineEnd(std::size_t p) const {
+    if (text_[p] == '\n') return p + 1;
+    if (p + 1 < text_.size()) return text_[p + 1] == '\n' ? p + 2 : p + 1;
+    return atEnd_ ? p + 1 : kUnknown;  // the LF of a CR LF may follow
+  }
+
+  // The first quote, CR or LF at or after `p`, or a window's end.
+  std::size_t Special(std::size_t p) {
+    return std::min({quotes_.From(p), crs_.From(p), lfs_.From(p)});
+  }
+
+  // SkipRestOfRecord from `p`: to the first line end outside quotes, each
+  // quote turning them on or off.
+  std::size_t SkipRest(std::size_t p, bool inQuotes) {
+    while (true) {
+      const std::size_t s = inQuotes ? quotes_.From(p) : Special(p);
+      if (s == text_.size()) return EndOfText();
+      p = s;
+      const char c = text_[s];
+      if (c == '"') {
+        inQuotes = !inQuotes;
+        ++p;
+      } else if (c == '\n' || c == '\r') {
+        return LineEnd(s);
+      }
+    }
+  }
+
+  std::string_view text_;
+  int separator_;
+  bool atEnd_;
+  std::size_t max_;
+  NextByte quotes_;
+  NextByte crs_;
+  NextByte lfs_;
+};
+
+}  // namespace
+
+std::size_t CsvBlockEnd(std::string_view unread, std::size_t size, char separator, bool atEnd,
+                        std::size_t maxRecordBytes) {
+  RecordEnds ends(unread, separator, atEnd, maxRecordBytes);
+  std::size_t last = std::string_view::npos;  // the last record end within `size`
+  std::size_t p = 0;
+  while (p < unread.size()) {
+    const std::size_t end = ends.After(p);
+    if (end == kUnknown) return last;
+    if (end > size) return last != std::string_view::npos ? last : end;
+    last = p = end;
+  }
+  return last;
 }
 
 CsvDialect DialectOf(char separator) { return {separator, separator == ';'}; }
@@ -364,6 +556,46 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
   }
   ValuesToStationYear(v, record, facts);
   return true;
+}
+
+bool CsvRowToRecord(const CsvRow& row, const CsvSchema& schema, const CsvDialect& dialect,
+                    InputRecord& record, std::string& reason) {
+  if (!CsvRowToStationYear(row, schema, dialect, record.year, record.facts, reason)) return false;
+  if (const auto unusable = run::FindUnusable(record.year)) {
+    reason = run::Describe(*unusable);
+    return false;
+  }
+  run::NormaliseStationYear(record.year);
+  record.stationKey = row.fields[static_cast<std::size_t>(schema.station)];
+  record.stationName = record.stationKey;
+  return true;
+}
+
+std::int64_t ParseCsvBlock(std::string_view block, const CsvSchema& schema,
+                           const CsvDialect& dialect, BlockSink& sink) {
+  // The block is a whole input of its own: CsvBlockEnd cut it where the
+  // reader of the whole file would have ended a record.
+  ByteInput bytes{std::string(block)};
+  CsvReader reader(bytes, dialect.separator, 0);
+  CsvRow row;
+  InputRecord record;
+  std::string reason;
+  while (true) {
+    switch (reader.Next(row, reason)) {
+      case CsvRead::End:
+        return reader.line();
+      case CsvRead::BadRow:
+        sink.Bad(reason, row.line);
+        break;
+      case CsvRead::Row:
+        if (CsvRowToRecord(row, schema, dialect, record, reason)) {
+          sink.Record(record, row.line);
+        } else {
+          sink.Bad(reason, row.line);
+        }
+        break;
+    }
+  }
 }
 
 }  // namespace batch

@@ -2,7 +2,9 @@
 // for a quote, separators and line ends inside quotes, LF, CR LF or CR-only
 // line ends. The separator is a comma, a semicolon (numbers may then use a
 // decimal comma) or a tab. The columns are found by name in the header; see
-// batch/README.md for the schema.
+// batch/README.md for the schema. The records after the header may be cut
+// into blocks on the reading thread (CsvBlockEnd) and parsed on others
+// (ParseCsvBlock).
 #pragma once
 
 #include <array>
@@ -12,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/blocks.h"
 #include "batch/byte_input.h"
+#include "batch/input.h"
 #include "batch/record_facts.h"
 #include "run/station_year.h"
 #include "smr/climate.h"
@@ -54,23 +58,45 @@ enum class CsvRead : std::uint8_t { Row, BadRow, End };
 // Splits the input into records at `separator`. Empty lines are skipped. A
 // bad record (an unterminated quote, text after a closing quote, a record
 // longer than kMaxRecordBytes) is consumed whole and reported with its
-// reason. A CR not followed by LF ends a line as LF does.
+// reason. A CR not followed by LF ends a line as LF does. Next consumes no
+// byte past the record it gives, so that the input may go on in blocks.
 class CsvReader {
  public:
-  explicit CsvReader(ByteInput& input, char separator = ',')
-      : input_(input), separator_(separator) {}
+  static constexpr std::size_t kMaxRecordBytes = 1 << 20;
+
+  // `firstLine`: the number of the input's first line, so that the rest of a
+  // file read in blocks goes on with the lines of the blocks before it.
+  // `maxRecordBytes` other than kMaxRecordBytes is for tests.
+  explicit CsvReader(ByteInput& input, char separator = ',', std::int64_t firstLine = 1,
+                     std::size_t maxRecordBytes = kMaxRecordBytes)
+      : input_(input), separator_(separator), line_(firstLine), maxRecordBytes_(maxRecordBytes) {}
   [[nodiscard]] CsvRead Next(CsvRow& row, std::string& reason);
 
-  static constexpr std::size_t kMaxRecordBytes = 1 << 20;
+  // The line the reader is on: the first line plus the line ends consumed.
+  std::int64_t line() const { return line_; }
 
  private:
   // Consumes the LF of a CR LF after the CR just read; counts the line.
   void EndLine(int c);
+  // Consumes the rest of a record past the bound.
+  CsvRead TooLong(CsvRow& row, std::string& reason, bool inQuotes);
 
   ByteInput& input_;
   char separator_;
-  std::int64_t line_ = 1;
+  std::int64_t line_;
+  std::size_t maxRecordBytes_;
 };
+
+// The length of the longest prefix of `unread`, which starts where a record
+// does, made of whole records as CsvReader consumes them (bad ones included)
+// and of at most `size` bytes; when no record ends within `size` bytes, the
+// shortest such prefix; npos when no record is known to end within `unread`.
+// `atEnd`: nothing follows `unread`, so its end ends the last record; else a
+// CR as its last byte is no known record end, as an LF may follow. Empty
+// lines go with the record after them (at the end, with the last one). The
+// separator is not a quote, CR or LF.
+std::size_t CsvBlockEnd(std::string_view unread, std::size_t size, char separator, bool atEnd,
+                        std::size_t maxRecordBytes = CsvReader::kMaxRecordBytes);
 
 // Where each column is; -1 for an optional column that is absent.
 struct CsvSchema {
@@ -102,6 +128,21 @@ struct CsvSchema {
 [[nodiscard]] bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema,
                                        const CsvDialect& dialect, smr::StationYear& record,
                                        RecordFacts& facts, std::string& reason);
+
+// A row as a record of the input: CsvRowToStationYear's, usable (see
+// run::FindUnusable) and normalised, its key and name the whole station
+// field; its source and line are not set. False with the reason otherwise.
+[[nodiscard]] bool CsvRowToRecord(const CsvRow& row, const CsvSchema& schema,
+                                  const CsvDialect& dialect, InputRecord& record,
+                                  std::string& reason);
+
+// Parses a block of whole records as CsvBlockEnd cuts them, on any thread:
+// each record goes to the sink, a good one through CsvRowToRecord, a bad one
+// with the reason the sequential reader gives, its line counted from 0 at
+// the block's first line. Returns the line ends the block holds, so that the
+// next block's first line is this one's plus them.
+std::int64_t ParseCsvBlock(std::string_view block, const CsvSchema& schema,
+                           const CsvDialect& dialect, BlockSink& sink);
 
 // The values of one row, read and within their ranges: a station name that
 // is not empty, a year, a latitude of -90 to 90 and a longitude of -180 to

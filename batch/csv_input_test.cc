@@ -174,6 +174,24 @@ TEST(CsvReader, RejectsARecordTooLongToHold) {
   EXPECT_EQ(result.rows, (Rows{{"a"}, {"b"}}));
 }
 
+TEST(CsvReader, CountsLinesFromTheFirstGivenAndBoundsRecordsAsGiven) {
+  // Line ends inside quotes, empty lines and a bad record all count.
+  ByteInput input("a\r\n\"b\nc\"\n\n\"x\"y\rlong,er\nd");
+  CsvReader reader(input, ',', 41, 5);
+  EXPECT_EQ(reader.line(), 41);
+  CsvRow row;
+  std::string reason;
+  std::vector<std::string> seen;
+  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+       read = reader.Next(row, reason)) {
+    seen.push_back(std::to_string(row.line) + (read == CsvRead::Row ? " row" : " " + reason));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"41 row", "42 row",
+                                            "45 text after the closing quote of field 1",
+                                            "46 record longer than 5 bytes", "47 row"}));
+  EXPECT_EQ(reader.line(), 47);  // the last line has no line end
+}
+
 std::vector<std::string> Header() {
   std::vector<std::string> names = {"Station", " YEAR ", "latitude", "notes"};
   for (int m = 1; m <= 12; ++m) names.push_back((m < 10 ? "t0" : "t") + std::to_string(m));
@@ -422,6 +440,41 @@ TEST(CsvRowToStationYear, GivesTheReasonForABadRow) {
     RecordFacts facts;
     std::string reason;
     EXPECT_FALSE(CsvRowToStationYear(row, builder.schema, kComma, record, facts, reason)) << c.name;
+    EXPECT_EQ(reason, c.reason) << c.name;
+  }
+}
+
+TEST(CsvRowToRecord, GivesTheNormalisedRecordKeyedByTheWholeStationField) {
+  const RowBuilder builder;
+  InputRecord record;
+  std::string reason;
+  CsvRow row = builder.Row("A station name longer than sixteen", "1975", "-20", "", "X", "english");
+  row.fields[6] = "50";  // t01 in degrees F
+  ASSERT_TRUE(CsvRowToRecord(row, builder.schema, kComma, record, reason)) << reason;
+  EXPECT_EQ(record.stationKey, "A station name longer than sixteen");
+  EXPECT_EQ(record.stationName, record.stationKey);
+  EXPECT_EQ(record.year.stationName, "A station name l");
+  EXPECT_EQ(record.year.year, 1975);
+  EXPECT_EQ(record.year.hemisphere, 'S');
+  EXPECT_FLOAT_EQ(record.year.temperature[0], 10.0f);     // 50 F
+  EXPECT_FLOAT_EQ(record.year.precipitation[0], 254.0f);  // 10 inches
+  EXPECT_EQ(record.facts.latitude, -20.0);
+
+  struct Case {
+    const char* name;
+    int field;
+    const char* value;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"a row the reader cannot read", 1, "x", "bad year 'x'"},
+      {"a record the model cannot use", 18, "-99.9",
+       "precipitation of January is negative (-99.9), a missing value?"},
+  };
+  for (const Case& c : kCases) {
+    row = builder.Row("B", "75", "40", "", "", "");
+    row.fields[static_cast<std::size_t>(c.field)] = c.value;
+    EXPECT_FALSE(CsvRowToRecord(row, builder.schema, kComma, record, reason)) << c.name;
     EXPECT_EQ(reason, c.reason) << c.name;
   }
 }

@@ -501,22 +501,10 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
       case CsvRead::BadRow:
         line = in.row.line;
         break;
-      case CsvRead::Row: {
+      case CsvRead::Row:
         line = in.row.line;
-        if (!CsvRowToStationYear(in.row, in.schema, in.dialect, record.year, record.facts,
-                                 reason)) {
-          break;
-        }
-        if (const auto unusable = run::FindUnusable(record.year)) {
-          reason = run::Describe(*unusable);
-          break;
-        }
-        run::NormaliseStationYear(record.year);
-        record.stationKey = in.row.fields[static_cast<std::size_t>(in.schema.station)];
-        record.stationName = record.stationKey;
-        good = true;
+        good = CsvRowToRecord(in.row, in.schema, in.dialect, record, reason);
         break;
-      }
     }
   } else {
     bool truncated = false;

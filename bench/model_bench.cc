@@ -1,7 +1,9 @@
 // Benchmarks of the model core: one station-year (a station's first year with
-// its warm-up, and a later year), and the climate record parser.
+// its warm-up, and a later year), the climate record parser, and where the
+// reading thread cuts CSV into blocks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "batch/classic_fast.h"
 #include "batch/input.h"
+#include "batch/csv_input.h"
 #include "batch/writers.h"
 #include "model/station_model.h"
 #include "run/station_year.h"
@@ -194,6 +197,72 @@ void BM_InputSimulate(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
 }
 BENCHMARK(BM_InputSimulate)->Unit(benchmark::kMillisecond);
+// A 64 KiB block of CSV station-years and a few records more, every field
+// quoted (as tools that quote all write it) or none.
+constexpr std::size_t kCsvBlock = 1 << 16;
+std::string CsvStationYears(bool quoted) {
+  const std::string q = quoted ? "\"" : "";
+  std::string text;
+  for (int i = 0; text.size() < kCsvBlock + 4096; ++i) {
+    text += q + "STATION " + std::to_string(i % 500) + q + "," + q + std::to_string(1950 + i % 60) +
+            q + "," + q + "40.5" + q;
+    for (const char* value : {"-5.0", "-3.0", "1.0",  "3.0",  "9.0",  "14.0", "18.0", "17.0",
+                              "12.0", "7.0",  "1.0",  "-3.0", "40.0", "35.0", "45.0", "55.0",
+                              "70.0", "80.0", "75.0", "65.0", "50.0", "45.0", "50.0", "45.0"}) {
+      text += "," + q + value + q;
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Where the reading thread ends the block.
+void BM_CsvBlockEnd(benchmark::State& state) {
+  const bool quoted = state.range(0) != 0;
+  const std::string text = CsvStationYears(quoted);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::size_t cut = batch::CsvBlockEnd(text, kCsvBlock, ',', false);
+    benchmark::DoNotOptimize(cut);
+    bytes += cut;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.SetLabel(quoted ? "all quoted" : "unquoted");
+}
+BENCHMARK(BM_CsvBlockEnd)->Arg(1)->Arg(0);
+
+// The records of that block as a helper thread parses them, for the share
+// of the work left on the reading thread.
+void BM_ParseCsvBlock(benchmark::State& state) {
+  const bool quoted = state.range(0) != 0;
+  const std::string text = CsvStationYears(quoted);
+  const std::string block = text.substr(0, batch::CsvBlockEnd(text, kCsvBlock, ',', false));
+  std::vector<std::string> names = {"station", "year", "latitude"};
+  for (const char* kind : {"t", "p"}) {
+    for (int m = 1; m <= 12; ++m)
+      names.push_back(kind + std::string(m < 10 ? "0" : "") + std::to_string(m));
+  }
+  batch::CsvSchema schema;
+  std::string error;
+  if (!batch::ParseCsvHeader(names, schema, error)) state.SkipWithError(error.c_str());
+  struct Count : batch::BlockSink {
+    std::int64_t good = 0;
+    void Record(batch::InputRecord&, std::int64_t) override { ++good; }
+    void Bad(std::string_view, std::int64_t) override {}
+  } count;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(batch::ParseCsvBlock(block, schema, batch::DialectOf(','), count));
+  }
+  // Every row is a good record, or the figure is not that of good records.
+  const auto rows = std::count(block.begin(), block.end(), '\n');
+  if (count.good != rows * static_cast<std::int64_t>(state.iterations())) {
+    state.SkipWithError("a bad record in the block");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(block.size()));
+  state.SetLabel(quoted ? "all quoted" : "unquoted");
+}
+BENCHMARK(BM_ParseCsvBlock)->Arg(1)->Arg(0);
 
 }  // namespace
 
