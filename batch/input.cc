@@ -172,9 +172,6 @@ struct AheadBlock {
   bool parsed = false;  // guarded by the reader's mutex
 };
 
-// Reads the next block of whole records into `bytes`; false when the blocks
-// are over: the input ended, or no record ends within the limit.
-using BlockRead = std::function<bool(std::string& bytes)>;
 // Parses a block on a helper thread; the number of lines it holds.
 using BlockParse = std::function<std::int64_t(std::string_view bytes, BlockItems& items)>;
 
@@ -186,10 +183,12 @@ using BlockParse = std::function<std::int64_t(std::string_view bytes, BlockItems
 // leave the input at any point.
 class ParseAheadReader {
  public:
-  ParseAheadReader(ByteInput& bytes, int threads, bool readerThread, BlockRead read,
-                   BlockParse parse)
+  // Blocks of about `size` bytes end where `cut` says.
+  ParseAheadReader(ByteInput& bytes, int threads, bool readerThread, std::size_t size,
+                   ByteInput::BlockCut cut, BlockParse parse)
       : bytes_(bytes),
-        read_(std::move(read)),
+        size_(size),
+        cut_(std::move(cut)),
         parse_(std::move(parse)),
         maxBlocks_(AheadBlocks(std::min(threads, kMaxHelpers))) {
     const CleanupSignalsHeld held;  // the signals stay the caller's to handle
@@ -247,7 +246,7 @@ class ParseAheadReader {
     }
     if (block == nullptr) block = std::make_unique<AheadBlock>();
     block->parsed = false;
-    const bool read = read_(block->bytes);
+    const bool read = bytes_.ReadBlock(block->bytes, size_, kLimit, cut_);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (read) {
@@ -272,7 +271,7 @@ class ParseAheadReader {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (ended_ || blocks_.size() >= maxBlocks_) return;
         // What is read already is not held back for a pipe's next records.
-        if (!blocks_.empty() && bytes_.WouldWait()) return;
+        if (!blocks_.empty() && bytes_.WouldWait(cut_)) return;
       }
       if (!ReadOne()) return;
     }
@@ -311,7 +310,11 @@ class ParseAheadReader {
   }
 
   ByteInput& bytes_;
-  const BlockRead read_;
+  // No record end within this many bytes: the blocks are over, the rest of
+  // the file is read one record at a time.
+  static constexpr std::size_t kLimit = 1 << 22;
+  const std::size_t size_;
+  const ByteInput::BlockCut cut_;
   const BlockParse parse_;
   const std::size_t maxBlocks_;
   std::unique_ptr<AheadBlock> front_;  // the consumer's
@@ -423,25 +426,34 @@ bool ClimateInput::OpenNext(InputEvent& event) {
 }
 
 bool ClimateInput::AheadPossible() const {
-  return open_ != nullptr && parseThreads_ > 1 && !open_->aheadOver &&
-         open_->format == InputFormat::Classic;
+  return open_ != nullptr && parseThreads_ > 1 && !open_->aheadOver;
 }
 
 std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
   Open& in = *open_;
   if (in.ahead == nullptr) {
-    const std::size_t size = blockBytes_;
-    ByteInput& bytes = *in.bytes;
-    // Longer lines go the one-thread way.
-    constexpr std::size_t kLimit = 1 << 22;
+    ByteInput::BlockCut cut;
+    BlockParse parse;
+    if (in.format == InputFormat::Csv) {
+      // The header is read: blocks start at the reader's next line.
+      in.lineNumber = in.csv->line() - 1;
+      const char separator = in.dialect.separator;
+      cut = [separator](std::string_view unread, std::size_t size, bool atEnd) {
+        return CsvBlockEnd(unread, size, separator, atEnd);
+      };
+      parse = [&in](std::string_view block, BlockItems& items) {
+        return ParseCsvBlock(block, in.schema, in.dialect, items);
+      };
+    } else {
+      parse = [](std::string_view block, BlockItems& items) {
+        InputRecord scratch;
+        return ParseClassicBlock(block, items, scratch);
+      };
+    }
     try {
-      in.ahead = std::make_unique<ParseAheadReader>(
-          bytes, parseThreads_, bytes.NeverWaits(),
-          [&bytes, size](std::string& block) { return bytes.ReadBlock(block, size, kLimit); },
-          [](std::string_view block, BlockItems& items) {
-            InputRecord scratch;
-            return ParseClassicBlock(block, items, scratch);
-          });
+      in.ahead =
+          std::make_unique<ParseAheadReader>(*in.bytes, parseThreads_, in.bytes->NeverWaits(),
+                                             blockBytes_, std::move(cut), std::move(parse));
     } catch (const std::system_error&) {
       in.aheadOver = true;  // no thread to spare: one record at a time
       return std::nullopt;
@@ -457,6 +469,9 @@ std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
         // one at a time then meets.
         in.ahead.reset();
         in.aheadOver = true;
+        if (in.format == InputFormat::Csv) {
+          in.csv.emplace(*in.bytes, in.dialect.separator, in.lineNumber + 1);
+        }
         return std::nullopt;
       }
       continue;

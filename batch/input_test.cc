@@ -89,7 +89,7 @@ std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>
   const InputOpener opener = [&](const std::string& name, std::string&) {
     return std::make_unique<ByteInput>(files.at(name));
   };
-  ClimateInput input(names, InputFormat::Classic, opener);
+  ClimateInput input(names, InputFormat::Auto, opener);
   input.ParseAhead(threads);
   input.BlockBytes(blockBytes);
   std::vector<std::string> events;
@@ -139,6 +139,34 @@ TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
   // Blocks of one line, of a few lines and of many: a station, a bad line
   // and the long line each meet a block's start and end.
   for (const std::size_t block : {std::size_t{1}, std::size_t{1000}, ClimateInput::kBlockBytes}) {
+    for (const int threads : {2, 3, 9}) {
+      const std::vector<std::string> many = DetailedEvents(files, names, threads, block);
+      ASSERT_EQ(many.size(), one.size()) << threads;
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        ASSERT_EQ(many[i], one[i]) << threads << " threads, blocks of " << block << ", event " << i;
+      }
+    }
+  }
+}
+
+TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
+  // Quoted line ends and separators, CR-only and CR LF line ends, empty
+  // lines and bad rows, cut into blocks of every size from one record up.
+  std::string csv = std::string(kCsvHeader) + "\n";
+  for (int i = 0; i < 3000; ++i) {
+    std::string station = "S" + std::to_string(i / 9);
+    if (i % 13 == 0) station = "\"" + station + ",\r\nquoted \"\"\"";
+    std::string row = i % 211 == 5 ? "\"unterminated,\"x" : CsvRow(station, 1 + i % 9);
+    if (i % 101 == 7) row = CsvRow(station, 1 + i % 9, "furlongs");
+    const char* ends[] = {"\n", "\r\n", "\r", "\n\n"};
+    csv += row + ends[i % 4];
+  }
+  const std::map<std::string, std::string> files = {{"a.csv", csv},
+                                                    {"b.csv", std::string(kCsvHeader) + "\n"}};
+  const std::vector<std::string> names = {"a.csv", "b.csv", "a.csv"};
+  const std::vector<std::string> one = DetailedEvents(files, names, 1);
+  ASSERT_EQ(one.size(), 2u * 3000 + 1);
+  for (const std::size_t block : {std::size_t{1}, std::size_t{300}, ClimateInput::kBlockBytes}) {
     for (const int threads : {2, 3, 9}) {
       const std::vector<std::string> many = DetailedEvents(files, names, threads, block);
       ASSERT_EQ(many.size(), one.size()) << threads;
