@@ -113,6 +113,23 @@ std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>
   }
 }
 
+// The events of `files` read ahead in blocks of each size on 2, 3 and 9
+// threads are `one`'s.
+void ExpectEventsOfOneThread(const std::map<std::string, std::string>& files,
+                             const std::vector<std::string>& names,
+                             const std::vector<std::string>& one,
+                             const std::vector<std::size_t>& blocks) {
+  for (const std::size_t block : blocks) {
+    for (const int threads : {2, 3, 9}) {
+      const std::vector<std::string> many = DetailedEvents(files, names, threads, block);
+      ASSERT_EQ(many.size(), one.size()) << threads;
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        ASSERT_EQ(many[i], one[i]) << threads << " threads, blocks of " << block << ", event " << i;
+      }
+    }
+  }
+}
+
 TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
   // Far more lines than the blocks read ahead hold, so that blocks and their
   // lines are used again, good lines after bad ones in the same places.
@@ -138,15 +155,7 @@ TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
   EXPECT_EQ(one[3].substr(0, 12), "|big.dat:4: ");
   // Blocks of one line, of a few lines and of many: a station, a bad line
   // and the long line each meet a block's start and end.
-  for (const std::size_t block : {std::size_t{1}, std::size_t{1000}, ClimateInput::kBlockBytes}) {
-    for (const int threads : {2, 3, 9}) {
-      const std::vector<std::string> many = DetailedEvents(files, names, threads, block);
-      ASSERT_EQ(many.size(), one.size()) << threads;
-      for (std::size_t i = 0; i < one.size(); ++i) {
-        ASSERT_EQ(many[i], one[i]) << threads << " threads, blocks of " << block << ", event " << i;
-      }
-    }
-  }
+  ExpectEventsOfOneThread(files, names, one, {1, 1000, ClimateInput::kBlockBytes});
 }
 
 TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
@@ -166,15 +175,7 @@ TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
   const std::vector<std::string> names = {"a.csv", "b.csv", "a.csv"};
   const std::vector<std::string> one = DetailedEvents(files, names, 1);
   ASSERT_EQ(one.size(), 2u * 3000 + 1);
-  for (const std::size_t block : {std::size_t{1}, std::size_t{300}, ClimateInput::kBlockBytes}) {
-    for (const int threads : {2, 3, 9}) {
-      const std::vector<std::string> many = DetailedEvents(files, names, threads, block);
-      ASSERT_EQ(many.size(), one.size()) << threads;
-      for (std::size_t i = 0; i < one.size(); ++i) {
-        ASSERT_EQ(many[i], one[i]) << threads << " threads, blocks of " << block << ", event " << i;
-      }
-    }
-  }
+  ExpectEventsOfOneThread(files, names, one, {1, 300, ClimateInput::kBlockBytes});
 }
 
 TEST(ClimateInput, ReadsClassicFilesLineByLine) {
