@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "batch/float_text.h"
 #include "batch/text.h"
 #include "plots/station_text.h"
 
@@ -277,9 +278,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 void AppendShortestFloat(std::string& out, float value) {
   if (value == 0.0f) value = 0.0f;  // no "-0"
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  char text[kFloatTextRoom];
+  out.append(text, WriteShortestFloat(text, value));
 }
 
 namespace {
@@ -384,8 +384,8 @@ void RowWriter::Real(std::string_view name, float value) {
   if (header_) return;
   if (std::isfinite(value)) {
     if (value == 0.0f) value = 0.0f;  // no "-0"
-    char* at = Room(32);
-    used_ += static_cast<std::size_t>(std::to_chars(at, at + 32, value).ptr - at);
+    char* at = Room(kFloatTextRoom);
+    used_ += static_cast<std::size_t>(WriteShortestFloat(at, value) - at);
   } else if (format_ == OutputFormat::JsonLines) {
     Put("null");
   }
