@@ -6,9 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace batch {
@@ -41,18 +41,18 @@ TEST(WriteShortestFloat, ChoosesTheShorterNotationFixedOnATie) {
       {-1.5f, "-1.5"},
       {0.1f, "0.1"},
       {123.456f, "123.456"},
-      {0.001f, "0.001"},          // 5 bytes either way
-      {0.0001f, "1e-04"},         // 6 against 5
-      {0.00012f, "0.00012"},      // 7 either way
-      {0.000012f, "1.2e-05"},     // 8 against 7
-      {10000.0f, "10000"},        // 5 either way
-      {100000.0f, "1e+05"},       // 6 against 5
-      {1.5e10f, "1.5e+10"},       // 11 against 7
+      {0.001f, "0.001"},            // 5 bytes either way
+      {0.0001f, "1e-04"},           // 6 against 5
+      {0.00012f, "0.00012"},        // 7 either way
+      {0.000012f, "1.2e-05"},       // 8 against 7
+      {10000.0f, "10000"},          // 5 either way
+      {100000.0f, "1e+05"},         // 6 against 5
+      {1.5e10f, "1.5e+10"},         // 11 against 7
       {123456790.0f, "123456792"},  // whole: its exact digits
       {16777216.0f, "16777216"},
-      {1e-45f, "1e-45"},                           // the least subnormal
-      {3.4028235e38f, "3.4028235e+38"},            // the greatest float
-      {1.1754944e-38f, "1.1754944e-38"},           // the least normal
+      {1e-45f, "1e-45"},                  // the least subnormal
+      {3.4028235e38f, "3.4028235e+38"},   // the greatest float
+      {1.1754944e-38f, "1.1754944e-38"},  // the least normal
       {std::numeric_limits<float>::infinity(), "inf"},
       {-std::numeric_limits<float>::infinity(), "-inf"},
   };
@@ -65,9 +65,9 @@ TEST(WriteShortestFloat, ChoosesTheShorterNotationFixedOnATie) {
 // payload.
 TEST(WriteShortestFloat, WritesWhatToCharsWritesAtTheEdges) {
   std::vector<std::uint32_t> patterns;
-  for (const std::uint32_t bits : {0x00000000u, 0x00000001u, 0x00000002u, 0x007FFFFFu, 0x00800000u,
-                                   0x00800001u, 0x7F7FFFFFu, 0x7F800000u, 0x7F800001u, 0x7FC00000u,
-                                   0x7FFFFFFFu}) {
+  for (const std::uint32_t bits :
+       {0x00000000u, 0x00000001u, 0x00000002u, 0x007FFFFFu, 0x00800000u, 0x00800001u, 0x7F7FFFFFu,
+        0x7F800000u, 0x7F800001u, 0x7FC00000u, 0x7FFFFFFFu}) {
     patterns.push_back(bits);
   }
   for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {

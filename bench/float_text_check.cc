@@ -2,14 +2,14 @@
 // bit patterns, on every core. Too slow for ctest (batch/float_text_test
 // checks a stride of them); run by hand after a change to batch/float_text.cc:
 //   build/bench/float_text_check
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <atomic>
-#include <bit>
 #include <mutex>
 #include <string_view>
 #include <thread>
