@@ -172,21 +172,22 @@ char* WriteShortestFloat(char* at, float value) {
   // exponent of a float never needs more than two digits.
   const int scientific = n + static_cast<int>(n > 1) + 4;
   const int fixed = e < 0 ? n + 1 - e : (e + 1 >= n ? e + 1 : n + 1);
+  // Fixed notation has at most 5 zeros before or after the digits, and at
+  // most 8 digits after the point: each part is moved in 8 bytes at once
+  // (the room allows for the bytes past the text).
   if (fixed <= scientific) {
     if (e < 0) {
-      const auto zeros = static_cast<std::size_t>(-e);
-      std::memset(at, '0', zeros + 1);
-      at[1] = '.';
-      at += zeros + 1 + static_cast<std::size_t>(n);
+      std::memcpy(at, "0.000000", 8);
+      at += 1 - e + n;
       WriteDigits(at, digits);
       return at;
     }
     if (e + 1 < n) {
-      // The digits one to the right, then the leading ones moved back over
-      // the point's place.
-      WriteDigits(at + n + 1, digits);
-      std::memmove(at, at + 1, static_cast<std::size_t>(e + 1));
+      char text[16] = {};
+      WriteDigits(text + n, digits);
+      std::memcpy(at, text, 8);
       at[e + 1] = '.';
+      std::memcpy(at + e + 2, text + e + 1, 8);
       return at + n + 1;
     }
     const std::int32_t q = static_cast<std::int32_t>(biasedExponent) - kExponentBias;
@@ -199,7 +200,7 @@ char* WriteShortestFloat(char* at, float value) {
       return at;
     }
     WriteDigits(at + n, digits);
-    std::memset(at + n, '0', static_cast<std::size_t>(e + 1 - n));
+    std::memcpy(at + n, "00000000", 8);
     return at + e + 1;
   }
   WriteDigits(at + n + 1, digits);

@@ -15,7 +15,8 @@ inline constexpr std::size_t kFloatTextRoom = 24;
 
 // Writes `value` as std::to_chars would (shortest form, fixed notation
 // unless the exponent form is shorter, "-0", "inf", "nan") and returns the
-// end of the text.
+// end of the text. All kFloatTextRoom bytes at `at` may be written to, also
+// past the end of the text.
 char* WriteShortestFloat(char* at, float value);
 
 }  // namespace batch
