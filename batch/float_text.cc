@@ -102,20 +102,27 @@ Decimal ToDecimal(std::uint32_t significand, std::uint32_t biasedExponent) {
   const std::uint32_t lower = vbl + static_cast<std::uint32_t>(!even);
   const std::uint32_t upper = vbr - static_cast<std::uint32_t>(!even);
 
+  // Both lengths are worked out and one taken by masks, not branches: which
+  // one it is varies from value to value, past what a branch predictor
+  // learns.
   const std::uint32_t s = vb / 4;
-  if (s >= 10) {
-    // One digit fewer: at most one of the two candidates is in the interval.
-    const std::uint32_t sp = s / 10;
-    const bool downInside = lower <= 40 * sp;
-    const bool upInside = 40 * sp + 40 <= upper;
-    if (downInside != upInside) return {sp + static_cast<std::uint32_t>(upInside), k + 1};
-  }
-  const bool downInside = lower <= 4 * s;
-  const bool upInside = 4 * s + 4 <= upper;
-  if (downInside != upInside) return {s + static_cast<std::uint32_t>(upInside), k};
+  const std::uint32_t sp = s / 10;
+  // One digit fewer: at most one of the two candidates is in the interval.
+  const auto shortUp = static_cast<std::uint32_t>(40 * sp + 40 <= upper);
+  const std::uint32_t shorter = static_cast<std::uint32_t>(s >= 10) &
+                                (static_cast<std::uint32_t>(lower <= 40 * sp) ^ shortUp);
+  // Of s and s + 1 the one inside, or when both are the nearer (ties to
+  // even).
+  const auto downInside = static_cast<std::uint32_t>(lower <= 4 * s);
+  const auto upInside = static_cast<std::uint32_t>(4 * s + 4 <= upper);
   const std::uint32_t half = 4 * s + 2;
-  const bool roundUp = vb > half || (vb == half && s % 2 != 0);
-  return {s + static_cast<std::uint32_t>(roundUp), k};
+  const std::uint32_t nearerUp =
+      static_cast<std::uint32_t>(vb > half) | (static_cast<std::uint32_t>(vb == half) & s);
+  const std::uint32_t one = downInside ^ upInside;
+  const std::uint32_t roundUp = ((one & upInside) | (~one & nearerUp)) & 1;
+  const std::uint32_t pickShort = 0 - shorter;
+  const std::uint32_t digits = ((sp + shortUp) & pickShort) | ((s + roundUp) & ~pickShort);
+  return {digits, k + static_cast<std::int32_t>(shorter)};
 }
 
 constexpr char kPairs[] =
@@ -147,6 +154,44 @@ void WriteDigits(char* end, Unsigned d) {
   }
 }
 
+// Stores the 8 bytes of `text`, the lowest first.
+void Store8(char* at, std::uint64_t text) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &text, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(text >> (8 * i));
+  }
+}
+
+// The n digits of d < 10^9: the first, and the other n - 1 (up to 8) as
+// the bytes of one word, the lowest first. They are made side by side, the
+// quotients by 10^4, 100 and 10 of every group at once by multiplying by
+// the reciprocals, and kept in registers: written to memory and read back
+// at another offset they would wait for the stores to retire.
+struct Digits {
+  char first;
+  std::uint64_t rest;
+};
+
+Digits SplitDigits(std::uint32_t d, int n) {
+  const std::uint32_t low = d % 100000000;
+  // Two groups of 4 digits, the first in the low half.
+  const std::uint64_t groups = std::uint64_t{low / 10000} | (std::uint64_t{low % 10000} << 32);
+  // 10486 / 2^20 divides a group by 100 exactly.
+  const std::uint64_t hundreds = ((groups * 10486) >> 20) & 0x0000007F0000007F;
+  const std::uint64_t pairs = ((groups - 100 * hundreds) << 16) + hundreds;
+  // 103 / 2^10 divides a pair by 10 exactly.
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  tens += (pairs - 10 * tens) << 8;
+  // The 8 low digits, then without their leading zeros (a ninth digit is
+  // the first, and all 8 are the rest).
+  const std::uint64_t eight = tens + 0x3030303030303030;
+  const bool nine = n == 9;
+  const std::uint64_t shown = eight >> (8 * (nine ? 0 : 8 - n));
+  const auto lead = static_cast<char>('0' + d / 100000000);
+  return {nine ? lead : static_cast<char>(shown & 0xFF), nine ? shown : shown >> 8};
+}
+
 }  // namespace
 
 char* WriteShortestFloat(char* at, float value) {
@@ -165,29 +210,31 @@ char* WriteShortestFloat(char* at, float value) {
     decimal.digits /= 10;
     ++decimal.exponent;
   }
-  const std::uint32_t digits = decimal.digits;
-  const int n = DigitCount(digits);
+  const int n = DigitCount(decimal.digits);
   const int e = n - 1 + decimal.exponent;  // of the scientific form
   // Lengths without the sign; to_chars takes fixed notation on a tie. The
   // exponent of a float never needs more than two digits.
   const int scientific = n + static_cast<int>(n > 1) + 4;
   const int fixed = e < 0 ? n + 1 - e : (e + 1 >= n ? e + 1 : n + 1);
-  // Fixed notation has at most 5 zeros before or after the digits, and at
-  // most 8 digits after the point: each part is moved in 8 bytes at once
-  // (the room allows for the bytes past the text).
+
+  // The digits are stored in place 8 at a time: fixed notation has at most
+  // 5 zeros before or after them and at most 8 digits after the point, and
+  // the room allows for the bytes past the text.
+  const Digits digits = SplitDigits(decimal.digits, n);
   if (fixed <= scientific) {
     if (e < 0) {
       std::memcpy(at, "0.000000", 8);
-      at += 1 - e + n;
-      WriteDigits(at, digits);
-      return at;
+      at[1 - e] = digits.first;
+      Store8(at + 2 - e, digits.rest);
+      return at + 1 - e + n;
     }
     if (e + 1 < n) {
-      char text[16] = {};
-      WriteDigits(text + n, digits);
-      std::memcpy(at, text, 8);
+      // All the digits, then the point over the first after it and the
+      // rest of them again one further on.
+      at[0] = digits.first;
+      Store8(at + 1, digits.rest);
       at[e + 1] = '.';
-      std::memcpy(at + e + 2, text + e + 1, 8);
+      Store8(at + e + 2, digits.rest >> (8 * e));
       return at + n + 1;
     }
     const std::int32_t q = static_cast<std::int32_t>(biasedExponent) - kExponentBias;
@@ -199,18 +246,15 @@ char* WriteShortestFloat(char* at, float value) {
       WriteDigits(at, whole);
       return at;
     }
-    WriteDigits(at + n, digits);
+    at[0] = digits.first;
+    Store8(at + 1, digits.rest);
     std::memcpy(at + n, "00000000", 8);
     return at + e + 1;
   }
-  WriteDigits(at + n + 1, digits);
-  at[0] = at[1];
-  if (n > 1) {
-    at[1] = '.';
-    at += n + 1;
-  } else {
-    at += 1;
-  }
+  at[0] = digits.first;
+  at[1] = '.';
+  Store8(at + 2, digits.rest);
+  at += n + static_cast<int>(n > 1);
   at[0] = 'e';
   at[1] = e < 0 ? '-' : '+';
   std::memcpy(at + 2, kPairs + 2 * (e < 0 ? -e : e), 2);

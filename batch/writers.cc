@@ -313,46 +313,22 @@ void RowWriter::Flush() {
   used_ = 0;
 }
 
-void RowWriter::Put(std::string_view text) {
-  if (text.empty()) return;  // its data may be null, which memcpy must not get
-  if (text.size() > kRoom) {
-    Flush();
-    out_.append(text);
-    return;
-  }
-  std::memcpy(Room(text.size()), text.data(), text.size());
-  used_ += text.size();
+void RowWriter::PutLong(std::string_view text) {
+  Flush();
+  out_.append(text);
 }
 
-void RowWriter::Key(std::string_view name) {
-  switch (format_) {
-    case OutputFormat::Csv:
-      if (!first_) Put(',');
-      if (header_) {
-        Flush();
-        AppendCsvField(out_, name);
-      }
-      break;
-    case OutputFormat::JsonLines:
-      if (header_) break;
-      {
-        // Column names need no escapes: `,"name":` in one go.
-        char* at = Room(name.size() + 4);
-        at[0] = first_ ? '{' : ',';
-        at[1] = '"';
-        std::memcpy(at + 2, name.data(), name.size());
-        at[name.size() + 2] = '"';
-        at[name.size() + 3] = ':';
-        used_ += name.size() + 4;
-      }
-      break;
+void RowWriter::HeaderName(std::string_view name) {
+  if (format_ == OutputFormat::Csv) {
+    if (!first_) Put(',');
+    Flush();
+    AppendCsvField(out_, name);
   }
   first_ = false;
 }
 
 void RowWriter::Text(std::string_view name, std::string_view value) {
-  Key(name);
-  if (header_) return;
+  if (!Value(name)) return;
   if (format_ == OutputFormat::Csv) {
     if (PlainCsv(value)) {
       Put(value);
@@ -372,28 +348,8 @@ void RowWriter::Text(std::string_view name, std::string_view value) {
   }
 }
 
-void RowWriter::Integer(std::string_view name, std::int64_t value) {
-  Key(name);
-  if (header_) return;
-  char* at = Room(24);
-  used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at);
-}
-
-void RowWriter::Real(std::string_view name, float value) {
-  Key(name);
-  if (header_) return;
-  if (std::isfinite(value)) {
-    if (value == 0.0f) value = 0.0f;  // no "-0"
-    char* at = Room(kFloatTextRoom);
-    used_ += static_cast<std::size_t>(WriteShortestFloat(at, value) - at);
-  } else if (format_ == OutputFormat::JsonLines) {
-    Put("null");
-  }
-}
-
 void RowWriter::Decimal(std::string_view name, double value, int decimals) {
-  Key(name);
-  if (header_) return;
+  if (!Value(name)) return;
   char text[400];  // room for any double in fixed notation
   const auto result =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
@@ -407,37 +363,23 @@ void RowWriter::Decimal(std::string_view name, double value, int decimals) {
 }
 
 void RowWriter::Shortest(std::string_view name, std::optional<double> value) {
-  Key(name);
-  if (header_) return;
-  if (!value || !std::isfinite(*value)) {
-    if (format_ == OutputFormat::JsonLines) Put("null");
-    return;
-  }
+  if (!Value(name)) return;
+  if (!value || !std::isfinite(*value)) return NoValue();
   const double shown = *value == 0.0 ? 0.0 : *value;  // no "-0"
   char* at = Room(32);
-  used_ += static_cast<std::size_t>(std::to_chars(at, at + 32, shown).ptr - at);
-}
-
-void RowWriter::Boolean(std::string_view name, bool value) {
-  Key(name);
-  if (!header_) Put(value ? std::string_view("true") : std::string_view("false"));
-}
-
-void RowWriter::Null(std::string_view name) {
-  Key(name);
-  if (!header_ && format_ == OutputFormat::JsonLines) Put("null");
+  Advance(at, std::to_chars(at, at + 32, shown).ptr);
 }
 
 void RowWriter::Codes(std::string_view jsonName, std::string_view csvPrefix,
                       std::span<const std::int16_t> codes) {
   const auto code = [&](std::int16_t value) {
     char* at = Room(8);
-    used_ += static_cast<std::size_t>(std::to_chars(at, at + 8, value).ptr - at);
+    Advance(at, std::to_chars(at, at + 8, value).ptr);
   };
   if (format_ == OutputFormat::Csv) {
     if (header_) {
       const std::vector<std::string> names = Numbered(csvPrefix, codes.size(), 3);
-      for (const std::string& name : names) Key(name);
+      for (const std::string& name : names) Value(name);
       return;
     }
     for (const std::int16_t value : codes) {
@@ -447,8 +389,7 @@ void RowWriter::Codes(std::string_view jsonName, std::string_view csvPrefix,
     }
     return;
   }
-  Key(jsonName);
-  if (header_) return;
+  if (!Value(jsonName)) return;
   Put('[');
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (i > 0) Put(',');
