@@ -53,15 +53,15 @@ constexpr std::uint64_t kPow10[] = {
     0xB35DBF821AE4F38C,
 };
 
-// cp g / 2^64 rounded to odd: its floor, with the last bit set when it is
-// not whole. g exceeds its power of ten by less than one unit, which adds
-// less than one to the fraction's top 32 bits: a fraction of 1 there is
-// still whole.
-std::uint32_t RoundToOdd(std::uint64_t g, std::uint32_t cp) {
-  // The product shifted right by 32, from two 32 by 32 bit products.
-  const std::uint64_t p = (g >> 32) * cp + (((g & 0xFFFFFFFF) * cp) >> 32);
-  const auto high = static_cast<std::uint32_t>(p >> 32);
-  const auto middle = static_cast<std::uint32_t>(p);
+__extension__ using Uint128 = unsigned __int128;
+
+// x / 2^64 rounded to odd: its floor, with the last bit set when it is not
+// whole. x is a product of a cached power of ten, which exceeds its power by
+// less than one unit, and a factor below 2^31: the error stays in the low 32
+// bits, and a fraction of 1 in the next 32 is still whole.
+std::uint32_t RoundToOdd(Uint128 x) {
+  const auto high = static_cast<std::uint32_t>(x >> 64);
+  const auto middle = static_cast<std::uint32_t>(x >> 32);
   return high | static_cast<std::uint32_t>(middle > 1);
 }
 
@@ -89,16 +89,18 @@ Decimal ToDecimal(std::uint32_t significand, std::uint32_t biasedExponent) {
   const bool even = c % 2 == 0;
   // Above a power of two the gap below is half the gap above.
   const bool closerBelow = significand == 0 && biasedExponent > 1;
-  const std::uint32_t lowerEnd = 4 * c - 2 + static_cast<std::uint32_t>(closerBelow);
-  const std::uint32_t middle = 4 * c;
-  const std::uint32_t upperEnd = 4 * c + 2;
-
   const std::int32_t k = closerBelow ? FloorLog10ThreeQuartersPow2(q) : FloorLog10Pow2(q);
   const std::int32_t h = q + FloorLog2Pow10(-k) + 1;  // 1 to 4
   const std::uint64_t pow10 = kPow10[-k - kPow10Min];
-  const std::uint32_t vbl = RoundToOdd(pow10, lowerEnd << h);
-  const std::uint32_t vb = RoundToOdd(pow10, middle << h);
-  const std::uint32_t vbr = RoundToOdd(pow10, upperEnd << h);
+  // The value and the ends of its interval, 4c and 4c -+ 2 (4c - 1 when
+  // closer below) shifted by h, times pow10: one product, and the ends'
+  // differences from it by shifts.
+  const Uint128 middle = Uint128{pow10} * ((4 * c) << h);
+  const Uint128 above = Uint128{pow10} << (h + 1);
+  const Uint128 below = closerBelow ? above >> 1 : above;
+  const std::uint32_t vbl = RoundToOdd(middle - below);
+  const std::uint32_t vb = RoundToOdd(middle);
+  const std::uint32_t vbr = RoundToOdd(middle + above);
   const std::uint32_t lower = vbl + static_cast<std::uint32_t>(!even);
   const std::uint32_t upper = vbr - static_cast<std::uint32_t>(!even);
 
