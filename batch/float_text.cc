@@ -137,7 +137,7 @@ constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000
 
 // The number of decimal digits of d > 0.
 int DigitCount(std::uint32_t d) {
-  const int estimate = (std::bit_width(d) * 1233) >> 12;
+  const auto estimate = static_cast<int>((std::bit_width(d) * 1233) >> 12);
   return estimate + static_cast<int>(d >= kPowers[estimate]);
 }
 
@@ -225,7 +225,7 @@ char* WriteShortestFloat(char* at, float value) {
   const Digits digits = SplitDigits(decimal.digits, n);
   if (fixed <= scientific) {
     if (e < 0) {
-      std::memcpy(at, "0.000000", 8);
+      Store8(at, 0x3030303030302E30);  // "0.000000"
       at[1 - e] = digits.first;
       Store8(at + 2 - e, digits.rest);
       return at + 1 - e + n;
@@ -250,7 +250,7 @@ char* WriteShortestFloat(char* at, float value) {
     }
     at[0] = digits.first;
     Store8(at + 1, digits.rest);
-    std::memcpy(at + n, "00000000", 8);
+    Store8(at + n, 0x3030303030303030);  // "00000000"
     return at + e + 1;
   }
   at[0] = digits.first;
@@ -259,7 +259,8 @@ char* WriteShortestFloat(char* at, float value) {
   at += n + static_cast<int>(n > 1);
   at[0] = 'e';
   at[1] = e < 0 ? '-' : '+';
-  std::memcpy(at + 2, kPairs + 2 * (e < 0 ? -e : e), 2);
+  const auto magnitude = static_cast<std::size_t>(e < 0 ? -e : e);
+  std::memcpy(at + 2, kPairs + 2 * magnitude, 2);
   return at + 4;
 }
 

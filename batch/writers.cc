@@ -369,8 +369,9 @@ class RowCursor {
       at_[0] = first ? '{' : ',';
       at_[1] = '"';
       CopyShort(at_ + 2, name.data(), name.size());
-      std::memcpy(at_ + 2 + name.size(), "\":", 2);
       at_ += name.size() + 4;
+      at_[-2] = '"';
+      at_[-1] = ':';
     }
   }
   [[gnu::always_inline]] void Copy(std::string_view text) {
@@ -379,7 +380,8 @@ class RowCursor {
   }
   [[gnu::always_inline]] void NoValue() {
     if constexpr (kFormat == OutputFormat::JsonLines) {
-      std::memcpy(at_, "null", 4);
+      static constexpr char kNull[4] = {'n', 'u', 'l', 'l'};
+      std::memcpy(at_, kNull, 4);
       at_ += 4;
     }
   }
@@ -501,7 +503,8 @@ bool RowWriter::Value(std::string_view name) {
   at[0] = first ? '{' : ',';
   at[1] = '"';
   CopyShort(at + 2, name.data(), name.size());
-  std::memcpy(at + 2 + name.size(), "\":", 2);
+  at[name.size() + 2] = '"';
+  at[name.size() + 3] = ':';
   used_ += name.size() + 4;
   return true;
 }
