@@ -1,19 +1,39 @@
 #include "batch/row_order.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace batch {
 namespace {
 
-// 64-bit FNV-1a.
+constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15;  // 2^64 / golden ratio
+
+// A 64-bit hash of `key`, 8 bytes a step (a station's key is hashed twice
+// per station on the one reading thread). Each step is a bijection of the
+// state for a given word, so keys of one length that differ in one word
+// never collide.
 std::uint64_t KeyHash(std::string_view key) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : key) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+  std::uint64_t hash = (key.size() + 1) * kOdd;
+  const auto step = [&](std::uint64_t word) {
+    hash = (hash ^ word) * kOdd;
+    hash ^= hash >> 29;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= key.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key.data() + at, 8);
+    step(word);
   }
-  return hash;
+  if (at < key.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key.data() + at, key.size() - at);
+    step(word);
+  }
+  hash ^= hash >> 32;
+  hash *= 0xD6E8FEB86659FD93;
+  return hash ^ (hash >> 32);
 }
 
 std::string Quoted(std::string_view name) {
@@ -54,13 +74,59 @@ void YearOrder::Check(std::string_view stationName, std::int16_t year, const Ori
   place_.line = place.line;
 }
 
+bool HashSet64::Insert(std::uint64_t hash) {
+  if (hash == 0) return !std::exchange(zero_, true);
+  // At most 3 slots in 4 used: probes stay short.
+  if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
+  const std::size_t slot = hash == lastHash_ ? lastSlot_ : Find(hash);
+  if (slots_[slot] == hash) return false;
+  slots_[slot] = hash;
+  ++size_;
+  lastHash_ = 0;
+  return true;
+}
+
+bool HashSet64::Contains(std::uint64_t hash) const {
+  if (hash == 0) return zero_;
+  if (slots_.empty()) return false;
+  lastHash_ = hash;
+  lastSlot_ = Find(hash);
+  return slots_[lastSlot_] == hash;
+}
+
+std::size_t HashSet64::Find(std::uint64_t hash) const {
+  // The slot from the high half of a product: any capacity, not only powers
+  // of two. The hash is multiplied by an odd number first (a bijection), so
+  // that hashes alike in their high bits spread too.
+  __extension__ using Uint128 = unsigned __int128;
+  const std::size_t n = slots_.size();
+  const std::uint64_t mixed = hash * kOdd;
+  auto slot = static_cast<std::size_t>((Uint128{mixed} * n) >> 64);
+  while (slots_[slot] != 0 && slots_[slot] != hash) {
+    if (++slot == n) slot = 0;
+  }
+  return slot;
+}
+
+void HashSet64::Grow() {
+  // By half again: past the first growth the set stays between half and
+  // three quarters full.
+  const std::size_t capacity = std::max<std::size_t>(16, slots_.size() + slots_.size() / 2);
+  const std::vector<std::uint64_t> old =
+      std::exchange(slots_, std::vector<std::uint64_t>(capacity, 0));
+  lastHash_ = 0;
+  for (const std::uint64_t hash : old) {
+    if (hash != 0) slots_[Find(hash)] = hash;
+  }
+}
+
 void StationOrder::Next(std::string_view endedKey, std::string_view endedName,
                         const Origin& endedStart, std::string_view key, std::string_view name,
                         std::string_view code, const Origin& place, const RowPlaces& places,
                         const Warn& warn) {
-  seen_.insert(KeyHash(endedKey));
+  seen_.Insert(KeyHash(endedKey));
   const std::uint64_t hash = KeyHash(key);
-  if (seen_.count(hash) == 0 || !warned_.insert(hash).second) return;
+  if (!seen_.Contains(hash) || !warned_.Insert(hash)) return;
   const std::string quotedCode = code.empty() ? "" : " (code " + std::string(code) + ")";
   warn(places.Here(place) + "station " + Quoted(name) + quotedCode + " comes back after station " +
        Quoted(endedName) + " (from " + places.Earlier(endedStart, place) +

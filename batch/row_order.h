@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace batch {
@@ -50,9 +49,36 @@ class YearOrder {
   Origin place_;
 };
 
+// A set of 64-bit hashes in one open-addressed array (linear probing), 8
+// bytes a slot, between a half and three quarters of them used: 10.7 to 16
+// bytes a hash, where a node-based set takes about 40.
+class HashSet64 {
+ public:
+  // Adds `hash`; false when it was there already.
+  bool Insert(std::uint64_t hash);
+  bool Contains(std::uint64_t hash) const;
+  std::size_t size() const { return size_ + (zero_ ? 1 : 0); }
+  // Slots of 8 bytes.
+  std::size_t capacity() const { return slots_.size(); }
+
+ private:
+  // Where `hash` is, or the empty slot where it would go.
+  std::size_t Find(std::uint64_t hash) const;
+  void Grow();
+
+  std::vector<std::uint64_t> slots_;  // 0: empty
+  std::size_t size_ = 0;              // of slots_ in use
+  bool zero_ = false;                 // 0 itself, which marks an empty slot
+  // The last hash that Contains looked for and its Find, while no slot has
+  // been filled since: StationOrder adds each key, one station later, just
+  // after looking for it. (So Contains is not for concurrent readers.)
+  mutable std::uint64_t lastHash_ = 0;
+  mutable std::size_t lastSlot_ = 0;
+};
+
 // Stations whose rows are not together: a key that starts a station again
 // after other stations is told once. Keys are remembered by a 64-bit hash
-// alone (8 bytes each); two keys sharing it would give one false warning.
+// alone; two keys sharing it would give one false warning.
 class StationOrder {
  public:
   // The station `endedKey` (named `endedName`, from `endedStart`) has ended;
@@ -63,8 +89,8 @@ class StationOrder {
             const RowPlaces& places, const Warn& warn);
 
  private:
-  std::unordered_set<std::uint64_t> seen_;
-  std::unordered_set<std::uint64_t> warned_;
+  HashSet64 seen_;
+  HashSet64 warned_;
 };
 
 // Every row of a station key wherever it stands (--group-by station).

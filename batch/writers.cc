@@ -1,11 +1,15 @@
 #include "batch/writers.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "batch/float_text.h"
 #include "batch/text.h"
 #include "plots/station_text.h"
 
@@ -60,12 +64,12 @@ RecordFacts FactsOf(const smr::StationYear& r) {
   return facts;
 }
 
-// The facts of year `i`: given, or made from its record.
-RecordFacts FactsAt(std::span<const RecordFacts> facts, const smr::StationResult& result,
-                    std::size_t i) {
+// The facts of year `i`: given, or made from its record into `made`.
+const RecordFacts& FactsAt(std::span<const RecordFacts> facts, const smr::StationResult& result,
+                           std::size_t i, RecordFacts& made) {
   if (i < facts.size()) return facts[i];
-  if (i < result.years.size()) return FactsOf(result.years[i].record);
-  return {};
+  made = i < result.years.size() ? FactsOf(result.years[i].record) : RecordFacts{};
+  return made;
 }
 
 // Column names with a number ("pet_01" ... "pet_12"), made once: rows are
@@ -97,7 +101,9 @@ const std::vector<std::string>& FrequentNames() {
   return kNames;
 }
 
-void YearRow(RowWriter& row, std::string_view stationName, const RecordFacts& facts,
+// Row: a RowWriter (for the header) or a RowCursor.
+template <typename Row>
+void YearRow(Row& row, std::string_view stationName, const RecordFacts& facts,
              const smr::YearResult& y, std::size_t position) {
   const smr::StationYear& r = y.record;
   const smr::YearMoistureCounts& s = y.counts;
@@ -108,7 +114,8 @@ void YearRow(RowWriter& row, std::string_view stationName, const RecordFacts& fa
   row.Shortest("latitude", facts.latitude);
   row.Shortest("longitude", facts.longitude);
   row.Text("hemisphere", std::string_view(&r.hemisphere, 1));
-  for (std::size_t m = 0; m < 12; ++m) row.Real(PetNames()[m], y.pet[m]);
+  const std::vector<std::string>& petNames = PetNames();
+  for (std::size_t m = 0; m < 12; ++m) row.Real(petNames[m], y.pet[m]);
   row.Real("mean_annual_soil_temperature", y.meanAnnualSoilTemperature);
   row.Real("summer_soil_temperature", y.summerSoilTemperature);
   row.Real("winter_soil_temperature", y.winterSoilTemperature);
@@ -139,7 +146,8 @@ void YearRow(RowWriter& row, std::string_view stationName, const RecordFacts& fa
   row.Integer("days_above_8", s.daysAbove8);
   row.Boolean("all_months_wet", y.allMonthsWet);
   row.Text("moisture_regime", smr::RegimeName(y.moistureRegime));
-  for (std::size_t c = 0; c < 14; ++c) row.Boolean(ConditionNames()[c], y.conditions[c]);
+  const std::vector<std::string>& conditionNames = ConditionNames();
+  for (std::size_t c = 0; c < 14; ++c) row.Boolean(conditionNames[c], y.conditions[c]);
   row.Finish();
 }
 
@@ -211,23 +219,198 @@ void CalendarRow(RowWriter& row, std::string_view stationName, const RecordFacts
   row.Finish();
 }
 
-void Rows(RowWriter& row, OutputKind kind, std::string_view stationName,
-          std::span<const RecordFacts> facts, const smr::StationResult& result) {
-  switch (kind) {
-    case OutputKind::Years:
-      for (std::size_t i = 0; i < result.years.size(); ++i) {
-        YearRow(row, stationName, FactsAt(facts, result, i), result.years[i], i + 1);
-      }
-      return;
-    case OutputKind::Stations:
-      StationRow(row, stationName, FactsAt(facts, result, 0), result);
-      return;
-    case OutputKind::Calendars:
-      for (std::size_t i = 0; i < result.years.size(); ++i) {
-        CalendarRow(row, stationName, FactsAt(facts, result, i), result.years[i], i + 1);
-      }
-      return;
+// Text that AppendJsonString would write unchanged between its quotes.
+bool PlainJson(std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') return false;
   }
+  return true;
+}
+
+// Text that AppendCsvField would write unquoted.
+bool PlainCsv(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return false;
+  }
+  return true;
+}
+
+// Copies `size` bytes. A row's texts are a few bytes to a few dozen, their
+// lengths seldom known where they are compiled: overlapping moves of fixed
+// sizes cost less there than a call of memcpy.
+inline void CopyShort(char* to, const char* from, std::size_t size) {
+  if (size > 64) {
+    std::memcpy(to, from, size);
+  } else if (size > 32) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + size - 32, from + size - 32, 32);
+  } else if (size >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
+// Appends `buffer` up to `end` to `out`; the buffer's start, where writing
+// goes on. Seldom called, and a free function: the cursor's address is never
+// taken, which would have its position read back after every byte stored.
+[[gnu::noinline]] char* Drain(std::string& out, char* buffer, const char* end) {
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
+  return buffer;
+}
+
+// The year rows, by the million, are laid out by a RowCursor, with the calls
+// of a RowWriter and the same bytes. Its position is a local that stays in a
+// register (a RowWriter's member is read back after every byte stored
+// through a char pointer), its format is fixed where it is compiled, and its
+// calls are inline, so that a column name's length is a constant where it is
+// copied. Whole rows gather in the buffer it is given; it is drained into
+// the output when a value might not fit.
+template <OutputFormat kFormat>
+class RowCursor {
+ public:
+  static constexpr std::size_t kBuffer = 16384;
+
+  // `buffer`: kBuffer bytes.
+  RowCursor(std::string& out, char* buffer)
+      : out_(out), begin_(buffer), limit_(buffer + kBuffer - kKey - kField - 2), at_(buffer) {}
+  RowCursor(const RowCursor&) = delete;
+  RowCursor& operator=(const RowCursor&) = delete;
+
+  [[gnu::always_inline]] void Text(std::string_view name, std::string_view value) {
+    Key(name);
+    if constexpr (kFormat == OutputFormat::Csv) {
+      if (value.size() <= kField && PlainCsv(value)) return Copy(value);
+      at_ = Drain(out_, begin_, at_);
+      AppendCsvField(out_, value);
+    } else {
+      if (value.size() <= kField - 2 && PlainJson(value)) {
+        *at_++ = '"';
+        Copy(value);
+        *at_++ = '"';
+        return;
+      }
+      at_ = Drain(out_, begin_, at_);
+      AppendJsonString(out_, value);
+    }
+  }
+  [[gnu::always_inline]] void Integer(std::string_view name, std::int64_t value) {
+    Key(name);
+    at_ = std::to_chars(at_, at_ + kField, value).ptr;
+  }
+  [[gnu::always_inline]] void Real(std::string_view name, float value) {
+    Key(name);
+    if (!std::isfinite(value)) return NoValue();
+    if (value == 0.0f) value = 0.0f;  // no "-0"
+    at_ = WriteShortestFloat(at_, value);
+  }
+  // A station's rows nearly always have the same coordinates: the texts of
+  // the last two values are kept (to_chars of a double costs as much as
+  // several other values).
+  [[gnu::always_inline]] void Shortest(std::string_view name, std::optional<double> value) {
+    Key(name);
+    if (!value || !std::isfinite(*value)) return NoValue();
+    const double shown = *value == 0.0 ? 0.0 : *value;  // no "-0"
+    const auto bits = std::bit_cast<std::uint64_t>(shown);
+    Shown* known = shown_[0].bits == bits ? &shown_[0] : &shown_[1];
+    if (known->bits != bits || known->size == 0) {
+      known = &shown_[older_];
+      older_ ^= 1;
+      known->bits = bits;
+      known->size = static_cast<std::size_t>(
+          std::to_chars(known->text, known->text + 32, shown).ptr - known->text);
+    }
+    std::memcpy(at_, known->text, sizeof known->text);
+    at_ += known->size;
+  }
+  [[gnu::always_inline]] void Boolean(std::string_view name, bool value) {
+    Key(name);
+    static constexpr char kText[2][8] = {"false", "true"};
+    std::memcpy(at_, kText[value ? 1 : 0], 8);
+    at_ += value ? 4 : 5;
+  }
+  [[gnu::always_inline]] void Null(std::string_view name) {
+    Key(name);
+    NoValue();
+  }
+  [[gnu::always_inline]] void Finish() {
+    if constexpr (kFormat == OutputFormat::JsonLines) *at_++ = '}';
+    *at_++ = '\n';
+    first_ = true;
+  }
+  // Appends what is left in the buffer.
+  void Close() { at_ = Drain(out_, begin_, at_); }
+
+ private:
+  // Room for a separator and key (names have at most 64 bytes), for a
+  // value (a longer text is appended to the output directly), and for the
+  // end of a row.
+  static constexpr std::size_t kKey = 64 + 4;
+  static constexpr std::size_t kField = 128;
+
+  // The separator and, in JSON, the key: `,"name":` in one go (column
+  // names need no escapes). Leaves room for a value of kField bytes.
+  [[gnu::always_inline]] void Key(std::string_view name) {
+    if (at_ > limit_) at_ = Drain(out_, begin_, at_);
+    const bool first = std::exchange(first_, false);
+    if constexpr (kFormat == OutputFormat::Csv) {
+      if (!first) *at_++ = ',';
+    } else {
+      at_[0] = first ? '{' : ',';
+      at_[1] = '"';
+      CopyShort(at_ + 2, name.data(), name.size());
+      at_ += name.size() + 4;
+      at_[-2] = '"';
+      at_[-1] = ':';
+    }
+  }
+  [[gnu::always_inline]] void Copy(std::string_view text) {
+    CopyShort(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  [[gnu::always_inline]] void NoValue() {
+    if constexpr (kFormat == OutputFormat::JsonLines) {
+      static constexpr char kNull[4] = {'n', 'u', 'l', 'l'};
+      std::memcpy(at_, kNull, 4);
+      at_ += 4;
+    }
+  }
+
+  struct Shown {
+    std::uint64_t bits = 0;
+    std::size_t size = 0;  // none yet
+    char text[32];
+  };
+
+  std::string& out_;
+  char* begin_;
+  char* limit_;
+  char* at_;
+  bool first_ = true;
+  Shown shown_[2];
+  int older_ = 0;
+};
+
+template <OutputFormat kFormat>
+void AppendYearRows(std::string_view stationName, std::span<const RecordFacts> facts,
+                    const smr::StationResult& result, std::string& out) {
+  std::array<char, RowCursor<kFormat>::kBuffer> buffer;
+  RowCursor<kFormat> row(out, buffer.data());
+  RecordFacts made;
+  for (std::size_t i = 0; i < result.years.size(); ++i) {
+    YearRow(row, stationName, FactsAt(facts, result, i, made), result.years[i], i + 1);
+  }
+  row.Close();
 }
 
 }  // namespace
@@ -277,31 +460,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 void AppendShortestFloat(std::string& out, float value) {
   if (value == 0.0f) value = 0.0f;  // no "-0"
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  char text[kFloatTextRoom];
+  out.append(text, WriteShortestFloat(text, value));
 }
-
-namespace {
-
-// Text that AppendJsonString would write unchanged between its quotes.
-bool PlainJson(std::string_view text) {
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') return false;
-  }
-  return true;
-}
-
-// Text that AppendCsvField would write unquoted.
-bool PlainCsv(std::string_view text) {
-  for (const char c : text) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 RowWriter::RowWriter(OutputFormat format, bool header, std::string& out)
     : format_(format), header_(header), out_(out) {}
@@ -314,45 +475,46 @@ void RowWriter::Flush() {
 }
 
 void RowWriter::Put(std::string_view text) {
-  if (text.empty()) return;  // its data may be null, which memcpy must not get
   if (text.size() > kRoom) {
     Flush();
     out_.append(text);
     return;
   }
-  std::memcpy(Room(text.size()), text.data(), text.size());
+  CopyShort(Room(text.size()), text.data(), text.size());
   used_ += text.size();
 }
 
-void RowWriter::Key(std::string_view name) {
-  switch (format_) {
-    case OutputFormat::Csv:
-      if (!first_) Put(',');
-      if (header_) {
-        Flush();
-        AppendCsvField(out_, name);
-      }
-      break;
-    case OutputFormat::JsonLines:
-      if (header_) break;
-      {
-        // Column names need no escapes: `,"name":` in one go.
-        char* at = Room(name.size() + 4);
-        at[0] = first_ ? '{' : ',';
-        at[1] = '"';
-        std::memcpy(at + 2, name.data(), name.size());
-        at[name.size() + 2] = '"';
-        at[name.size() + 3] = ':';
-        used_ += name.size() + 4;
-      }
-      break;
+bool RowWriter::Value(std::string_view name) {
+  const bool first = std::exchange(first_, false);
+  if (header_) {
+    if (format_ == OutputFormat::Csv) {
+      if (!first) Put(',');
+      Flush();
+      AppendCsvField(out_, name);
+    }
+    return false;
   }
-  first_ = false;
+  if (format_ == OutputFormat::Csv) {
+    if (!first) Put(',');
+    return true;
+  }
+  // Column names need no escapes: `,"name":` in one go.
+  char* at = Room(name.size() + 4);
+  at[0] = first ? '{' : ',';
+  at[1] = '"';
+  CopyShort(at + 2, name.data(), name.size());
+  at[name.size() + 2] = '"';
+  at[name.size() + 3] = ':';
+  used_ += name.size() + 4;
+  return true;
+}
+
+void RowWriter::NoValue() {
+  if (format_ == OutputFormat::JsonLines) Put("null");
 }
 
 void RowWriter::Text(std::string_view name, std::string_view value) {
-  Key(name);
-  if (header_) return;
+  if (!Value(name)) return;
   if (format_ == OutputFormat::Csv) {
     if (PlainCsv(value)) {
       Put(value);
@@ -373,27 +535,21 @@ void RowWriter::Text(std::string_view name, std::string_view value) {
 }
 
 void RowWriter::Integer(std::string_view name, std::int64_t value) {
-  Key(name);
-  if (header_) return;
+  if (!Value(name)) return;
   char* at = Room(24);
   used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at);
 }
 
 void RowWriter::Real(std::string_view name, float value) {
-  Key(name);
-  if (header_) return;
-  if (std::isfinite(value)) {
-    if (value == 0.0f) value = 0.0f;  // no "-0"
-    char* at = Room(32);
-    used_ += static_cast<std::size_t>(std::to_chars(at, at + 32, value).ptr - at);
-  } else if (format_ == OutputFormat::JsonLines) {
-    Put("null");
-  }
+  if (!Value(name)) return;
+  if (!std::isfinite(value)) return NoValue();
+  if (value == 0.0f) value = 0.0f;  // no "-0"
+  char* at = Room(kFloatTextRoom);
+  used_ += static_cast<std::size_t>(WriteShortestFloat(at, value) - at);
 }
 
 void RowWriter::Decimal(std::string_view name, double value, int decimals) {
-  Key(name);
-  if (header_) return;
+  if (!Value(name)) return;
   char text[400];  // room for any double in fixed notation
   const auto result =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
@@ -407,25 +563,19 @@ void RowWriter::Decimal(std::string_view name, double value, int decimals) {
 }
 
 void RowWriter::Shortest(std::string_view name, std::optional<double> value) {
-  Key(name);
-  if (header_) return;
-  if (!value || !std::isfinite(*value)) {
-    if (format_ == OutputFormat::JsonLines) Put("null");
-    return;
-  }
+  if (!Value(name)) return;
+  if (!value || !std::isfinite(*value)) return NoValue();
   const double shown = *value == 0.0 ? 0.0 : *value;  // no "-0"
   char* at = Room(32);
   used_ += static_cast<std::size_t>(std::to_chars(at, at + 32, shown).ptr - at);
 }
 
 void RowWriter::Boolean(std::string_view name, bool value) {
-  Key(name);
-  if (!header_) Put(value ? std::string_view("true") : std::string_view("false"));
+  if (Value(name)) Put(value ? std::string_view("true") : std::string_view("false"));
 }
 
 void RowWriter::Null(std::string_view name) {
-  Key(name);
-  if (!header_ && format_ == OutputFormat::JsonLines) Put("null");
+  if (Value(name)) NoValue();
 }
 
 void RowWriter::Codes(std::string_view jsonName, std::string_view csvPrefix,
@@ -437,7 +587,7 @@ void RowWriter::Codes(std::string_view jsonName, std::string_view csvPrefix,
   if (format_ == OutputFormat::Csv) {
     if (header_) {
       const std::vector<std::string> names = Numbered(csvPrefix, codes.size(), 3);
-      for (const std::string& name : names) Key(name);
+      for (const std::string& name : names) Value(name);
       return;
     }
     for (const std::int16_t value : codes) {
@@ -447,8 +597,7 @@ void RowWriter::Codes(std::string_view jsonName, std::string_view csvPrefix,
     }
     return;
   }
-  Key(jsonName);
-  if (header_) return;
+  if (!Value(jsonName)) return;
   Put('[');
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (i > 0) Put(',');
@@ -519,8 +668,28 @@ std::string HeaderLine(OutputKind kind, OutputFormat format) {
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
                        std::span<const RecordFacts> facts, const smr::StationResult& result,
                        std::string& out) {
-  RowWriter row(format, false, out);
-  Rows(row, kind, stationName, facts, result);
+  RecordFacts made;
+  switch (kind) {
+    case OutputKind::Years:
+      if (format == OutputFormat::Csv) {
+        AppendYearRows<OutputFormat::Csv>(stationName, facts, result, out);
+      } else {
+        AppendYearRows<OutputFormat::JsonLines>(stationName, facts, result, out);
+      }
+      return;
+    case OutputKind::Stations: {
+      RowWriter row(format, false, out);
+      StationRow(row, stationName, FactsAt(facts, result, 0, made), result);
+      return;
+    }
+    case OutputKind::Calendars: {
+      RowWriter row(format, false, out);
+      for (std::size_t i = 0; i < result.years.size(); ++i) {
+        CalendarRow(row, stationName, FactsAt(facts, result, i, made), result.years[i], i + 1);
+      }
+      return;
+    }
+  }
 }
 
 }  // namespace batch

@@ -31,7 +31,8 @@ void AppendShortestFloat(std::string& out, float value);
 // Lays out one row value by value. The same calls in header mode write the
 // CSV header (and nothing for JSON Lines), so the header and the rows cannot
 // disagree. A row is formatted into a buffer of the writer's own and
-// appended to `out` whole by Finish (rows are written by the million).
+// appended to `out` whole by Finish. (The year rows, written by the million,
+// are laid out by a faster cursor of writers.cc with the same calls.)
 // Names are column names: at most 64 ASCII letters, digits and underscores.
 class RowWriter {
  public:
@@ -58,7 +59,11 @@ class RowWriter {
   void Finish();
 
  private:
-  void Key(std::string_view name);
+  // Starts the value of column `name`: its separator and, in JSON, its key.
+  // False in header mode, where the name is written instead and no value
+  // follows.
+  bool Value(std::string_view name);
+  void NoValue();
   // Room for `count` bytes (at most kRoom) at the end of the buffer.
   char* Room(std::size_t count) {
     if (used_ + count > kRoom) Flush();

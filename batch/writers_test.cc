@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -221,6 +223,76 @@ TEST(StationRows, JsonObjectsHaveTheCsvColumnsAsKeys) {
     }
     EXPECT_EQ(keys, header);
     EXPECT_EQ(firstLine.rfind("{\"station\":\"A \\\"B\\\"\",", 0), 0u) << firstLine;
+  }
+}
+
+std::string DoubleText(std::optional<double> value, const char* none) {
+  if (!value) return none;
+  char text[32];
+  return {text, std::to_chars(text, text + sizeof text, *value == 0.0 ? 0.0 : *value).ptr};
+}
+
+// Hundreds of years fill the year rows' buffer several times over; a name
+// longer than a value's room, or one to quote or escape, is appended apart
+// from it; coordinates that change from year to year, three apart, are
+// never shown as those of an earlier year.
+TEST(StationRows, ManyYearRowsKeepEveryValueInPlace) {
+  smr::StationResult station;
+  station.years.resize(400);
+  std::vector<RecordFacts> facts(station.years.size());
+  const double kLatitudes[] = {40.5, -33.333333333333336, 0.30000000000000004, -0.0};
+  for (std::size_t i = 0; i < station.years.size(); ++i) {
+    station.years[i].record.year = static_cast<std::int16_t>(1600 + i);
+    station.years[i].record.hemisphere = 'N';
+    station.years[i].pet[0] = 0.1f * static_cast<float>(i);
+    facts[i].code = i % 2 == 0 ? "C1" : "C,\"2\"";
+    facts[i].latitude = kLatitudes[i % 4];
+    if (i % 3 != 0) facts[i].longitude = -88.25 + static_cast<double>(i % 3);
+  }
+  const std::string kNames[] = {std::string(300, 'N'), "Plain", "S\xC3\xA3o, \"Q\"",
+                                "Bogot\xE1 " + std::string(200, 'x')};
+  const std::string header = SplitLines(HeaderLine(OutputKind::Years, OutputFormat::Csv)).at(0);
+  for (const std::string& name : kNames) {
+    std::string csv, json;
+    AppendStationRows(OutputKind::Years, OutputFormat::Csv, name, facts, station, csv);
+    AppendStationRows(OutputKind::Years, OutputFormat::JsonLines, name, facts, station, json);
+    const std::vector<std::string> csvRows = SplitLines(csv), jsonRows = SplitLines(json);
+    ASSERT_EQ(csvRows.size(), station.years.size()) << name;
+    ASSERT_EQ(jsonRows.size(), station.years.size()) << name;
+    for (std::size_t i = 0; i < station.years.size(); ++i) {
+      const RecordFacts& f = facts[i];
+      std::string pet;
+      AppendShortestFloat(pet, station.years[i].pet[0]);
+      const std::string year = std::to_string(1600 + i), position = std::to_string(i + 1);
+      struct Case {
+        const char* column;
+        std::string expected;
+      };
+      const Case kCases[] = {
+          {"station", name},
+          {"code", f.code},
+          {"year", year},
+          {"position", position},
+          {"latitude", DoubleText(f.latitude, "")},
+          {"longitude", DoubleText(f.longitude, "")},
+          {"hemisphere", "N"},
+          {"pet_01", pet},
+          {"condition_14", "false"},
+      };
+      for (const Case& c : kCases) {
+        EXPECT_EQ(Column(header, csvRows[i], c.column), c.expected) << c.column << " " << i;
+      }
+      std::string start = "{\"station\":";
+      AppendJsonString(start, name);
+      start += ",\"code\":";
+      AppendJsonString(start, f.code);
+      start += ",\"year\":" + year + ",\"position\":" + position +
+               ",\"latitude\":" + DoubleText(f.latitude, "null") +
+               ",\"longitude\":" + DoubleText(f.longitude, "null") +
+               ",\"hemisphere\":\"N\",\"pet_01\":" + pet + ",";
+      EXPECT_EQ(jsonRows[i].substr(0, start.size()), start) << i;
+      EXPECT_EQ(jsonRows[i].substr(jsonRows[i].size() - 22), ",\"condition_14\":false}") << i;
+    }
   }
 }
 

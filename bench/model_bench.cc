@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "batch/classic_fast.h"
-#include "batch/input.h"
 #include "batch/csv_input.h"
+#include "batch/input.h"
+#include "batch/row_order.h"
 #include "batch/writers.h"
 #include "model/station_model.h"
 #include "run/station_year.h"
@@ -263,6 +264,29 @@ void BM_ParseCsvBlock(benchmark::State& state) {
   state.SetLabel(quoted ? "all quoted" : "unquoted");
 }
 BENCHMARK(BM_ParseCsvBlock)->Arg(1)->Arg(0);
+// The order check of the reading thread, once per station: stations with
+// keys like a CSV file's station ids, one in a thousand coming back after
+// the others; the argument: how many stations.
+void BM_StationOrderNext(benchmark::State& state) {
+  std::vector<std::string> keys;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    keys.push_back("USW000" + std::to_string(i % 1000 == 999 ? i / 2 : i) + " STATION");
+  }
+  const batch::RowPlaces places;
+  const batch::Origin origin{"in.csv", 1};
+  std::size_t warnings = 0;
+  const batch::Warn warn = [&](const std::string&) { ++warnings; };
+  for (auto _ : state) {
+    batch::StationOrder order;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      order.Next(keys[i - 1], keys[i - 1], origin, keys[i], keys[i], "", origin, places, warn);
+    }
+  }
+  benchmark::DoNotOptimize(warnings);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(keys.size() - 1));
+}
+BENCHMARK(BM_StationOrderNext)->Arg(10000)->Arg(1000000);
 
 }  // namespace
 
