@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "batch/blocks.h"
 #include "batch/classic_input.h"
@@ -170,6 +172,8 @@ struct AheadBlock {
   BlockItems items;
   std::int64_t lines = 0;
   bool parsed = false;  // guarded by the reader's mutex
+  // What parsing it threw (memory ran out), for the consumer to throw.
+  std::exception_ptr failure;
 };
 
 // Parses a block on a helper thread; the number of lines it holds.
@@ -225,10 +229,14 @@ class ParseAheadReader {
     if (!reader_.joinable()) Fill();
     std::unique_lock<std::mutex> lock(mutex_);
     ready_.wait(lock, [&] { return blocks_.empty() ? ended_ : blocks_.front()->parsed; });
-    if (blocks_.empty()) return nullptr;
+    if (blocks_.empty()) {
+      if (readFailure_) std::rethrow_exception(std::exchange(readFailure_, nullptr));
+      return nullptr;
+    }
     front_ = std::move(blocks_.front());
     blocks_.pop_front();
     ++popped_;
+    if (front_->failure) std::rethrow_exception(std::exchange(front_->failure, nullptr));
     return front_.get();
   }
 
@@ -279,13 +287,22 @@ class ParseAheadReader {
 
   // The reader thread reads blocks whenever fewer than enough are ahead.
   void ReadAll() {
-    while (true) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        space_.wait(lock, [&] { return stop_ || blocks_.size() < maxBlocks_; });
-        if (stop_) return;
+    try {
+      while (true) {
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          space_.wait(lock, [&] { return stop_ || blocks_.size() < maxBlocks_; });
+          if (stop_) return;
+        }
+        if (!ReadOne()) return;
       }
-      if (!ReadOne()) return;
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        readFailure_ = std::current_exception();
+        ended_ = true;
+      }
+      ready_.notify_all();
     }
   }
 
@@ -300,7 +317,11 @@ class ParseAheadReader {
         ++next_;
       }
       block->items.Reset();
-      block->lines = parse_(block->bytes, block->items);
+      try {
+        block->lines = parse_(block->bytes, block->items);
+      } catch (...) {
+        block->failure = std::current_exception();
+      }
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         block->parsed = true;
@@ -324,6 +345,7 @@ class ParseAheadReader {
   std::condition_variable space_;  // a block taken, or stop
   // Guarded by mutex_:
   bool ended_ = false;
+  std::exception_ptr readFailure_;                  // what the reader thread threw
   std::vector<std::unique_ptr<AheadBlock>> spare_;  // taken, to be read into again
   std::deque<std::unique_ptr<AheadBlock>> blocks_;
   std::size_t next_ = 0;    // the next block to parse, counted from the first
