@@ -221,21 +221,25 @@ class ParseAheadReader {
   // The next block, parsed, or null when the blocks are over. The block
   // before it goes back to be read into again.
   AheadBlock* Next() {
-    {
+    if (front_ != nullptr) {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (front_ != nullptr) spare_.push_back(std::move(front_));
+      spare_.push_back(std::move(front_));
     }
-    space_.notify_one();
     if (!reader_.joinable()) Fill();
-    std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait(lock, [&] { return blocks_.empty() ? ended_ : blocks_.front()->parsed; });
-    if (blocks_.empty()) {
-      if (readFailure_) std::rethrow_exception(std::exchange(readFailure_, nullptr));
-      return nullptr;
+    bool wake = false;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ready_.wait(lock, [&] { return blocks_.empty() ? ended_ : blocks_.front()->parsed; });
+      if (blocks_.empty()) {
+        if (readFailure_) std::rethrow_exception(std::exchange(readFailure_, nullptr));
+        return nullptr;
+      }
+      front_ = std::move(blocks_.front());
+      blocks_.pop_front();
+      ++popped_;
+      wake = readerWaits_ && blocks_.size() == LowWater();
     }
-    front_ = std::move(blocks_.front());
-    blocks_.pop_front();
-    ++popped_;
+    if (wake) space_.notify_one();
     if (front_->failure) std::rethrow_exception(std::exchange(front_->failure, nullptr));
     return front_.get();
   }
@@ -291,7 +295,13 @@ class ParseAheadReader {
       while (true) {
         {
           std::unique_lock<std::mutex> lock(mutex_);
-          space_.wait(lock, [&] { return stop_ || blocks_.size() < maxBlocks_; });
+          if (blocks_.size() >= maxBlocks_) {
+            // Woken once half the blocks are taken, not for every block: a
+            // wake-up costs the consumer about as much as a block's runs.
+            readerWaits_ = true;
+            space_.wait(lock, [&] { return stop_ || blocks_.size() <= LowWater(); });
+            readerWaits_ = false;
+          }
           if (stop_) return;
         }
         if (!ReadOne()) return;
@@ -343,8 +353,10 @@ class ParseAheadReader {
   std::condition_variable work_;   // a block to parse, or stop
   std::condition_variable ready_;  // a block parsed, or the blocks are over
   std::condition_variable space_;  // a block taken, or stop
+  std::size_t LowWater() const { return maxBlocks_ / 2; }
   // Guarded by mutex_:
   bool ended_ = false;
+  bool readerWaits_ = false;
   std::exception_ptr readFailure_;                  // what the reader thread threw
   std::vector<std::unique_ptr<AheadBlock>> spare_;  // taken, to be read into again
   std::deque<std::unique_ptr<AheadBlock>> blocks_;

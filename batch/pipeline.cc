@@ -68,6 +68,7 @@ struct Flow {
   std::map<std::uint64_t, Finished> finished;
   std::size_t inFlight = 0;
   std::size_t peakInFlight = 0;
+  std::size_t idle = 0;  // workers waiting for a batch
   std::uint64_t submitted = 0;
   bool inputDone = false;
   bool abort = false;
@@ -110,13 +111,18 @@ Flow::Finished WorkOn(Batch& batch, const StationWork& work) {
 void Worker(Flow& flow, const StationWork& work) {
   while (true) {
     Batch batch;
+    bool more = false;
     {
       std::unique_lock<std::mutex> lock(flow.mutex);
+      ++flow.idle;
       flow.work.wait(lock, [&] { return flow.abort || !flow.queue.empty() || flow.inputDone; });
+      --flow.idle;
       if (flow.abort || flow.queue.empty()) return;
       batch = std::move(flow.queue.front());
       flow.queue.pop_front();
+      more = !flow.queue.empty() && flow.idle > 0;
     }
+    if (more) flow.work.notify_one();
     const std::uint64_t sequence = batch.sequence;
     Flow::Finished finished;
     try {
@@ -245,6 +251,7 @@ bool Submit(Handoff& to, Batch&& batch) {
     }
     return WriteFinished(flow, to.outputs, to.reporter, finished);
   }
+  bool wake = false;
   {
     std::unique_lock<std::mutex> lock(flow.mutex);
     flow.space.wait(lock, [&] { return flow.abort || flow.inFlight < to.limit; });
@@ -253,8 +260,12 @@ bool Submit(Handoff& to, Batch&& batch) {
     ++flow.inFlight;
     flow.peakInFlight = std::max(flow.peakInFlight, flow.inFlight);
     flow.queue.push_back(std::move(batch));
+    // A worker woken for a batch wakes the next when more are queued, so
+    // that this thread wakes one only when the queue was empty: a wake-up
+    // costs it about as much as handing over a run.
+    wake = flow.idle > 0 && flow.queue.size() == 1;
   }
-  flow.work.notify_one();
+  if (wake) flow.work.notify_one();
   return true;
 }
 
