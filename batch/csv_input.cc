@@ -28,12 +28,7 @@ void SkipRestOfRecord(ByteInput& input, std::int64_t& line, bool inQuotes) {
 // took is not held for the rest of the input.
 void ReleaseFields(CsvRow& row) { std::vector<std::string>().swap(row.fields); }
 
-std::string Quoted(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  std::string shown(text.substr(0, kShown));
-  if (text.size() > kShown) shown += "...";
-  return "'" + shown + "'";
-}
+std::string Quoted(std::string_view text) { return QuotedForMessage(text, 40); }
 
 constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
 

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <utility>
 
+#include "batch/text.h"
+
 namespace batch {
 namespace {
 
@@ -36,12 +38,7 @@ std::uint64_t KeyHash(std::string_view key) {
   return hash ^ (hash >> 32);
 }
 
-std::string Quoted(std::string_view name) {
-  constexpr std::size_t kShown = 60;
-  std::string shown(name.substr(0, kShown));
-  if (name.size() > kShown) shown += "...";
-  return "'" + shown + "'";
-}
+std::string Quoted(std::string_view name) { return QuotedForMessage(name, 60); }
 
 }  // namespace
 
@@ -127,7 +124,7 @@ void StationOrder::Next(std::string_view endedKey, std::string_view endedName,
   seen_.Insert(KeyHash(endedKey));
   const std::uint64_t hash = KeyHash(key);
   if (!seen_.Contains(hash) || !warned_.Insert(hash)) return;
-  const std::string quotedCode = code.empty() ? "" : " (code " + std::string(code) + ")";
+  const std::string quotedCode = code.empty() ? "" : " (code " + EscapeControls(code) + ")";
   warn(places.Here(place) + "station " + Quoted(name) + quotedCode + " comes back after station " +
        Quoted(endedName) + " (from " + places.Earlier(endedStart, place) +
        ") and is read as another station; " + std::string(places.Remedy()));

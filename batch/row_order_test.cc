@@ -107,6 +107,15 @@ TEST(StationOrder, TellsAStationThatComesBackOnceWhateverCameBetween) {
       << warnings[1];
 }
 
+TEST(StationOrder, AStationNameWithALineEndIsToldOnOneLine) {
+  const std::vector<std::string> warnings = Warnings({"TWO\nLINES", "B", "TWO\nLINES"});
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].find('\n'), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("station 'TWO\\nLINES' comes back after station 'B'"),
+            std::string::npos)
+      << warnings[0];
+}
+
 TEST(StationOrder, KeysAlikeButNotTheSameAreNotTold) {
   // Keys of one length differing in one byte (where a weak hash would
   // collide), prefixes of each other, the empty key and long keys.

@@ -14,6 +14,13 @@ std::string_view Trim(std::string_view text);
 std::string_view TrimRight(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
 
+// A text from the input as a message shows it, on one line: its first
+// `shown` bytes ("..." after them when it is longer) between single quotes,
+// control characters written as \n, \r, \t or \xHH.
+std::string QuotedForMessage(std::string_view text, std::size_t shown);
+// The same without quotes or a bound.
+std::string EscapeControls(std::string_view text);
+
 // A decimal number with an optional sign, digits, point and exponent
 // ("12", "-3.5", "+1e3", ".5"), rounded correctly to the nearest float or
 // double. Blanks around the number are allowed. False for an empty text,

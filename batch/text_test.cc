@@ -78,5 +78,24 @@ TEST(Trim, RemovesBlanksAndTabsOnly) {
   EXPECT_EQ(ToLowerAscii("T01 Station\xC3\x89"), "t01 station\xC3\x89");
 }
 
+TEST(QuotedForMessage, KeepsAMessageOnOneLine) {
+  struct Case {
+    std::string text;
+    std::size_t shown;
+    const char* quoted;
+  };
+  const Case kCases[] = {
+      {"Station A", 40, "'Station A'"},
+      {"two\nlines\r\n", 40, "'two\\nlines\\r\\n'"},
+      {std::string("tab\t, nul ") + '\0' + ", esc \x1B, del \x7F", 40,
+       "'tab\\t, nul \\x00, esc \\x1B, del \\x7F'"},
+      {"caf\xC3\xA9", 40, "'caf\xC3\xA9'"},  // UTF-8 stays as it is
+      {"abcdef", 3, "'abc...'"},
+      {"ab\ncdef", 3, "'ab\\n...'"},  // cut before escaping
+      {"", 3, "''"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(QuotedForMessage(c.text, c.shown), c.quoted) << c.text;
+}
+
 }  // namespace
 }  // namespace batch
