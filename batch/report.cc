@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "batch/text.h"
 #include "classify/conditions.h"
 #include "records/unit.h"
 #include "reports/explanations_report.h"
@@ -108,7 +109,8 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
       summaryFile, settings.withCalendars ? &calendarFile : nullptr, printer, nullptr, input);
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {
-    const std::string who = "station " + name.substr(0, name.find_last_not_of(' ') + 1);
+    const std::string who =
+        "station " + EscapeControls(name.substr(0, name.find_last_not_of(' ') + 1));
     // The records are smr-batch's own, in memory: say which year's values
     // they could not carry rather than name a scratch file.
     const bool summaries = status.failure == records::Failure::Read && status.unit == kSummaryUnit;
