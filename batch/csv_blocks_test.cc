@@ -20,6 +20,7 @@
 #include "batch/byte_input.h"
 #include "batch/csv_input.h"
 #include "batch/input.h"
+#include "batch/text.h"
 #include "tests/smr_process.h"
 
 namespace batch {
@@ -27,24 +28,8 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-// Bytes as a C string literal would show them, for failure messages.
-std::string Shown(std::string_view text) {
-  std::string shown = "\"";
-  for (const char c : text) {
-    if (c == '\n') {
-      shown += "\\n";
-    } else if (c == '\r') {
-      shown += "\\r";
-    } else if (c == '\t') {
-      shown += "\\t";
-    } else if (c == '"') {
-      shown += "\\\"";
-    } else {
-      shown += c;
-    }
-  }
-  return shown + "\"";
-}
+// Bytes on one line, for failure messages.
+std::string Shown(std::string_view text) { return "\"" + EscapeControls(text) + "\""; }
 
 // Where CsvReader ends each record of `text`, bad ones too: the bytes it has
 // consumed after each.
