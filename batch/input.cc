@@ -100,10 +100,7 @@ class BlockItems final : public BlockSink {
       run.stationKey.swap(record.stationKey);
       run.stationName.swap(record.stationName);
     }
-    RecordRun& run = items_[count_ - 1].run;
-    run.years.push_back(std::move(record.year));
-    run.facts.push_back(std::move(record.facts));
-    run.lines.push_back(line);
+    items_[count_ - 1].run.Add(record, line);
   }
   void Bad(std::string_view reason, std::int64_t line) override {
     BlockItem& item = Add(BlockItem::Kind::Bad);
@@ -131,8 +128,9 @@ class BlockItems final : public BlockSink {
 
 // The classic lines of a block; the number of lines read. A DOS end-of-file
 // mark ends the block, and its file, there.
-std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items, InputRecord& scratch) {
+std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
   std::int64_t line = 0;
+  InputRecord scratch;
   std::string reason;
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
@@ -397,12 +395,15 @@ struct ClimateInput::Open {
   std::size_t item = 0;                     // its next item
   bool aheadOver = false;                   // the rest of the file is read one record at a time
 
+  // "FILE:LINE: ", as messages start.
+  std::string Where(std::int64_t line) const { return name + ":" + std::to_string(line) + ": "; }
+
   // A note on a line far longer than the layout: most likely line ends the
   // reader does not know (CR alone), which make the whole file one record.
   void CheckLength(std::int64_t line, bool truncated, std::size_t size, std::string& warning) {
     if (toldLongLine || !LongLine(truncated, size)) return;
     toldLongLine = true;
-    warning = name + ":" + std::to_string(line) + ": warning: a line of " +
+    warning = Where(line) + "warning: a line of " +
               (truncated ? "more than " + std::to_string(kClassicKeep) : std::to_string(size)) +
               " columns, where a record has " + std::to_string(run::kClimateRecordColumns) +
               " (line ends of CR alone?); the columns after that are ignored";
@@ -441,13 +442,13 @@ bool ClimateInput::OpenNext(InputEvent& event) {
       case CsvRead::End:
         break;  // an empty file holds no record
       case CsvRead::BadRow:
-        event = {InputEventKind::Fatal, open->name + ":1: unreadable header: " + reason,
+        event = {InputEventKind::Fatal, open->Where(1) + "unreadable header: " + reason,
                  InputFailure::Header};
         return false;
       case CsvRead::Row:
         if (!ParseCsvHeader(open->row.fields, open->schema, error)) {
           event = {InputEventKind::Fatal,
-                   open->name + ":" + std::to_string(open->row.line) + ": " + error + " (" +
+                   open->Where(open->row.line) + error + " (" +
                        HeaderSeen(open->row.fields, open->dialect.separator) + ")",
                    InputFailure::Header};
           return false;
@@ -479,10 +480,7 @@ std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
         return ParseCsvBlock(block, in.schema, in.dialect, items);
       };
     } else {
-      parse = [](std::string_view block, BlockItems& items) {
-        InputRecord scratch;
-        return ParseClassicBlock(block, items, scratch);
-      };
+      parse = ParseClassicBlock;
     }
     try {
       in.ahead =
@@ -524,8 +522,7 @@ std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
         return InputEvent{InputEventKind::Record, {}};
       }
       case BlockItem::Kind::Bad:
-        return InputEvent{InputEventKind::BadRecord,
-                          in.name + ":" + std::to_string(line) + ": " + item.reason};
+        return InputEvent{InputEventKind::BadRecord, in.Where(line) + item.reason};
       case BlockItem::Kind::LongLine:
         in.CheckLength(line, item.truncated, item.size, warning_);
         continue;
@@ -582,8 +579,7 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
     record.line = line;
     return InputEvent{InputEventKind::Record, {}};
   }
-  return InputEvent{InputEventKind::BadRecord,
-                    in.name + ":" + std::to_string(line) + ": " + reason};
+  return InputEvent{InputEventKind::BadRecord, in.Where(line) + reason};
 }
 
 InputEvent ClimateInput::NextRun(RecordRun& run) {
@@ -617,15 +613,13 @@ InputEvent ClimateInput::NextRun(RecordRun& run) {
     }
   }
   if (first.kind != InputEventKind::Record) return first;
-  const auto take = [&](InputRecord& record) {
-    run.years.push_back(std::move(record.year));
-    run.facts.push_back(std::move(record.facts));
-    run.lines.push_back(record.line);
-  };
+  // As long as the last run: the caller keeps a run's vectors, so that runs
+  // of one length do not grow theirs record by record.
+  run.Reserve(lastRunSize_);
   run.stationKey.swap(pendingRecord_.stationKey);
   run.stationName.swap(pendingRecord_.stationName);
   if (run.source != pendingRecord_.source) run.source = pendingRecord_.source;
-  take(pendingRecord_);
+  run.Add(pendingRecord_, pendingRecord_.line);
   // The run goes on while the same station's records follow with nothing
   // to tell between them.
   while (open_ != nullptr && !AheadPossible()) {
@@ -634,13 +628,14 @@ InputEvent ClimateInput::NextRun(RecordRun& run) {
     if (!event) break;  // the file ended; the next call opens the next one
     if (event->kind == InputEventKind::Record && warning.empty() &&
         pendingRecord_.stationKey == run.stationKey) {
-      take(pendingRecord_);
+      run.Add(pendingRecord_, pendingRecord_.line);
       continue;
     }
     pending_ = std::move(*event);
     pendingWarning_ = std::move(warning);
     break;
   }
+  lastRunSize_ = run.size();
   return {InputEventKind::Record, {}};
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "batch/byte_input.h"
@@ -48,6 +49,18 @@ struct RecordRun {
   std::vector<std::int64_t> lines;
   std::string source;
   std::size_t size() const { return years.size(); }
+  // Takes the record's year and facts, read at `line`; its key and name
+  // are the run's.
+  void Add(InputRecord& record, std::int64_t line) {
+    years.push_back(std::move(record.year));
+    facts.push_back(std::move(record.facts));
+    lines.push_back(line);
+  }
+  void Reserve(std::size_t records) {
+    years.reserve(records);
+    facts.reserve(records);
+    lines.reserve(records);
+  }
   void Clear() {
     years.clear();
     facts.clear();
@@ -134,6 +147,7 @@ class ClimateInput {
   std::optional<InputEvent> pending_;
   InputRecord pendingRecord_;
   std::string pendingWarning_;
+  std::size_t lastRunSize_ = 0;  // of the last run read one record at a time
   // Next's run and the next of its records to give.
   RecordRun run_;
   std::size_t runTaken_ = 0;

@@ -415,7 +415,6 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   Origin stationStart;
   Origin here;  // of the run's first record
   Origin yearPlace;
-  std::size_t lastYears = 0;
   StationOrder stationOrder;
   YearOrder yearOrder;
   Gatherer gatherer;
@@ -444,7 +443,6 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
           here.line = run.lines.front();
           if (!station.years.empty() && run.stationKey != stationKey) {
             ++result.stations;
-            lastYears = station.years.size();
             stationOrder.Next(stationKey, station.name, stationStart, run.stationKey,
                               run.stationName, run.facts.front().code, here, places, warn);
             if (!Add(to, batch, std::exchange(station, Station{}), stationCount, false)) {
@@ -456,12 +454,6 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
             station.name.swap(run.stationName);
             stationStart = here;
             yearOrder.Begin();
-            // As long as the last station: no regrowth for stations of one
-            // length read one record at a time.
-            if (run.size() < lastYears) {
-              station.years.reserve(lastYears);
-              station.facts.reserve(lastYears);
-            }
           }
           CheckYears(yearOrder, station.name, run, yearPlace, places, warn);
           Append(station.years, run.years);
