@@ -12,9 +12,16 @@ PREFIX     ?= /usr/local
 # The Makefile's builds (and so CI's) treat warnings as errors; plain cmake does not.
 WERROR     ?= ON
 # What scripts/setup.sh installs (demo: the build only) and what `build` builds
-# (empty: everything that the packages found allow).
+# (empty: everything).
 SETUP      ?= all
 TARGETS    ?=
+# Every configure names every switch, so that no earlier configure in the same
+# build folder decides what this one builds (demo and check share build/).
+# The front ends are AUTO, made ON by SMR_REQUIRE_ALL where everything is
+# required; CMAKE_ARGS comes last, so `CMAKE_ARGS=-DSMR_PYTHON=OFF` opts out.
+FRONT_ENDS  = -DSMR_GIS=AUTO -DSMR_GRID=AUTO -DSMR_PYTHON=AUTO
+REQUIRE_ALL = -DSMR_REQUIRE_ALL=ON -DSMR_TESTS=AUTO -DSMR_BENCH=AUTO $(FRONT_ENDS)
+SWITCHES   ?= $(REQUIRE_ALL)
 CLANG_FORMAT ?= clang-format-14
 CLANG_TIDY   ?= clang-tidy-14
 
@@ -23,23 +30,42 @@ CLANG_TIDY   ?= clang-tidy-14
 
 all: build
 
-setup:
-	@scripts/setup.sh $(SETUP)
+# Each phase says how long it took (CI's log shows where its time goes).
+phase_start = date +%s > $${TMPDIR:-/tmp}/smr-phase-$(1)-$$PPID
+phase_end = echo "smr: $(1) took $$(( $$(date +%s) - $$(cat $${TMPDIR:-/tmp}/smr-phase-$(1)-$$PPID) )) s" >&2; \
+  rm -f $${TMPDIR:-/tmp}/smr-phase-$(1)-$$PPID
 
+setup:
+	@$(call phase_start,set-up)
+	@scripts/setup.sh $(SETUP)
+	@$(call phase_end,set-up)
+
+# Errors of the configure reach the user; its report of what it found does not.
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_WERROR=$(WERROR) $(SWITCHES) \
+	  $(INSTALL_ARGS) $(CMAKE_ARGS) >/dev/null
 
 build: configure
+	@$(call phase_start,build)
 	@cmake --build $(BUILD) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
+	@$(call phase_end,build)
 
 # --no-tests=error: a build without GoogleTest cannot pass for a tested one.
 test: build
+	@$(call phase_start,test)
 	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	@$(call phase_end,test)
 
+# The sanitizer builds hold no Python package (an instrumented extension
+# cannot load into Debian's interpreter) and no benchmarks.
+SANITIZED_SWITCHES = -DSMR_REQUIRE_ALL=ON -DSMR_TESTS=ON -DSMR_BENCH=OFF $(FRONT_ENDS)
 asan: setup
-	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSMR_SANITIZE=ON -DSMR_BENCH=OFF -DSMR_WERROR=$(WERROR) >/dev/null
+	@$(call phase_start,asan)
+	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSMR_SANITIZE=ON -DSMR_WERROR=$(WERROR) \
+	  $(SANITIZED_SWITCHES) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@ctest --test-dir $(BUILD_ASAN) --output-on-failure --no-tests=error -j $(JOBS)
+	@$(call phase_end,asan)
 
 # A second compiler, warnings as errors: the bit-for-bit pin and the power must
 # come out the same with clang (only the two test binaries are built).
@@ -58,7 +84,9 @@ clang: setup
 TSAN_TESTS ?= Thread|^SmrBatch|^Pipeline\.
 TSAN_SKIP  ?= TooFewThreads
 tsan: setup
-	@cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_TSAN=ON -DSMR_BENCH=OFF -DSMR_WERROR=$(WERROR) >/dev/null
+	@$(call phase_start,tsan)
+	@cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_TSAN=ON -DSMR_WERROR=$(WERROR) \
+	  $(SANITIZED_SWITCHES) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target batch_test smr-batch
 	@rm -rf $(BUILD_TSAN)/tsan-reports && mkdir -p $(BUILD_TSAN)/tsan-reports
 	@TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 log_path=$(abspath $(BUILD_TSAN))/tsan-reports/report" \
@@ -67,8 +95,11 @@ tsan: setup
 	for report in $(BUILD_TSAN)/tsan-reports/report*; do \
 	  if [ -e "$$report" ]; then cat "$$report"; status=1; fi; \
 	done; exit $$status
+	@$(call phase_end,tsan)
 
+# Ends with one line naming what was tested and what was left out by name.
 check: test asan clang tsan
+	@scripts/check-summary.sh $(BUILD)
 
 # The style gates: formatting, then clang-tidy (.clang-tidy) over every tracked
 # .cc file with the build's compile commands. clang's -Wsign-conversion is off
@@ -76,27 +107,37 @@ check: test asan clang tsan
 lint: format-check tidy
 
 tidy: configure
+	@$(call phase_start,tidy)
 	@set -o pipefail; git ls-files -z '*.cc' \
 	  | xargs -0 -n 1 -P $(JOBS) $(CLANG_TIDY) -p $(BUILD) --quiet --extra-arg=-Wno-sign-conversion 2>&1 \
 	  | { grep -v '^[0-9]* warnings\? generated\.$$' || true; } \
 	  || { echo "lint: clang-tidy found problems (see above)" >&2; exit 1; }
+	@$(call phase_end,tidy)
 
 format-check: setup
+	@$(call phase_start,format-check)
 	@git ls-files -z '*.cc' '*.h' | xargs -0 $(CLANG_FORMAT) --dry-run -Werror \
 	  || { echo "lint: run 'make format' to fix the formatting" >&2; exit 1; }
+	@$(call phase_end,format-check)
 
 format: setup
 	@git ls-files -z '*.cc' '*.h' | xargs -0 $(CLANG_FORMAT) -i
 
-# The two programs only, with only the packages their build needs.
+# The two programs only, with only the packages their build needs: no test
+# nor benchmark package is looked for.
 demo: SETUP = demo
 demo: TARGETS = smr smr-batch
+demo: SWITCHES = -DSMR_REQUIRE_ALL=OFF -DSMR_TESTS=OFF -DSMR_BENCH=OFF $(FRONT_ENDS)
 demo: build
 	@scripts/demo.sh $(BUILD)
 
-# smr, smr-batch, libsmr.a with its headers, and its CMake and pkg-config files.
+# Every program (smr, smr-batch with its GIS module, smr-grid), the Python
+# package where Debian's python3 finds it under PREFIX, libsmr.a with its
+# headers and its CMake and pkg-config files; then the list of what went where.
+install: INSTALL_ARGS = -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install $(BUILD) --prefix $(PREFIX) >/dev/null
+	@scripts/install-summary.sh $(BUILD) $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) $(BUILD_TSAN) build-fuzz run-demo

@@ -182,7 +182,8 @@ print(collection["type"], len(collection["features"]), len(rows), bad)
 )";
 
 TEST(SmrBatchGis, GeoJsonIsOneFeatureCollectionOfThePlacedRows) {
-  if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0)
+      << "the test reads the layer with /usr/bin/python3";
   const TempDir dir;
   dir.Write("in.csv", Input());
   ASSERT_EQ(RunBatch(dir, {"--quiet", "--stations", "s.csv", "in.csv"}).exitStatus, 0);
@@ -380,14 +381,12 @@ TEST(SmrBatchGis, ADeviceTakesTheLayerAndStaysADevice) {
       dir.Write("in.csv", Input());
       dir.Write("y.csv", "old\n");
       const std::string name = std::string(c.device) + "-" + layer;
-      if (::mknod(dir.File(name).c_str(), S_IFCHR | 0666, makedev(1, c.minor)) != 0) {
-        GTEST_SKIP() << "mknod is not allowed here (" << std::strerror(errno)
-                     << "): device targets not tested";
-      }
+      const testing_support::DeviceKind kind =
+          testing_support::MakeMemoryDevice(dir.File(name), c.minor);
       const ProcessResult run =
           RunBatch(dir, {"--quiet", "--years", "y.csv", "--stations", name, "in.csv"});
       EXPECT_EQ(run.exitStatus, c.exitStatus) << name << ": " << run.errors;
-      EXPECT_TRUE(S_ISCHR(StatOf(dir.File(name)).st_mode)) << name;
+      EXPECT_TRUE(testing_support::IsMemoryDevice(dir.File(name), kind)) << name;
       std::vector<std::string> names = {"in.csv", name, "y.csv"};
       std::sort(names.begin(), names.end());
       EXPECT_EQ(Names(dir), names);

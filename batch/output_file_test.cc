@@ -67,7 +67,7 @@ TEST(OutputFile, NamesTheFileThatCannotBeCreated) {
 
 TEST(OutputFile, ChecksTheWritesToStandardOutput) {
   const int full = ::open("/dev/full", O_WRONLY);
-  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_GE(full, 0) << "the test writes to /dev/full";
   std::fflush(stdout);
   const int saved = ::dup(STDOUT_FILENO);
   ::dup2(full, STDOUT_FILENO);

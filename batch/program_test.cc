@@ -112,8 +112,9 @@ TEST(SmrBatch, UsageErrorsExitWithTwo) {
 }
 
 // A build without GDAL names the layer it cannot write and opens nothing.
+#if !SMR_GIS_LAYERS_BUILT
 TEST(SmrBatch, WithoutGisSupportALayerIsAUsageError) {
-  if (batch::GisLayersBuilt()) GTEST_SKIP() << "this build writes GIS layers";
+  ASSERT_FALSE(batch::GisLayersBuilt());
   const Folder dir({"two_stations.dat"});
   for (const char* name : {"s.gpkg", "s.geojson"}) {
     const ProcessResult run = dir.Run({"--stations", name, "two_stations.dat"});
@@ -124,6 +125,7 @@ TEST(SmrBatch, WithoutGisSupportALayerIsAUsageError) {
   }
   EXPECT_EQ(dir.Files(), 1u);
 }
+#endif
 
 TEST(SmrBatch, ReportsAndSkipsBadRecords) {
   const Folder dir({"two_stations.dat"});

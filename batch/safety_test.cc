@@ -130,15 +130,13 @@ TEST(SmrBatchOutputs, ADeviceIsWrittenDirectlyAndStaysADevice) {
   for (const Case& c : kCases) {
     const TempDir dir;
     dir.Write("in.dat", Stations(2));
-    if (::mknod(dir.File(c.name).c_str(), S_IFCHR | 0666, makedev(1, c.minor)) != 0) {
-      GTEST_SKIP() << "mknod is not allowed here (" << std::strerror(errno)
-                   << "): device targets not tested";
-    }
+    const testing_support::DeviceKind kind =
+        testing_support::MakeMemoryDevice(dir.File(c.name), c.minor);
     const ProcessResult run =
         RunBatch(dir, {"--quiet", "--format", "csv", "--years", c.name, "in.dat"});
     EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.errors;
     EXPECT_EQ(run.errors, c.message) << c.name;
-    EXPECT_TRUE(IsType(dir.File(c.name), S_IFCHR)) << c.name;
+    EXPECT_TRUE(testing_support::IsMemoryDevice(dir.File(c.name), kind)) << c.name;
     std::vector<std::string> expected = {c.name, "in.dat"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(dir.path()), expected) << c.name;
@@ -565,8 +563,8 @@ TEST(SmrBatchOutputs, StrictSaysWhatAlreadyWentToStandardOutput) {
   EXPECT_EQ(dir.Read("y.csv"), "older years\n");
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(SmrBatchMemory, TooFewThreadsForTheAskingMeansFewerWorkersOrExitOne) {
-  if (kSanitized) GTEST_SKIP() << "memory limits are tested in the normal build only";
   struct Case {
     std::size_t addressSpaceBytes;
     int exitStatus;
@@ -595,6 +593,7 @@ TEST(SmrBatchMemory, TooFewThreadsForTheAskingMeansFewerWorkersOrExitOne) {
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "y.csv"}));
   }
 }
+#endif
 
 TEST(SmrBatchMemory, ACsvRecordOfSeparatorsIsBoundedLikeAnyOther) {
   const std::string header =

@@ -94,8 +94,9 @@ std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
 
 TEST(HtmlPageInBrowser, RunsItsScriptAndRenders) {
   if (::access(kChromium, X_OK) != 0) {
-    GTEST_SKIP() << kChromium << " is missing: install the Debian package chromium "
-                 << "(apt-get install -y chromium; scripts/setup.sh installs it)";
+    if (testing_support::ExtrasLeftOut()) GTEST_SKIP() << "left out by SMR_SETUP_EXTRA=0";
+    FAIL() << kChromium << " is missing: install the Debian package chromium "
+           << "(scripts/setup.sh installs it; SMR_SETUP_EXTRA=0 leaves the browser test out)";
   }
   testing_support::TempDir dir;
   struct Case {

@@ -307,7 +307,7 @@ TEST_F(FileTest, RefusesWhatCannotBeOpened) {
 }
 
 TEST_F(FileTest, ReportsAFullDiskAtTheWrite) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(::access("/dev/full", W_OK), 0) << "the test writes to /dev/full";
   ASSERT_EQ(::symlink("/dev/full", Path("STORE.SCR").c_str()), 0);
   DiskFile file(7, Path("STORE.SCR"));
   ASSERT_TRUE(file.Open(DiskFile::Mode::Create).ok());

@@ -123,14 +123,10 @@ TEST(HostileInput, ConstantsNoScratchFieldCanCarryAreAFatalReadError) {
       << run.console;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizers reserve more than the limit below
-#else
-constexpr bool kSanitized = false;
-#endif
-
+// The sanitizers reserve more address space than the limit below allows: the
+// memory limits are tested in the normal build only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(HostileInput, AHugeLineCostsBoundedMemory) {
-  if (kSanitized) GTEST_SKIP() << "memory limits are tested in the normal build only";
   // 100 MB in one line, of the climate file or of a console answer, under a
   // 60 MB address space: once read whole, it ran out of memory and was taken
   // for the end of the input, or of the console.
@@ -162,5 +158,6 @@ TEST(HostileInput, AHugeLineCostsBoundedMemory) {
     EXPECT_NE(printer.find("TWO"), std::string::npos) << c.what;  // the station after it
   }
 }
+#endif
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +139,28 @@ std::string ClimateRecord(const std::string& name, int latitudeDegrees, int lati
   std::snprintf(tail, sizeof tail, "%3d%3d%c ", year, 0, units);
   line += tail;
   return line;
+}
+
+DeviceKind MakeMemoryDevice(const std::string& path, unsigned minor) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) return DeviceKind::Node;
+  if (errno != EPERM) throw std::runtime_error("cannot make the device " + path);
+  const std::string system = minor == 3 ? "/dev/null" : minor == 7 ? "/dev/full" : "";
+  if (system.empty() || ::symlink(system.c_str(), path.c_str()) != 0)
+    throw std::runtime_error("cannot link " + path + " to a memory device");
+  return DeviceKind::Link;
+}
+
+bool IsMemoryDevice(const std::string& path, DeviceKind kind) {
+  struct stat own {};
+  struct stat target {};
+  if (::lstat(path.c_str(), &own) != 0 || ::stat(path.c_str(), &target) != 0) return false;
+  const mode_t ownType = kind == DeviceKind::Node ? S_IFCHR : S_IFLNK;
+  return (own.st_mode & S_IFMT) == ownType && S_ISCHR(target.st_mode);
+}
+
+bool ExtrasLeftOut() {
+  const char* extra = std::getenv("SMR_SETUP_EXTRA");
+  return extra != nullptr && std::string(extra) == "0";
 }
 
 }  // namespace testing_support

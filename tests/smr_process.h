@@ -53,6 +53,20 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
 // ended it.
 int WaitProgram(int pid);
 
+// A character device at `path` for the memory device /dev/null (minor 3) or
+// /dev/full (minor 7): a node of its own where this user may make one (root),
+// otherwise a symbolic link to the system's, which a user who is not root
+// cannot replace. Either way the tests see a device that must stay one.
+enum class DeviceKind { Node, Link };
+DeviceKind MakeMemoryDevice(const std::string& path, unsigned minor);
+// True while `path` is what MakeMemoryDevice made there: still the node, or
+// still the link, leading to a character device.
+bool IsMemoryDevice(const std::string& path, DeviceKind kind);
+
+// True when the user left the test extras out by name (SMR_SETUP_EXTRA=0):
+// only then may a test that needs one of them report itself skipped.
+bool ExtrasLeftOut();
+
 // Runs smr in `dir` with the dialogue answers `input`.
 ProcessResult RunSmr(const TempDir& dir, const std::string& input);
 

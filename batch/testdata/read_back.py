@@ -3,7 +3,7 @@
 Runs the README's pandas code (the python block under "Loading the tables")
 on the tables of a run over a CSV made from two_stations.csv with the id
 07250 and a station named NA, and checks the documented types.
-Usage: read_back.py SMR_BATCH SOURCE_DIR. Exits 77 (skipped) without pandas.
+Usage: read_back.py SMR_BATCH SOURCE_DIR (pandas: Debian's python3-pandas).
 """
 import os
 import re
@@ -11,11 +11,7 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import pandas as pd
-except ImportError:
-    print("pandas is not installed: skipped")
-    sys.exit(77)
+import pandas as pd
 
 program, source = sys.argv[1], sys.argv[2]
 readme = open(os.path.join(source, "batch", "README.md"), encoding="utf-8").read()

@@ -3,12 +3,11 @@
 import importlib.util
 
 import numpy as np
-import pytest
 
 from conftest import SOURCE_DIR
 
-pytest.importorskip("xarray")
-pytest.importorskip("matplotlib")
+import matplotlib  # noqa: F401  (the example draws its map; a missing package fails here)
+import xarray  # noqa: F401
 
 
 def load_example():

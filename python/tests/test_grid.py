@@ -208,7 +208,7 @@ def test_decimal_latitudes_are_cut_to_the_minute_as_smr_batch_cuts_them(tmp_path
 
 
 def test_the_xarray_path_cuts_latitudes_as_the_grid_does():
-    xr = pytest.importorskip("xarray")
+    import xarray as xr
     import smr.xarray
     t, p = border_climate(years=2)
     cells = len(DECIMAL_LATITUDES)

@@ -4,7 +4,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
-xr = pytest.importorskip("xarray")
+import xarray as xr
 import smr  # noqa: E402
 import smr.xarray  # noqa: E402
 
@@ -69,7 +69,7 @@ def test_a_chunked_time_axis_is_refused_or_rechunked():
 
 
 def test_a_local_cluster_of_two_worker_processes_gives_the_same_result():
-    distributed = pytest.importorskip("distributed")
+    import distributed
     ds, _ = dataset(shape=(6, 4))
     eager = smr.xarray.classify(ds)
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
@@ -143,8 +143,7 @@ CALENDARS = [
 
 
 def calendar_dataset(calendar, years=2, shape=(4, 3), seed=5):
-    pytest.importorskip("cftime", reason="python3-cftime is not installed: "
-                                          "no calendars other than numpy's")
+    import cftime  # noqa: F401  (calendars other than numpy's)
     ds, grid = dataset(years=years, shape=shape, seed=seed)
     time = xr.cftime_range("2000-01-01", periods=12 * years, freq="MS", calendar=calendar)
     return ds.assign_coords(time=time), grid
