@@ -275,13 +275,16 @@ TEST(CsvRowToStationYear, ConvertsLatitudesToDegreesMinutesAndHemisphere) {
       {"-0.25", 0, 15, 'S'},
       {"0", 0, 0, 'N'},
       {"-0", 0, 0, 'N'},
-      {"41.9999", 41, 59, 'N'},  // 59.994 minutes are cut, never carried into the degrees
+      {"41.9999", 41, 59, 'N'},  // 59.994 minutes are cut, not carried into the degrees
       {"25.995", 25, 59, 'N'},   // stays in the 25 degree day-length row
       {"25.9999999999", 25, 59, 'N'},
       {"-12.3456", 12, 20, 'S'},
       {"0.35", 0, 21, 'N'},  // 20.999999999999996 minutes in binary: a whole minute
       {"26", 26, 0, 'N'},
       {"90", 90, 0, 'N'},
+      {"49.99999999999999", 50, 0, 'N'},  // within 1e-9 minute of 50 00'
+      {"-49.99999999999999", 50, 0, 'S'},
+      {"-1e-15", 0, 0, 'N'},
   };
   const RowBuilder builder;
   for (const Case& c : kCases) {

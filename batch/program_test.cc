@@ -392,6 +392,35 @@ std::vector<std::map<std::string, std::string>> TableRows(const std::string& tex
   return rows;
 }
 
+// A latitude a hair below a whole degree, as a 0.1 degree grid's cell centre
+// at 50 N comes out (49.99999999999999), is 50 00': the 50 degree day-length
+// row, not 49 59's.
+TEST(SmrBatch, ALatitudeAHairBelowAWholeDegreeTakesThatDegree) {
+  std::string header = "station,year,latitude";
+  for (int m = 1; m <= 12; ++m) header += ",t" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+  for (int m = 1; m <= 12; ++m) header += ",p" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+  const std::string values = ",-2,0,4,9,14,18,20,19,15,10,4,0,50,45,50,55,70,80,75,65,50,55,60,55";
+  const Folder dir({});
+  dir.Write("in.csv", header + "\nHAIR,71,49.99999999999999" + values + "\nWHOLE,71,50" + values +
+                          "\nBELOW,71,49.983333333333334" + values +
+                          "\nSOUTH,71,-49.99999999999999" + values + "\nSOUTHWHOLE,71,-50" +
+                          values + "\n");
+  const ProcessResult run = dir.Run({"--quiet", "--years", "years.csv", "in.csv"});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const auto years = TableRows(dir.Read("years.csv"));
+  ASSERT_EQ(years.size(), 5u);
+  const auto same = [&](std::size_t a, std::size_t b) {
+    for (const auto& [column, text] : years[a]) {
+      if (column == "station" || column == "latitude") continue;
+      EXPECT_EQ(text, years[b].at(column)) << column << " of " << years[a].at("station");
+    }
+  };
+  same(0, 1);
+  same(3, 4);
+  EXPECT_EQ(years[0].at("latitude"), "49.99999999999999");  // the value given
+  EXPECT_NE(years[0].at("pet_04"), years[2].at("pet_04"));  // 49 59' is a row apart
+}
+
 // The station table's regime and means, recomputed from the year table of
 // the same run: each year's float read back, summed in double, written as float.
 TEST(SmrBatch, StationTableAgreesWithTheYearTable) {

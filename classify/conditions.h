@@ -33,7 +33,7 @@ struct ConditionHistory {
 struct ConditionInputs {
   std::int32_t warmDaysDry = 0;            // MCS completely dry within the warm periods
   std::int32_t warmDaysPartlyDry = 0;      // partly dry within the warm periods
-  std::int32_t daysAbove5 = 0;             // length of the warm periods (0 to 360)
+  std::int32_t daysAbove5 = 0;             // the warm periods' lengths summed (0 to 999)
   std::int32_t daysAbove8 = 0;             // length of the period above 8 holding the run below
   std::int32_t longestMoistRunAbove8 = 0;  // moist in some or all parts
   std::int32_t longestDryRunAfterSummerSolstice = 0;    // completely dry, 120 days

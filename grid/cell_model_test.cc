@@ -43,7 +43,11 @@ std::vector<float> CellSeries(const std::vector<float>& all, std::size_t cell, s
 // A cell's latitude enters the model as a CSV station's does in smr-batch,
 // so that both take the same day-length row.
 TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
-  const double kLatitudes[] = {25.995, -25.995, 41.9999, 0.35, -12.3456, 26.0, -0.0001};
+  // The last three are a hair below a whole degree (that degree) or below 0.
+  const double kLatitudes[] = {25.995,  -25.995,           41.9999,
+                               0.35,    -12.3456,          26.0,
+                               -0.0001, 49.99999999999999, -49.99999999999999,
+                               -1e-15};
   WindowClimate climate = TestWindow(1, 1, 1, 0.0);
   std::vector<std::string> header = {"station", "year", "latitude"};
   for (int m = 1; m <= 12; ++m)
@@ -72,6 +76,9 @@ TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
   }
   climate.latitude = {25.995};
   EXPECT_EQ(CellYears(climate, 0).front().latitudeMinutes, 59);  // cut, not rounded to 26 00'
+  climate.latitude = {49.99999999999999};  // a 0.1 degree grid's cell centre at 50 N
+  EXPECT_EQ(CellYears(climate, 0).front().latitudeDegrees, 50);
+  EXPECT_EQ(CellYears(climate, 0).front().latitudeMinutes, 0);
 }
 
 TEST(SimulateWindow, EveryCellIsItsStation) {

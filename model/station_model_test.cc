@@ -439,12 +439,11 @@ TEST(SimulateStation, DigestOfEveryFieldIsPinned) {
   // 150 seeded stations (35 + 1041 station-years); computed from the reviewed
   // model and not to be updated unless a result is meant to change. Updated
   // once for the correctly rounded power, which moved one monthly PET by one
-  // unit in the last place in 5 seeded station-years and nothing else. Updated
-  // once for warm days counted once where the 5 °C periods overlap past 360
-  // days: random 11 y1 (76 + 355 days, the first inside the second) and random
-  // 44 y4 (5 + 18 + 360) now give days above 5 of 355 and 360, warm moist days
-  // the same; nothing else moved.
-  constexpr std::uint64_t kPinned = 0xa612afc8c1c48386ull;
+  // unit in the last place in 5 seeded station-years and nothing else. (Warm
+  // days counted once where the 5 °C periods passed 360 days moved random 11
+  // y1 and random 44 y4 for a while; the classic sum, 431 and 383 days above
+  // 5, is back, and so is this digest.)
+  constexpr std::uint64_t kPinned = 0x4f30f1eca580db4aull;
   EXPECT_EQ(DigestOf(AllStations()), kPinned) << std::hex << DigestOf(AllStations());
 }
 

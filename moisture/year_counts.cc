@@ -31,32 +31,23 @@ std::int32_t PeriodLength(std::int32_t start, std::int32_t end) {
   return start < end ? end - start + 1 : end - start + 361;
 }
 
-struct Periods {
-  std::array<std::int32_t, 6> startDays{};
-  std::array<std::int32_t, 6> endDays{};
-  std::int32_t count = 0;
-};
-
-Periods FindPeriods(Months& temperature, float threshold, float lifted) {
+WarmPeriods FindPeriods(Months& temperature, float threshold, float lifted) {
   LiftPlateaus(temperature, threshold, lifted);
-  Periods periods;
+  WarmPeriods periods;
   climate::FindThresholdPeriods(threshold, periods.startDays, periods.endDays, temperature,
                                 periods.count);
   return periods;
 }
 
-std::int32_t TotalLength(const Periods& periods) {
+std::int32_t TotalLength(const WarmPeriods& periods) {
   std::int32_t total = 0;
   for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i)
     total += PeriodLength(periods.startDays[i], periods.endDays[i]);
   return total;
 }
 
-// Periods longer than the year together overlap: a brief warm spell pairs a
-// rise with a fall a few days before it and so covers nearly the whole year,
-// and a start on its own end day covers 361 days. Each day in any of the
-// periods is then counted once.
-void CountCoveredDays(const MoistureCalendar& calendar, const Periods& periods,
+// Each day in any of the periods counted once.
+void CountCoveredDays(const MoistureCalendar& calendar, const WarmPeriods& periods,
                       YearMoistureCounts& counts) {
   std::array<bool, kDaysPerYear> covered{};
   for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
@@ -76,24 +67,32 @@ void CountCoveredDays(const MoistureCalendar& calendar, const Periods& periods,
   counts.warmDaysMoist = days[2];
 }
 
+void CountPeriodsAbove5(const MoistureCalendar& calendar, const CalendarRuns& runs,
+                        const WarmPeriods& periods, YearMoistureCounts& counts) {
+  counts.daysAbove5 = counts.warmDaysDry = counts.warmDaysPartlyDry = counts.warmDaysMoist = 0;
+  if (TotalLength(periods) > kMaxSummedDaysAbove5) {
+    CountCoveredDays(calendar, periods, counts);
+    return;
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
+    const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
+    const auto days = CountStates(runs, periods.startDays[i], length);
+    counts.warmDaysDry += days[0];
+    counts.warmDaysPartlyDry += days[1];
+    counts.warmDaysMoist += days[2];
+    counts.daysAbove5 += length;
+  }
+}
+
 void CountWarmDays(const MoistureCalendar& calendar, const CalendarRuns& runs, Months& temperature,
                    float winterSoilTemperature, YearMoistureCounts& counts) {
   bool allYear = AllAtLeast(temperature, 5.0f);
   if (!allYear) {
-    const Periods periods = FindPeriods(temperature, 5.0f, 5.01f);
+    const WarmPeriods periods = FindPeriods(temperature, 5.0f, 5.01f);
     if (periods.count == 0) {
       allYear = winterSoilTemperature > 5.0f;
-    } else if (TotalLength(periods) > kDaysPerYear) {
-      CountCoveredDays(calendar, periods, counts);
     } else {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
-        const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
-        const auto days = CountStates(runs, periods.startDays[i], length);
-        counts.warmDaysDry += days[0];
-        counts.warmDaysPartlyDry += days[1];
-        counts.warmDaysMoist += days[2];
-        counts.daysAbove5 += length;
-      }
+      CountPeriodsAbove5(calendar, runs, periods, counts);
     }
   }
   if (allYear) {
@@ -109,7 +108,7 @@ bool CountAbove8(const CalendarRuns& runs, Months& temperature, float winterSoil
                  YearMoistureCounts& counts) {
   bool allYear = AllAtLeast(temperature, 8.0f);
   if (!allYear) {
-    const Periods periods = FindPeriods(temperature, 8.0f, 8.01f);
+    const WarmPeriods periods = FindPeriods(temperature, 8.0f, 8.01f);
     if (periods.count == 0) {
       allYear = winterSoilTemperature > 8.0f;
     } else {
@@ -151,6 +150,13 @@ void CountHalfYears(const MoistureCalendar& calendar, const CalendarRuns& runs, 
 }
 
 }  // namespace
+
+void CountDaysAbove5(const MoistureCalendar& calendar, const WarmPeriods& periods,
+                     YearMoistureCounts& counts) {
+  CalendarRuns runs;
+  BuildCalendarRuns(calendar, runs);
+  CountPeriodsAbove5(calendar, runs, periods, counts);
+}
 
 void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& temperature,
                        float winterSoilTemperature, char hemisphere, YearMoistureCounts& counts) {

@@ -180,43 +180,52 @@ TEST(ComputeYearCounts, LiftsPlateausAtTheThreshold) {
 }
 
 // Brief warm spells pair a rise with a fall a few days before it, each period
-// covering nearly the whole year. Against Mixed(): moist 1..150, dry 151..250,
-// partly dry 251..360.
-TEST(ComputeYearCounts, CountsEachWarmDayOnceWhenPeriodsExceedTheYear) {
+// covering nearly the whole year; the classic program sums the periods'
+// lengths all the same. Against Mixed(): moist 1..150, dry 151..250, partly
+// dry 251..360.
+TEST(ComputeYearCounts, SumsTheWarmPeriodsEvenWhereTheyOverlap) {
   struct Case {
     const char* label;
     Months temperature;
     std::int32_t daysAbove5, warmDaysDry, warmDaysPartlyDry, warmDaysMoist;
   };
   const Case kCases[] = {
-      // Periods 92..86, 150..149, 214..206 and 336..1: 1094 days, every day covered.
+      // Rise and fall both on day 145: 361 days, day 145 (moist) counted twice.
+      {"a period ending on its start day",
+       {-5, -3, 0, 4.81f, 5.1f, 0, -1, -2, -3, -4, -5, -6},
+       361,
+       100,
+       110,
+       151},
+      // 155..145 (351 days) and 229..291 (63), which lies inside it.
+      {"a summer inside a brief spell's period",
+       {-5, -3, 0, 2, 5.1f, 2, 1, 10, 12, 4, -6, -8},
+       414,
+       118,
+       151,
+       145},
+      // 155..145 and 227..235 make exactly 360.
+      {"360 days by the periods",
+       {-5, -3, 0, 2, 5.1f, 2, 4.94f, 5.1f, 0, -2, -4, -6},
+       360,
+       105,
+       110,
+       145},
+      // 150..150 (361 days), 214..210 (357) and 247..105 (219): 937 days.
+      {"two brief spells and a winter",
+       {10.4f, 5.6f, 9.9f, 2.8f, 5.5f, 2.9f, 5.1f, 4.6f, 12, 12, 10.2f, 6.6f},
+       937,
+       201,
+       330,
+       406},
+      // Periods 92..86, 150..149, 214..206 and 336..1: 1094 days, past the
+      // three digits of the year summary record; every day is covered once.
       {"four brief rises",
        {3.8f, 4.3f, 5.1f, 3.0f, 5.4f, 2.6f, 5.1f, 2.8f, 4.4f, 3.5f, 5.0f, 5.3f},
        360,
        100,
        110,
        150},
-      // Rise and fall both on day 145: 361 days.
-      {"a period ending on its start day",
-       {-5, -3, 0, 4.81f, 5.1f, 0, -1, -2, -3, -4, -5, -6},
-       360,
-       100,
-       110,
-       150},
-      // 155..145 (351 days) holds 229..291 (63): days 146..154 stay out.
-      {"a summer inside a brief spell's period",
-       {-5, -3, 0, 2, 5.1f, 2, 1, 10, 12, 4, -6, -8},
-       351,
-       96,
-       110,
-       145},
-      // 155..145 and 227..235 make exactly 360: the periods' own counts, summed.
-      {"360 days by the periods: kept",
-       {-5, -3, 0, 2, 5.1f, 2, 4.94f, 5.1f, 0, -2, -4, -6},
-       360,
-       105,
-       110,
-       145},
   };
   for (const Case& c : kCases) {
     Months temperature = c.temperature;
@@ -226,6 +235,66 @@ TEST(ComputeYearCounts, CountsEachWarmDayOnceWhenPeriodsExceedTheYear) {
     EXPECT_EQ(counts.warmDaysDry, c.warmDaysDry) << c.label;
     EXPECT_EQ(counts.warmDaysPartlyDry, c.warmDaysPartlyDry) << c.label;
     EXPECT_EQ(counts.warmDaysMoist, c.warmDaysMoist) << c.label;
+  }
+}
+
+// The rule at the edge of the year summary record's three digits. Monthly
+// temperatures cannot reach it (two brief spells of at most 361 days and a
+// period in the other months stay below 960 days; three brief spells of at
+// least 351 days each pass 1050), so the periods are given here; a period is
+// at most 361 days and there are up to six.
+TEST(CountDaysAbove5, SumsUpTo999DaysAndCountsEachCoveredDayOncePastThem) {
+  struct Case {
+    const char* label;
+    WarmPeriods periods;
+    std::int32_t daysAbove5, warmDaysDry, warmDaysPartlyDry, warmDaysMoist;
+  };
+  const Case kCases[] = {
+      {"no period", {{}, {}, 0}, 0, 0, 0, 0},
+      // 11..343 three times: 3 x (100 dry, 93 partly dry, 140 moist).
+      {"999 days: summed", {{11, 11, 11}, {343, 343, 343}, 3}, 999, 300, 279, 420},
+      // One day more: 11..344 counted once.
+      {"1000 days: each day once", {{11, 11, 11}, {343, 343, 344}, 3}, 334, 100, 94, 140},
+      // 361 + 361 + 277: day 145 counted twice in each of the first two.
+      {"999 days with two 361-day periods",
+       {{145, 145, 1}, {145, 145, 277}, 3},
+       999,
+       300,
+       247,
+       452},
+      {"1000 days with two 361-day periods",
+       {{145, 145, 1}, {145, 145, 278}, 3},
+       360,
+       100,
+       110,
+       150},
+      // Six periods of 166 or 167 days: 999 summed.
+      {"six periods, 999 days",
+       {{1, 1, 1, 1, 1, 1}, {166, 166, 166, 167, 167, 167}, 6},
+       999,
+       99,
+       0,
+       900},
+      {"six periods, 1000 days",
+       {{1, 1, 1, 1, 1, 1}, {166, 166, 167, 167, 167, 167}, 6},
+       167,
+       17,
+       0,
+       150},
+      {"six 361-day periods", {{9, 9, 9, 9, 9, 9}, {9, 9, 9, 9, 9, 9}, 6}, 360, 100, 110, 150},
+  };
+  for (const Case& c : kCases) {
+    YearMoistureCounts counts;
+    counts.daysAbove5 = 7;  // stale values are overwritten
+    counts.warmDaysMoist = 7;
+    CountDaysAbove5(Mixed(), c.periods, counts);
+    EXPECT_EQ(counts.daysAbove5, c.daysAbove5) << c.label;
+    EXPECT_EQ(counts.warmDaysDry, c.warmDaysDry) << c.label;
+    EXPECT_EQ(counts.warmDaysPartlyDry, c.warmDaysPartlyDry) << c.label;
+    EXPECT_EQ(counts.warmDaysMoist, c.warmDaysMoist) << c.label;
+    EXPECT_EQ(counts.warmDaysDry + counts.warmDaysPartlyDry + counts.warmDaysMoist,
+              counts.daysAbove5)
+        << c.label;
   }
 }
 

@@ -11,15 +11,20 @@
 namespace smr {
 
 void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative) {
-  negative = angle < 0.0;
   const double magnitude = std::fabs(angle);
-  const double whole = std::floor(magnitude);
+  double whole = std::floor(magnitude);
   const double exact = (magnitude - whole) * 60.0;
   const double nearest = std::round(exact);
-  double cut = std::fabs(exact - nearest) < 1e-9 ? nearest : std::floor(exact);
-  if (cut > 59.0) cut = 59.0;  // a value just below the next degree stays in its own
+  const bool snapped = std::fabs(exact - nearest) < 1e-9;
+  double cut = snapped ? nearest : std::floor(exact);
+  if (cut >= 60.0) {  // 49.99999999999999 is 50 00', not 49 59'
+    whole += 1.0;
+    cut = 0.0;
+  }
   degrees = static_cast<std::int32_t>(whole);
   minutes = static_cast<std::int32_t>(cut);
+  // The sign of the value snapped to: -1e-15 is 0 00' and not negative.
+  negative = angle < 0.0 && !(snapped && degrees == 0 && minutes == 0);
 }
 
 void SetDecimalLatitude(double latitude, StationYear& record) {

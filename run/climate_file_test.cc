@@ -21,13 +21,23 @@ TEST(SetDecimalLatitude, CutsToTheWholeMinuteTowardsTheEquator) {
   const Case kCases[] = {
       {25.995, 25, 59, 'N'},  // 25 59.7': the 25 degree day-length row, not 26
       {-25.995, 25, 59, 'S'},
-      {41.9999, 41, 59, 'N'},  // never carried into the degrees
-      {25.9999999999, 25, 59, 'N'},
-      {0.35, 0, 21, 'N'},  // 20.999999999999996 minutes in binary: a
-                           // whole minute
+      {41.9999, 41, 59, 'N'},        // 59.994': cut, not carried into the degrees
+      {25.9999999999, 25, 59, 'N'},  // 6e-9 minute short of 26 00': cut
+      {0.35, 0, 21, 'N'},            // 20.999999999999996 minutes in binary: a
+                                     // whole minute
       {-12.3456, 12, 20, 'S'},
       {-0.0, 0, 0, 'N'},
       {90.0, 90, 0, 'N'},
+      {50.0, 50, 0, 'N'},
+      {40.5, 40, 30, 'N'},
+      // Within 1e-9 minute of the next whole degree: that degree.
+      {49.99999999999999, 50, 0, 'N'},  // a 0.1 degree grid's cell centre at 50 N
+      {-49.99999999999999, 50, 0, 'S'},
+      {0.9999999999999999, 1, 0, 'N'},
+      {89.99999999999999, 90, 0, 'N'},
+      {-1e-15, 0, 0, 'N'},   // 0 00', so not south
+      {-0.0001, 0, 0, 'S'},  // 0.006' south: cut to 0 00', still south
+      {1e-15, 0, 0, 'N'},
   };
   for (const Case& c : kCases) {
     StationYear record;
@@ -36,12 +46,37 @@ TEST(SetDecimalLatitude, CutsToTheWholeMinuteTowardsTheEquator) {
     EXPECT_EQ(record.latitudeMinutes, c.minutes) << c.latitude;
     EXPECT_EQ(record.hemisphere, c.hemisphere) << c.latitude;
   }
-  std::int32_t degrees = 0, minutes = 0;
-  bool west = false;
-  SplitDegrees(-88.25, degrees, minutes, west);
-  EXPECT_EQ(degrees, 88);
-  EXPECT_EQ(minutes, 15);
-  EXPECT_TRUE(west);
+}
+
+TEST(SplitDegrees, CarriesAMinuteThatSnapsToSixtyIntoTheNextDegree) {
+  struct Case {
+    double angle;
+    std::int32_t degrees, minutes;
+    bool negative;
+  };
+  const Case kCases[] = {
+      {-88.25, 88, 15, true},
+      {179.99999999999999, 180, 0, false},  // the literal is 180 itself
+      {179.99999999999997, 180, 0, false},  // the double just below 180
+      {-179.99999999999997, 180, 0, true},
+      {49.99999999999999, 50, 0, false},
+      {-49.99999999999999, 50, 0, true},
+      {0.9999999999999999, 1, 0, false},
+      {41.9999, 41, 59, false},
+      {-41.9999, 41, 59, true},
+      {-1e-15, 0, 0, false},
+      {-0.0, 0, 0, false},
+      {-70.66666666666667, 70, 40, true},
+      {12.5, 12, 30, false},
+  };
+  for (const Case& c : kCases) {
+    std::int32_t degrees = -1, minutes = -1;
+    bool negative = !c.negative;
+    SplitDegrees(c.angle, degrees, minutes, negative);
+    EXPECT_EQ(degrees, c.degrees) << c.angle;
+    EXPECT_EQ(minutes, c.minutes) << c.angle;
+    EXPECT_EQ(negative, c.negative) << c.angle;
+  }
 }
 
 TEST(ReadClimateFile, GroupsStationsAndNamesTheBadLines) {

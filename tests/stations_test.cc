@@ -160,9 +160,10 @@ TEST(Stations, YearsBeyondTheThirtiethAreSkippedWithOneMessage) {
   EXPECT_EQ(Lines(dir.Read("STORE.SCR")).size(), 1u);
 }
 
-// The second year's 5 °C periods add up to 1094 days; counted once each, the
-// days above 5 °C fit the summary record's three digits and the reports read
-// it back.
+// The second year's 5 °C periods add up to 1094 days, past the summary
+// record's three digits (the historic program wrote *** and ended the run on
+// reading it back); counted once each, the days above 5 °C fit, and the run
+// goes on to its end.
 TEST(Stations, BriefWarmSpellsCountEachWarmDayOnce) {
   TempDir dir;
   const std::string input = ReadFile(SourceFile("tests/fixtures/brief_warm_spells.dat"));
@@ -177,6 +178,29 @@ TEST(Stations, BriefWarmSpellsCountEachWarmDayOnce) {
   EXPECT_EQ(store[1].substr(41, 9), "  0109251");  // days dry, partly dry, moist
   EXPECT_EQ(store[1].substr(50, 9), "  0109251");  // the same days, all above 5 °C
   EXPECT_EQ(store[1].substr(130, 3), "360");       // days above 5 °C
+}
+
+// Two brief warm spells and a winter: 5 °C periods of 361, 357 and 219 days,
+// summed as the classic program summed them (937 days above 5 °C), written in
+// the summary record and read back by the reports of the station's two years.
+TEST(Stations, OverlappingWarmPeriodsAreSummedUpTo999Days) {
+  const std::vector<float> spells = {10.4f, 5.6f, 9.9f, 2.8f, 5.5f,  2.9f,
+                                     5.1f,  4.6f, 12,   12,   10.2f, 6.6f};
+  TempDir dir;
+  dir.Write("in.dat", ClimateRecord("SPELLS", 40, 30, 'N', kPrecipitation, spells, 71) + "\r\n" +
+                          ClimateRecord("SPELLS", 40, 30, 'N', kPrecipitation, kTemperature, 72) +
+                          "\r\n");
+  const auto result = RunSmr(dir, Dialogue('N'));
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_NE(result.output.find("Stop - Program terminated."), std::string::npos) << result.output;
+  const auto store = Lines(dir.Read("STORE.SCR"));
+  ASSERT_EQ(store.size(), 2u);
+  ASSERT_EQ(store[0].size(), 137u);
+  EXPECT_EQ(store[0].substr(130, 3), "937");  // days above 5 °C
+  const int warm = std::stoi(store[0].substr(50, 3)) + std::stoi(store[0].substr(53, 3)) +
+                   std::stoi(store[0].substr(56, 3));
+  EXPECT_EQ(warm, 937);  // the warm days in each state, summed period by period
+  EXPECT_NE(dir.Read("LPT1").find("SPELLS"), std::string::npos);
 }
 
 }  // namespace

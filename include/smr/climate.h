@@ -31,16 +31,19 @@ struct StationYear {
 };
 
 // A signed decimal angle as whole degrees and whole minutes (both
-// non-negative), the minutes cut towards zero and never carried into the
-// degrees, so that the whole degrees are those of the angle; a product
-// within 1e-9 of a whole minute is taken as that minute (0.35 is 21', not
-// 20'). `negative` tells the sign.
+// non-negative), the minutes cut towards zero (41.9999 is 41 59'); a value
+// within 1e-9 minute of a whole minute is taken as that minute (0.35 is 21',
+// not 20'), and one within 1e-9 minute of the next whole degree as that
+// degree (49.99999999999999 is 50 00', 179.99999999999997 is 180 00').
+// `negative` tells the sign of the value so taken: a value that is taken as
+// 0 00' (-1e-15) is not negative; -0.0001 (cut to 0 00') still is.
 void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative);
 
 // How a decimal latitude (degrees, negative in the south) enters the model:
 // cut to the whole minute towards the equator (SplitDegrees), so that the
 // record takes the day-length row of the latitude given (25.995 is 25 59'
-// N, never 26 00'). Sets the degrees, minutes and hemisphere of `record`.
+// N, never 26 00'; 49.99999999999999, a 0.1 degree grid's 50 N, is 50 00').
+// Sets the degrees, minutes and hemisphere of `record`.
 void SetDecimalLatitude(double latitude, StationYear& record);
 
 enum class ReadKind : std::uint8_t { Record, BadRecord, EndOfInput };
