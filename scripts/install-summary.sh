@@ -9,19 +9,22 @@ manifest=$build/install_manifest.txt
 [ -r "$manifest" ] || { echo "smr install: $manifest is missing" >&2; exit 1; }
 
 echo "smr install: into $prefix"
-row() { printf '  %-9s %-14s %s\n' "$1" "$2" "$3"; }
+rows=()
+row() { rows+=("$(printf '%s  %-10s %-14s %s' "$1" "$2" "$3" "$4")"); }
 python_dir=""
-while read -r path; do
+# The manifest's last line has no line end.
+while read -r path || [ -n "$path" ]; do
   case $path in
-    */bin/*) row program "$(basename "$path")" "$path" ;;
-    */smr-batch-gis.so) row module smr-batch-gis "$path" ;;
-    */libsmr.a) row library libsmr.a "$path" ;;
-    */include/smr/model.h) row headers smr/ "$(dirname "$path")" ;;
-    */cmake/smr/smrConfig.cmake) row cmake smr "$(dirname "$path")" ;;
-    */pkgconfig/smr.pc) row pkg-config smr "$path" ;;
-    */smr/_core*.so) python_dir=$(dirname "$path"); row Python smr "$python_dir" ;;
+    */bin/*) row 1 program "$(basename "$path")" "$path" ;;
+    */smr-batch-gis.so) row 2 module smr-batch-gis "$path" ;;
+    */smr/_core*.so) python_dir=$(dirname "$path"); row 3 Python smr "$python_dir" ;;
+    */libsmr.a) row 4 library libsmr.a "$path" ;;
+    */include/smr/model.h) row 5 headers smr/ "$(dirname "$path")" ;;
+    */cmake/smr/smrConfig.cmake) row 6 cmake smr "$(dirname "$path")" ;;
+    */pkgconfig/smr.pc) row 7 pkg-config smr "$path" ;;
   esac
 done < "$manifest"
+printf '%s\n' "${rows[@]}" | sort -s -k1,1n | cut -c4- | sed 's/^/  /'
 if [ -n "$python_dir" ]; then
   parent=$(dirname "$python_dir")
   if /usr/bin/python3 -c 'import sys; sys.exit(0 if sys.argv[1] in sys.path else 1)' "$parent"; then
