@@ -183,10 +183,12 @@ std::optional<TimeUnits> ParseTimeUnits(std::string_view text, Calendar calendar
   return units;
 }
 
-YearMonth MonthOf(double value, const TimeUnits& units) {
-  const double days = (value * units.secondsPerUnit + units.referenceSeconds) / 86400.0;
-  const std::int64_t day = units.referenceDay + static_cast<std::int64_t>(std::floor(days));
-  return FromDayNumber(day, units.calendar);
+std::optional<YearMonth> MonthOf(double value, const TimeUnits& units) {
+  // Within this many days the day number and the year stay far inside their types.
+  constexpr double kFarthestDays = 4e8;
+  const double days = std::floor((value * units.secondsPerUnit + units.referenceSeconds) / 86400.0);
+  if (!(std::fabs(days) <= kFarthestDays)) return std::nullopt;  // NaN too
+  return FromDayNumber(units.referenceDay + static_cast<std::int64_t>(days), units.calendar);
 }
 
 int DaysInMonth(int year, int month, Calendar calendar) {

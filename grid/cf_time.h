@@ -42,8 +42,11 @@ struct YearMonth {
   friend bool operator==(const YearMonth&, const YearMonth&) = default;
 };
 
-// The month in which the instant `value` (in `units`) lies.
-YearMonth MonthOf(double value, const TimeUnits& units);
+// The month in which the instant `value` (in `units`) lies; nothing for a
+// value that is no instant of the calendar: not a number, or more than about a
+// million years from its reference date (a step never written holds the
+// netCDF fill value, 9.97e36).
+std::optional<YearMonth> MonthOf(double value, const TimeUnits& units);
 
 // Days of a month in a calendar.
 int DaysInMonth(int year, int month, Calendar calendar);

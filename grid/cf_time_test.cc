@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace grid {
 namespace {
 
@@ -38,10 +41,30 @@ TEST(CfTime, DecodesInstantsInEachCalendar) {
     ASSERT_TRUE(calendar) << c.calendar;
     const std::optional<TimeUnits> units = ParseTimeUnits(c.units, *calendar);
     ASSERT_TRUE(units) << c.units;
-    const YearMonth month = MonthOf(c.value, *units);
-    EXPECT_EQ(month.year, c.expected.year) << c.units << " " << c.calendar << " " << c.value;
-    EXPECT_EQ(month.month, c.expected.month) << c.units << " " << c.calendar << " " << c.value;
+    const std::optional<YearMonth> month = MonthOf(c.value, *units);
+    ASSERT_TRUE(month) << c.units << " " << c.value;
+    EXPECT_EQ(month->year, c.expected.year) << c.units << " " << c.calendar << " " << c.value;
+    EXPECT_EQ(month->month, c.expected.month) << c.units << " " << c.calendar << " " << c.value;
   }
+}
+
+TEST(CfTime, AValueThatIsNoInstantHasNoMonth) {
+  const std::optional<TimeUnits> days = ParseTimeUnits("days since 1990-01-01", Calendar::Standard);
+  const std::optional<TimeUnits> seconds =
+      ParseTimeUnits("seconds since 1970-01-01", Calendar::NoLeap);
+  ASSERT_TRUE(days && seconds);
+  for (const double value : {std::nan(""), 9.969209968386869e36, 1e30, -1e18, 4.1e8,
+                             std::numeric_limits<double>::infinity()}) {
+    EXPECT_FALSE(MonthOf(value, *days)) << value;
+  }
+  // A million years either way are still instants, in seconds as in days.
+  const std::optional<YearMonth> far = MonthOf(366.0 * 1e6, *days);
+  ASSERT_TRUE(far);
+  EXPECT_GT(far->year, 1990 + 1000000);
+  const std::optional<YearMonth> past = MonthOf(-86400.0 * 365.0 * 1e6, *seconds);
+  ASSERT_TRUE(past);
+  EXPECT_EQ(past->year, 1970 - 1000000);
+  EXPECT_FALSE(MonthOf(86400.0 * 4.1e8, *seconds));
 }
 
 TEST(CfTime, RefusesWhatIsNotCfTime) {

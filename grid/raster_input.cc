@@ -157,7 +157,14 @@ MaybeFailure ReadTimeAxis(GDALDataset& dataset, const std::string& name, TimeAxi
     if (value == nullptr || end == value) {
       return InputFailure(name + ": band " + std::to_string(b) + " has no " + dim + " value");
     }
-    axis.months.push_back(MonthOf(v, *timeUnits));
+    const std::optional<YearMonth> month = MonthOf(v, *timeUnits);
+    if (!month) {
+      return InputFailure(name + ": step " + std::to_string(b) + " of the " + dim + " axis holds " +
+                          value +
+                          ", which is no time of its calendar (a step "
+                          "never written holds the fill value, 9.96921e+36)");
+    }
+    axis.months.push_back(*month);
   }
   std::string error;
   if (!FirstYearOfMonthlySeries(axis.months, error)) {

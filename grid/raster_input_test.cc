@@ -225,6 +225,12 @@ TEST(RasterInput, RefusesInputThatDoesNotFitAsATable) {
   NetcdfSeries gap = Series(24, 1, "360_day");
   gap.time.erase(gap.time.begin() + 7);
   gap.time.push_back(30.0 * 24 + 14.0);
+  // A step that is no instant: not a number, never written (the fill value), out of any range.
+  const auto badStep = [](double value) {
+    NetcdfSeries s = Series(12, 1, "standard");
+    s.time[4] = value;
+    return s;
+  };
   const Case kCases[] = {
       {"13 bands", tif(13), 2, "has 13 bands: 12 (monthly normals) or 12 x Y"},
       {"one band", tif(1), 2, "has 1 band: 12"},
@@ -243,6 +249,10 @@ TEST(RasterInput, RefusesInputThatDoesNotFitAsATable) {
       {"two variables", nc(twoVariables), 2, "holds several variables (tas, pr): name the"},
       {"unknown calendar", nc(badCalendar), 2, "calendar 'lunar' of time"},
       {"unknown units", nc(badUnits), 2, "units 'furlongs' of the temperature"},
+      {"NaN time", nc(badStep(std::nan(""))), 2, "step 5 of the time axis holds nan, which"},
+      {"fill value", nc(badStep(9.969209968386869e36)), 2, "step 5 of the time axis holds 9.9"},
+      {"huge time", nc(badStep(1e30)), 2, "step 5 of the time axis holds 1"},
+      {"far past", nc(badStep(-1e18)), 2, "step 5 of the time axis holds -1"},
   };
   for (const Case& c : kCases) {
     const TempDir dir;
