@@ -41,12 +41,14 @@ asan: setup
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@ctest --test-dir $(BUILD_ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 
-# A second compiler, warnings as errors: the bit-for-bit pin and the power must
-# come out the same with clang (only the two test binaries are built).
+# A second compiler, warnings as errors: every target and test built with
+# clang, whose -Wconversion includes -Wsign-conversion (gcc's does not); the
+# bit-for-bit pin and the power must come out the same with clang. SMR_BENCH
+# is named because this folder's caches once had it off.
 clang: setup
-	@CXX=clang++ cmake -S . -B $(BUILD_CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_BENCH=OFF \
-	  "-DCMAKE_CXX_FLAGS=-Werror" >/dev/null
-	@cmake --build $(BUILD_CLANG) -j $(JOBS) --target model_test power_test
+	@CXX=clang++ cmake -S . -B $(BUILD_CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_BENCH=ON \
+	  -DSMR_WERROR=$(WERROR) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD_CLANG) -j $(JOBS)
 	@$(BUILD_CLANG)/model/model_test --gtest_brief=1
 	@$(BUILD_CLANG)/climate/power_test --gtest_brief=1
 
@@ -70,16 +72,26 @@ tsan: setup
 
 check: test asan clang tsan
 
-# The style gates: formatting, then clang-tidy (.clang-tidy) over every tracked
-# .cc file with the build's compile commands. clang's -Wsign-conversion is off
-# because gcc's -Wconversion, the build's gate, leaves it out.
-lint: format-check tidy
+# The style gates: formatting, clang-tidy (.clang-tidy) over every tracked .cc
+# file with the build's compile commands (so clang's warnings, sign conversion
+# included, are errors there too), and every target compiled as a release.
+lint: format-check tidy release-compile
 
 tidy: configure
 	@set -o pipefail; git ls-files -z '*.cc' \
-	  | xargs -0 -n 1 -P $(JOBS) $(CLANG_TIDY) -p $(BUILD) --quiet --extra-arg=-Wno-sign-conversion 2>&1 \
+	  | xargs -0 -n 1 -P $(JOBS) $(CLANG_TIDY) -p $(BUILD) --quiet 2>&1 \
 	  | { grep -v '^[0-9]* warnings\? generated\.$$' || true; } \
 	  || { echo "lint: clang-tidy found problems (see above)" >&2; exit 1; }
+
+# gcc 12 at -O3 (the Release build type) warns where -O2 does not, mostly
+# false paths through libstdc++'s string copies: every target compiled so,
+# warnings as errors, no test run.
+.PHONY: release-compile
+BUILD_RELEASE ?= build-release
+release-compile: setup
+	@cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DSMR_WERROR=$(WERROR) \
+	  $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
 format-check: setup
 	@git ls-files -z '*.cc' '*.h' | xargs -0 $(CLANG_FORMAT) --dry-run -Werror \
@@ -99,7 +111,7 @@ install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) $(BUILD_TSAN) build-fuzz run-demo
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) $(BUILD_TSAN) $(BUILD_RELEASE) build-fuzz run-demo
 
 # libFuzzer targets, each run for FUZZ_SECONDS; new crashing inputs land in
 # fuzz/artifacts/ (copy them into fuzz/corpus/<target>/ to keep them replayed).
