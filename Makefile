@@ -67,14 +67,20 @@ asan: setup
 	@ctest --test-dir $(BUILD_ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 	@$(call phase_end,asan)
 
-# A second compiler, warnings as errors: the bit-for-bit pin and the power must
-# come out the same with clang (only the two test binaries are built).
+# A second compiler, warnings as errors: every target and test built with
+# clang, whose -Wconversion includes -Wsign-conversion (gcc's does not); the
+# bit-for-bit pin and the power must come out the same with clang. Left out,
+# and said so, only where the user left the test extras out by name.
 clang: setup
-	@CXX=clang++ cmake -S . -B $(BUILD_CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_BENCH=OFF \
-	  "-DCMAKE_CXX_FLAGS=-Werror" >/dev/null
-	@cmake --build $(BUILD_CLANG) -j $(JOBS) --target model_test power_test
-	@$(BUILD_CLANG)/model/model_test --gtest_brief=1
-	@$(BUILD_CLANG)/climate/power_test --gtest_brief=1
+	@if [ "$${SMR_SETUP_EXTRA:-1}" = 0 ] && ! command -v clang++ >/dev/null; then \
+	  echo "smr: the clang build left out (by SMR_SETUP_EXTRA=0)" >&2; exit 0; fi; \
+	$(call phase_start,clang); \
+	CXX=clang++ cmake -S . -B $(BUILD_CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSMR_WERROR=$(WERROR) $(REQUIRE_ALL) $(CMAKE_ARGS) >/dev/null && \
+	cmake --build $(BUILD_CLANG) -j $(JOBS) && \
+	$(BUILD_CLANG)/model/model_test --gtest_brief=1 && \
+	$(BUILD_CLANG)/climate/power_test --gtest_brief=1 && \
+	{ $(call phase_end,clang); }
 
 # ThreadSanitizer over the tests that run threads: the pipeline's, the input
 # read ahead, and those that run the built smr-batch (instrumented too), whose
@@ -101,18 +107,30 @@ tsan: setup
 check: test asan clang tsan
 	@scripts/check-summary.sh $(BUILD)
 
-# The style gates: formatting, then clang-tidy (.clang-tidy) over every tracked
-# .cc file with the build's compile commands. clang's -Wsign-conversion is off
-# because gcc's -Wconversion, the build's gate, leaves it out.
-lint: format-check tidy
+# The style gates: formatting, clang-tidy (.clang-tidy) over every tracked .cc
+# file with the build's compile commands (so clang's warnings, sign conversion
+# included, are errors there too), and every target compiled as a release.
+lint: format-check tidy release-compile
 
 tidy: configure
 	@$(call phase_start,tidy)
 	@set -o pipefail; git ls-files -z '*.cc' \
-	  | xargs -0 -n 1 -P $(JOBS) $(CLANG_TIDY) -p $(BUILD) --quiet --extra-arg=-Wno-sign-conversion 2>&1 \
+	  | xargs -0 -n 1 -P $(JOBS) $(CLANG_TIDY) -p $(BUILD) --quiet 2>&1 \
 	  | { grep -v '^[0-9]* warnings\? generated\.$$' || true; } \
 	  || { echo "lint: clang-tidy found problems (see above)" >&2; exit 1; }
 	@$(call phase_end,tidy)
+
+# gcc 12 at -O3 (the Release build type) warns where -O2 does not, mostly
+# false paths through libstdc++'s string copies: every target compiled so,
+# warnings as errors, no test run.
+.PHONY: release-compile
+BUILD_RELEASE ?= build-release
+release-compile: setup
+	@$(call phase_start,release-compile)
+	@cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DSMR_WERROR=$(WERROR) \
+	  $(REQUIRE_ALL) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
+	@$(call phase_end,release-compile)
 
 format-check: setup
 	@$(call phase_start,format-check)
@@ -140,7 +158,7 @@ install: build
 	@scripts/install-summary.sh $(BUILD) $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) $(BUILD_TSAN) build-fuzz run-demo
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) $(BUILD_TSAN) $(BUILD_RELEASE) build-fuzz run-demo
 
 # libFuzzer targets, each run for FUZZ_SECONDS; new crashing inputs land in
 # fuzz/artifacts/ (copy them into fuzz/corpus/<target>/ to keep them replayed).

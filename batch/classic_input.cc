@@ -28,7 +28,9 @@ template <typename T>
 bool ReadField(std::string_view text, std::string_view edit, T& value) {
   value = T{};
   if (text.empty()) return true;
-  const records::EditList list("(" + std::string(edit) + ")");
+  std::string parenthesised = "(";
+  parenthesised.append(edit).append(")");
+  const records::EditList list(parenthesised);
   records::SingleLine source(text);
   const records::InItem items[] = {records::InItem(value)};
   return records::ParseRecords(list, source, items) == records::ReadOutcome::Ok;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <random>
@@ -29,7 +30,9 @@ namespace {
 constexpr std::size_t kNone = std::string_view::npos;
 
 // Bytes on one line, for failure messages.
-std::string Shown(std::string_view text) { return "\"" + EscapeControls(text) + "\""; }
+std::string Shown(std::string_view text) {
+  return std::string("\"").append(EscapeControls(text)).append("\"");
+}
 
 // Where CsvReader ends each record of `text`, bad ones too: the bytes it has
 // consumed after each.
@@ -211,7 +214,7 @@ TEST(ByteInputReadBlock, CutsCsvAfterTheRecordsThatFitTheSize) {
   text += "last,\"no line end\"";
   std::vector<std::size_t> ends = ReaderEnds(text, ',', CsvReader::kMaxRecordBytes);
   ASSERT_EQ(ends.back(), text.size());
-  for (const std::size_t size : {1, 7, 100, 1000}) {
+  for (const std::size_t size : std::initializer_list<std::size_t>{1, 7, 100, 1000}) {
     ByteInput input(text);
     std::size_t start = 0;
     for (const std::string& block : ReadBlocks(input, size, 1 << 20)) {
@@ -394,16 +397,16 @@ std::string Header(const std::string& eol) {
   std::string header = "station,year,latitude";
   for (const char* kind : {"t", "p"}) {
     for (int m = 1; m <= 12; ++m)
-      header += "," + std::string(kind) + (m < 10 ? "0" : "") + std::to_string(m);
+      header.append(",").append(kind).append(m < 10 ? "0" : "").append(std::to_string(m));
   }
   return header + eol;
 }
 std::string Row(const std::string& station, int year, const std::string& t01 = "1.5",
                 const std::string& p01 = "20") {
   std::string row = station + "," + std::to_string(year) + ",-40.5," + t01;
-  for (int m = 2; m <= 12; ++m) row += "," + std::to_string(m) + ".5";
+  for (int m = 2; m <= 12; ++m) row.append(",").append(std::to_string(m)).append(".5");
   row += "," + p01;
-  for (int m = 2; m <= 12; ++m) row += "," + std::to_string(10 * m);
+  for (int m = 2; m <= 12; ++m) row.append(",").append(std::to_string(10 * m));
   return row;
 }
 
@@ -451,7 +454,7 @@ TEST(ParseCsvBlock, GivesTheEventsOfTheSequentialInputWhereverTheBlocksAreCut) {
   };
   for (const Case& c : kCases) {
     const std::vector<std::string> sequential = SequentialEvents(c.text);
-    for (const std::size_t size : {1, 7, 100, 1000, 1 << 16}) {
+    for (const std::size_t size : std::initializer_list<std::size_t>{1, 7, 100, 1000, 1 << 16}) {
       for (const std::size_t window : {std::size_t{1}, size, std::size_t{1} << 20}) {
         ByteInput bytes(c.text);
         const std::vector<std::string> events = BlockEvents(bytes, [&](ByteInput& rest) {
@@ -486,7 +489,7 @@ TEST(ParseCsvBlock, GivesTheSequentialEventsForAFileReadInBlocks) {
   const std::string text = Fixture("\r\n", true);
   dir.Write("in.csv", text);
   const std::vector<std::string> sequential = SequentialEvents(text);
-  for (const std::size_t size : {100, 1 << 16}) {
+  for (const std::size_t size : std::initializer_list<std::size_t>{100, 1 << 16}) {
     std::string error;
     const std::unique_ptr<ByteInput> file = ByteInput::OpenFile(dir.File("in.csv"), error);
     ASSERT_NE(file, nullptr) << error;

@@ -44,7 +44,8 @@ smr::StationResult Simulate(const TestStation& s) {
     for (std::size_t m = 0; m < 12; ++m) {
       years[static_cast<std::size_t>(y)].temperature[m] =
           static_cast<float>(10.0 + 12.0 * std::cos((static_cast<double>(m) - 6.5) * 0.52) + y);
-      years[static_cast<std::size_t>(y)].precipitation[m] = static_cast<float>(20 + 15 * y + 3 * m);
+      years[static_cast<std::size_t>(y)].precipitation[m] =
+          static_cast<float>(20 + 15 * y + 3 * static_cast<int>(m));
     }
   }
   return smr::SimulateStation(years, smr::ModelConstants{});
@@ -267,7 +268,8 @@ TEST(GisStationLayer, NamesAFewOfTheStationsLeftOut) {
   ASSERT_TRUE(layer.Open());
   std::string lines;
   for (int i = 0; i < 7; ++i) {
-    AppendStationFeature("S" + std::to_string(i), {}, Simulate(kStations[1]), lines);
+    AppendStationFeature(std::string("S").append(std::to_string(i)), {}, Simulate(kStations[1]),
+                         lines);
   }
   ASSERT_TRUE(layer.Write(lines));
   ASSERT_TRUE(layer.Finish());

@@ -38,8 +38,9 @@ std::string Row(const std::string& station, int year, const std::string& latitud
                 const std::string& longitude) {
   std::string row = station + ",C" + std::to_string(year % 7) + "," + std::to_string(year) + "," +
                     latitude + "," + longitude;
-  for (int m = 0; m < 12; ++m) row += "," + std::to_string(m < 6 ? 2 * m + year % 5 : 22 - 2 * m);
-  for (int m = 0; m < 12; ++m) row += "," + std::to_string(15 + 9 * ((m + year) % 4));
+  for (int m = 0; m < 12; ++m)
+    row.append(",").append(std::to_string(m < 6 ? 2 * m + year % 5 : 22 - 2 * m));
+  for (int m = 0; m < 12; ++m) row.append(",").append(std::to_string(15 + 9 * ((m + year) % 4)));
   return row + "\n";
 }
 

@@ -139,7 +139,8 @@ TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
       big += "NOT A RECORD " + std::to_string(i) + "\n";
       continue;
     }
-    const std::string name = "S" + std::to_string(i / 7) + (i % 2 == 0 ? "" : "LONGERNAME");
+    const std::string name =
+        std::string("S").append(std::to_string(i / 7)).append(i % 2 == 0 ? "" : "LONGERNAME");
     std::string line = testing_support::ClimateRecord(
         name, i % 80, i % 60, i % 3 == 0 ? 'S' : 'N', std::vector<float>(12, float(i % 150)),
         std::vector<float>(12, float(i % 40) - 10.0f), 1 + i % 99);
@@ -163,7 +164,7 @@ TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
   // lines and bad rows, cut into blocks of every size from one record up.
   std::string csv = std::string(kCsvHeader) + "\n";
   for (int i = 0; i < 3000; ++i) {
-    std::string station = "S" + std::to_string(i / 9);
+    std::string station = std::string("S").append(std::to_string(i / 9));
     if (i % 13 == 0) station = "\"" + station + ",\r\nquoted \"\"\"";
     std::string row = i % 211 == 5 ? "\"unterminated,\"x" : CsvRow(station, 1 + i % 9);
     if (i % 101 == 7) row = CsvRow(station, 1 + i % 9, "furlongs");

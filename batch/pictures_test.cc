@@ -63,7 +63,8 @@ TEST(Pictures, PageEmbedsTheFirstPicturesAndLinksTheRest) {
   const std::size_t kStations = kEmbeddedPictures + 1;
   std::string input;
   for (std::size_t i = 0; i < kStations; ++i)
-    input += ClimateRecord("S" + std::to_string(i), 40, 30, 'N', kP, kT, 71) + "\n";
+    input +=
+        ClimateRecord(std::string("S").append(std::to_string(i)), 40, 30, 'N', kP, kT, 71) + "\n";
   dir.Write("in.dat", input);
   const auto run = RunProgram(BuiltProgram("batch/smr-batch"),
                               {"--quiet", "--plots", "pictures", "--html", "page.html", "in.dat"},

@@ -44,7 +44,7 @@ const char kHeader[] =
 
 std::string Row(const std::string& station, int year) {
   std::string row = station + "," + std::to_string(year) + ",40";
-  for (int m = 0; m < 12; ++m) row += "," + std::to_string(year % 30);
+  for (int m = 0; m < 12; ++m) row.append(",").append(std::to_string(year % 30));
   for (int m = 0; m < 12; ++m) row += ",50";
   return row + "\n";
 }
@@ -65,7 +65,7 @@ Generated Generate(int stations) {
     g.expected += name + ":";
     for (int y = 0; y < 1 + s % 5; ++y) {
       g.csv += Row(name, 1900 + s + y);
-      g.expected += " " + std::to_string(1900 + s + y);
+      g.expected.append(" ").append(std::to_string(1900 + s + y));
       ++g.records;
       ++g.years;
     }
@@ -86,7 +86,8 @@ StationOutput FakeWork(const Station& station) {
   std::this_thread::sleep_for(std::chrono::microseconds(station.sequence % 4 == 0 ? 300 : 10));
   StationOutput output;
   output.years = station.name + ":";
-  for (const smr::StationYear& y : station.years) output.years += " " + std::to_string(y.year);
+  for (const smr::StationYear& y : station.years)
+    output.years.append(" ").append(std::to_string(y.year));
   output.years += "\n";
   output.stations = std::to_string(station.sequence) + "\n";
   return output;
@@ -301,7 +302,7 @@ StationOutput ReportWork(const Station& station, std::uint64_t failAt) {
 
 TEST(Pipeline, AStationWithoutItsReportEndsTheRunAfterTheReportsBeforeIt) {
   std::string csv = kHeader;
-  for (int s = 0; s < 40; ++s) csv += Row("R" + std::to_string(s), 1900);
+  for (int s = 0; s < 40; ++s) csv += Row(std::string("R").append(std::to_string(s)), 1900);
   std::string pagesBefore;
   for (int s = 0; s < 23; ++s) pagesBefore += "\fpage of R" + std::to_string(s) + "\n";
   for (const std::size_t batchYears : {std::size_t{1}, std::size_t{5}, std::size_t{256}}) {

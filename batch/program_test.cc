@@ -331,7 +331,7 @@ TEST(SmrBatch, ADecimalLatitudeStaysInItsDayLengthRow) {
   std::string values;
   for (int m = 1; m <= 12; ++m) header += ",t" + std::string(m < 10 ? "0" : "") + std::to_string(m);
   for (int m = 1; m <= 12; ++m) header += ",p" + std::string(m < 10 ? "0" : "") + std::to_string(m);
-  for (const float t : temperature) values += "," + std::to_string(static_cast<int>(t));
+  for (const float t : temperature) values.append(",").append(std::to_string(static_cast<int>(t)));
   for (int m = 0; m < 12; ++m) values += ",50";
   const Folder dir({});
   dir.Write("in.csv", header + "\nA,71,25.995" + values + "\nB,71,26" + values + "\n");

@@ -63,7 +63,10 @@ std::string EscapeControls(std::string_view text) {
 }
 
 std::string QuotedForMessage(std::string_view text, std::size_t shown) {
-  return "'" + EscapeControls(text.substr(0, shown)) + (text.size() > shown ? "...'" : "'");
+  std::string quoted = "'";
+  quoted += EscapeControls(text.substr(0, shown));
+  quoted += text.size() > shown ? "...'" : "'";
+  return quoted;
 }
 
 std::string ToLowerAscii(std::string_view text) {

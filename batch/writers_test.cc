@@ -219,7 +219,8 @@ TEST(StationRows, JsonObjectsHaveTheCsvColumnsAsKeys) {
     for (std::size_t q = firstLine.find("\":"); q != std::string::npos;
          q = firstLine.find("\":", q + 1)) {
       const std::size_t open = firstLine.rfind('"', q - 1);
-      keys += (keys.empty() ? "" : ",") + firstLine.substr(open + 1, q - open - 1);
+      if (!keys.empty()) keys += ',';
+      keys += firstLine.substr(open + 1, q - open - 1);
     }
     EXPECT_EQ(keys, header);
     EXPECT_EQ(firstLine.rfind("{\"station\":\"A \\\"B\\\"\",", 0), 0u) << firstLine;

@@ -195,7 +195,7 @@ void BM_InputSimulate(benchmark::State& state) {
       benchmark::DoNotOptimize(result.years.data());
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records));
 }
 BENCHMARK(BM_InputSimulate)->Unit(benchmark::kMillisecond);
 // A 64 KiB block of CSV station-years and a few records more, every field

@@ -30,11 +30,7 @@ struct Parsed {
   Options options;
   std::string error;
 
-  static Parsed Failure(std::string error) {
-    Parsed parsed;
-    parsed.error = std::move(error);
-    return parsed;
-  }
+  static Parsed Failure(std::string error) { return {false, Options{}, std::move(error)}; }
   static Parsed Success(Options options) {
     Parsed parsed;
     parsed.ok = true;

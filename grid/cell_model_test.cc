@@ -51,9 +51,9 @@ TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
   WindowClimate climate = TestWindow(1, 1, 1, 0.0);
   std::vector<std::string> header = {"station", "year", "latitude"};
   for (int m = 1; m <= 12; ++m)
-    header.push_back("t" + std::string(m < 10 ? "0" : "") + std::to_string(m));
+    header.push_back(std::string(m < 10 ? "t0" : "t").append(std::to_string(m)));
   for (int m = 1; m <= 12; ++m)
-    header.push_back("p" + std::string(m < 10 ? "0" : "") + std::to_string(m));
+    header.push_back(std::string(m < 10 ? "p0" : "p").append(std::to_string(m)));
   batch::CsvSchema schema;
   std::string error;
   ASSERT_TRUE(batch::ParseCsvHeader(header, schema, error)) << error;

@@ -145,7 +145,7 @@ TEST(RasterInput, TwelveSingleBandFilesAreOneYearInMonthOrder) {
   const TempDir dir;
   std::vector<std::string> files;
   for (int m = 0; m < 12; ++m) {
-    files.push_back(dir.File("m" + std::to_string(m + 1) + ".tif"));
+    files.push_back(dir.File(std::string("m").append(std::to_string(m + 1)).append(".tif")));
     RasterSpec raster;
     raster.bands = 1;
     WriteRaster(files.back(), raster, std::vector<double>(12, m + 0.5));
@@ -269,7 +269,7 @@ TEST(RasterInput, TwelveFilesMustEachHaveOneBandOnTheSameGrid) {
   const TempDir dir;
   std::vector<std::string> files;
   for (int m = 0; m < 12; ++m) {
-    files.push_back(dir.File("m" + std::to_string(m + 1) + ".tif"));
+    files.push_back(dir.File(std::string("m").append(std::to_string(m + 1)).append(".tif")));
     RasterSpec raster;
     raster.bands = m == 4 ? 2 : 1;
     if (m == 7) raster.width = 5;

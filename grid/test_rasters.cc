@@ -45,8 +45,9 @@ void WriteRaster(const std::string& path, const RasterSpec& raster,
     if (!raster.units.empty()) band->SetUnitType(raster.units.c_str());
     if (raster.scale) band->SetScale(*raster.scale);
     if (raster.offset) band->SetOffset(*raster.offset);
-    std::vector<double> data(values.begin() + static_cast<std::ptrdiff_t>((b - 1) * cells),
-                             values.begin() + static_cast<std::ptrdiff_t>(b * cells));
+    const std::size_t bandStart = static_cast<std::size_t>(b - 1) * cells;
+    std::vector<double> data(values.begin() + static_cast<std::ptrdiff_t>(bandStart),
+                             values.begin() + static_cast<std::ptrdiff_t>(bandStart + cells));
     if (band->RasterIO(GF_Write, 0, 0, raster.width, raster.height, data.data(), raster.width,
                        raster.height, GDT_Float64, 0, 0, nullptr) != CE_None) {
       throw std::runtime_error("cannot write " + path);

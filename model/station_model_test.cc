@@ -205,7 +205,10 @@ std::string Text(const std::string& v) { return "[" + v + "]"; }  // blanks show
 template <typename T, std::size_t N>
 std::string Text(const std::array<T, N>& values) {
   std::string joined;
-  for (const T& v : values) joined += (joined.empty() ? "" : ",") + Text(v);
+  for (const T& v : values) {
+    if (!joined.empty()) joined += ',';
+    joined += Text(v);
+  }
   return joined;
 }
 

@@ -94,7 +94,7 @@ std::string DecimalLongitudeText(double longitude) { return DegreesText(longitud
 std::string FactsText(const StationFacts& facts) {
   std::string text = facts.code.empty() ? std::string() : facts.code + " · ";
   text += DecimalLatitudeText(facts.latitude);
-  if (facts.longitude) text += " " + DecimalLongitudeText(*facts.longitude);
+  if (facts.longitude) text.append(" ").append(DecimalLongitudeText(*facts.longitude));
   return text;
 }
 

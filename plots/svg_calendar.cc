@@ -49,16 +49,19 @@ void Text(std::string& out, double x, double y, std::string_view anchor, int siz
           std::string_view escaped, std::string_view extra = {}) {
   out += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" font-size=\"" +
          std::to_string(size) + "\"";
-  if (anchor != "start") out += " text-anchor=\"" + std::string(anchor) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  out += ">" + std::string(escaped) + "</text>\n";
+  // Appended piece by piece: a literal prepended to a temporary string
+  // (`" " + std::string(extra)`) makes gcc 12 -O3 warn of overlapping copies
+  // that cannot happen (-Wrestrict).
+  if (anchor != "start") out.append(" text-anchor=\"").append(anchor).append("\"");
+  if (!extra.empty()) out.append(" ").append(extra);
+  out.append(">").append(escaped).append("</text>\n");
 }
 
 void Rect(std::string& out, double x, double y, double width, double height, std::string_view fill,
           std::string_view extra = {}) {
   out += "<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(width) +
          "\" height=\"" + Number(height) + "\" fill=\"" + std::string(fill) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
+  if (!extra.empty()) out.append(" ").append(extra);
   out += "/>\n";
 }
 
@@ -227,7 +230,8 @@ double SoilChart(std::string& out, const smr::StationResult& station, double fcd
     const std::size_t i = static_cast<std::size_t>(m);
     if (!std::isfinite(soil[i])) continue;
     const double cx = MonthLeft(m) + kMonthWidth / 2.0;
-    points += (points.empty() ? "" : " ") + Number(cx) + "," + Number(yOf(soil[i]));
+    if (!points.empty()) points += ' ';
+    points += Number(cx) + "," + Number(yOf(soil[i]));
     out += "<circle cx=\"" + Number(cx) + "\" cy=\"" + Number(yOf(soil[i])) + "\" r=\"3\" fill=\"" +
            std::string(kSoilColour) + "\"><title>" + std::string(kMonthNames[i]) +
            ": soil temperature " + Decimal(soil[i], 1) + " °C</title></circle>\n";
@@ -287,7 +291,8 @@ double MonthlyChart(std::string& out, const smr::StationResult& station, double 
     const double e = means.pet[i];
     if (std::isfinite(e)) {
       const double cx = MonthLeft(m) + kMonthWidth / 2.0;
-      points += (points.empty() ? "" : " ") + Number(cx) + "," + Number(yOf(e));
+      if (!points.empty()) points += ' ';
+      points += Number(cx) + "," + Number(yOf(e));
       out += "<circle cx=\"" + Number(cx) + "\" cy=\"" + Number(yOf(e)) + "\" r=\"3\" fill=\"" +
              std::string(kPetColour) + "\"><title>" + month + ": potential evapotranspiration " +
              Decimal(e, 1) + " mm</title></circle>\n";

@@ -18,16 +18,20 @@ std::string Show(const EditList& list) {
     if (!out.empty()) out += ' ';
     switch (d.kind) {
       case DescriptorKind::Chars:
-        out += d.width < 0 ? "A" : "A" + std::to_string(d.width);
+        out += 'A';
+        if (d.width >= 0) out += std::to_string(d.width);
         break;
       case DescriptorKind::Integer:
-        out += "I" + std::to_string(d.width);
+        out.append("I").append(std::to_string(d.width));
         break;
       case DescriptorKind::Fixed:
-        out += "F" + std::to_string(d.width) + "." + std::to_string(d.decimals);
+        out.append("F")
+            .append(std::to_string(d.width))
+            .append(".")
+            .append(std::to_string(d.decimals));
         break;
       case DescriptorKind::Logical:
-        out += "L" + std::to_string(d.width);
+        out.append("L").append(std::to_string(d.width));
         break;
       case DescriptorKind::Skip:
         out += std::to_string(d.width) + "X";

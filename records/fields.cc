@@ -176,7 +176,9 @@ bool ReadFixed(std::string_view field, std::int32_t decimals, bool blanksAsZeros
     const auto d = static_cast<std::size_t>(decimals);
     if (whole.size() < d) whole.insert(0, d - whole.size(), '0');
     fraction = whole.substr(whole.size() - d);
-    whole.resize(whole.size() - d);
+    // erase, not resize: gcc 12 -O3 cannot see that this resize only shortens
+    // and warns of an overlapping copy on the path that lengthens (-Wrestrict).
+    whole.erase(whole.size() - d);
   }
   // Up to 7 significant digits and 10 decimals, the digits and the power of
   // ten are exact floats, and one IEEE division rounds correctly: the same

@@ -449,8 +449,8 @@ TEST(FixedInput, FastPathAgreesWithCorrectRounding) {
       field += number;  // no point: the last `decimals` digits are decimals
       const std::string padded = std::string(static_cast<std::size_t>(decimals), '0') + number;
       const std::size_t split = padded.size() - static_cast<std::size_t>(decimals);
-      expectedText =
-          (field[0] == '-' ? "-" : "") + padded.substr(0, split) + "." + padded.substr(split) + "0";
+      expectedText = field[0] == '-' ? "-" : "";
+      expectedText += padded.substr(0, split) + "." + padded.substr(split) + "0";
     }
     const std::string list = "(F12." + std::to_string(decimals) + ")";
     std::string line = std::string(12 - field.size(), ' ') + field;
