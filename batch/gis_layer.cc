@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "batch/file_identity.h"
 #include "batch/text.h"
 #include "batch/writers.h"
+#include "io/file_identity.h"
 
 namespace batch {
 namespace {
@@ -66,7 +66,8 @@ std::unique_ptr<StationLayer> LoadStationLayer(const std::string& path, GisForma
   std::array<char, 4096> self{};
   const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
   const std::string folder =
-      length > 0 ? FolderOf(std::string(self.data(), static_cast<std::size_t>(length))) : "";
+      length > 0 ? smr::io::FolderOf(std::string(self.data(), static_cast<std::size_t>(length)))
+                 : "";
   std::string why;
   for (const std::string& candidate :
        {folder + SMR_GIS_MODULE, folder + SMR_GIS_MODULE_INSTALLED}) {

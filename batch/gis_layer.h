@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "batch/output_file.h"
 #include "batch/record_facts.h"
+#include "io/output_file.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -41,7 +41,7 @@ inline constexpr std::string_view kProperties = R"(,"properties":)";
 // A layer taking the lines of AppendStationFeature in station order, and,
 // like an OutputFile, written under a temporary name and put in place only
 // on Commit (batch/gis_output.h has the details).
-class StationLayer : public OutputStream {
+class StationLayer : public smr::io::OutputStream {
  public:
   [[nodiscard]] virtual bool Open() = 0;
   // Ends the collection or the layer's transaction and closes the file.

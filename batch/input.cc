@@ -16,8 +16,8 @@
 #include "batch/blocks.h"
 #include "batch/classic_input.h"
 #include "batch/csv_input.h"
-#include "batch/temporaries.h"
 #include "batch/text.h"
+#include "io/temporaries.h"
 #include "run/climate_record_layout.h"
 
 namespace batch {
@@ -193,7 +193,7 @@ class ParseAheadReader {
         cut_(std::move(cut)),
         parse_(std::move(parse)),
         maxBlocks_(AheadBlocks(std::min(threads, kMaxHelpers))) {
-    const CleanupSignalsHeld held;  // the signals stay the caller's to handle
+    const smr::io::CleanupSignalsHeld held;  // the signals stay the caller's to handle
     try {
       for (int t = 0; t < std::min(threads, kMaxHelpers); ++t) {
         helpers_.emplace_back([this] { Help(); });

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "batch/row_order.h"
-#include "batch/temporaries.h"
+#include "io/temporaries.h"
 
 namespace batch {
 
@@ -143,7 +143,7 @@ void Worker(Flow& flow, const StationWork& work) {
 // and message of the run.
 PipelineStatus WriteOutput(const PipelineOutputs& outputs, StationOutput& output,
                            std::string& error) {
-  const auto write = [&](OutputStream& stream, const std::string& bytes) {
+  const auto write = [&](smr::io::OutputStream& stream, const std::string& bytes) {
     if (bytes.empty() || stream.Write(bytes)) return true;
     error = stream.error();
     return false;
@@ -369,7 +369,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   std::vector<std::thread> workers;
   std::thread writer;
   if (threads > 1) {
-    const CleanupSignalsHeld held;  // the signals are this thread's to handle
+    const smr::io::CleanupSignalsHeld held;  // the signals are this thread's to handle
     std::string refused;
     try {
       writer = std::thread(Writer, std::ref(flow), std::cref(outputs), std::ref(reporter));

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "batch/input.h"
-#include "batch/output_file.h"
 #include "batch/pictures.h"
 #include "batch/progress.h"
 #include "batch/writers.h"
+#include "io/output_file.h"
 #include "run/station_year.h"
 
 namespace batch {
@@ -58,7 +58,7 @@ using StationWork = std::function<StationOutput(const Station&)>;
 
 struct TableOutput {
   OutputKind kind = OutputKind::Stations;
-  OutputStream* stream = nullptr;
+  smr::io::OutputStream* stream = nullptr;
 };
 
 // Where each field of StationOutput goes; null (or no table) for an output
@@ -66,7 +66,7 @@ struct TableOutput {
 // listed, then the report, the pictures and the page.
 struct PipelineOutputs {
   std::vector<TableOutput> tables;
-  OutputStream* report = nullptr;
+  smr::io::OutputStream* report = nullptr;
   PictureFolder* pictures = nullptr;  // also names the pictures
   HtmlPage* page = nullptr;
 };

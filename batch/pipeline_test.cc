@@ -14,7 +14,7 @@
 namespace batch {
 namespace {
 
-class StringOutput : public OutputStream {
+class StringOutput : public smr::io::OutputStream {
  public:
   bool Write(std::string_view bytes) override {
     text.append(bytes);
@@ -27,7 +27,7 @@ class StringOutput : public OutputStream {
   std::string error_;
 };
 
-class FailingOutput : public OutputStream {
+class FailingOutput : public smr::io::OutputStream {
  public:
   explicit FailingOutput(int goodWrites) : left_(goodWrites) {}
   bool Write(std::string_view) override { return left_-- > 0; }
@@ -112,7 +112,7 @@ ClimateInput InputOf(const std::map<std::string, std::string>& files,
 
 // The fake work's years and stations fields, each in its own output.
 PipelineRun RunOn(const std::map<std::string, std::string>& files, std::vector<std::string> names,
-                  PipelineSettings settings, OutputStream* replaceFirst = nullptr) {
+                  PipelineSettings settings, smr::io::OutputStream* replaceFirst = nullptr) {
   ClimateInput input = InputOf(files, std::move(names));
   StringOutput first, second;
   PipelineOutputs outputs;

@@ -659,7 +659,7 @@ TEST(SmrBatchInput, AClassicLineFarLongerThanARecordIsToldOncePerFile) {
 }
 
 TEST(SmrBatchMemory, AnExceptionOnAWorkerEndsTheRunWithAMessage) {
-  struct Sink : batch::OutputStream {
+  struct Sink : smr::io::OutputStream {
     bool Write(std::string_view bytes) override {
       text.append(bytes);
       return true;

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "batch/output_file.h"
 #include "batch/program.h"
 #include "batch/text.h"
 #include "cli/usage.h"
@@ -22,6 +21,7 @@
 #include "grid/raster_input.h"
 #include "grid/raster_output.h"
 #include "grid/summary.h"
+#include "io/output_file.h"
 
 #ifndef SMR_VERSION
 #define SMR_VERSION "unknown"
@@ -337,10 +337,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     if (MaybeFailure f = raster->Close()) return Fail(environment, *f);
   }
 
-  std::vector<std::unique_ptr<batch::OutputFile>> files;
+  std::vector<std::unique_ptr<smr::io::OutputFile>> files;
   const auto writeFile = [&](const std::string& path, const std::string& bytes) -> MaybeFailure {
-    files.push_back(std::make_unique<batch::OutputFile>(path));
-    batch::OutputFile& file = *files.back();
+    files.push_back(std::make_unique<smr::io::OutputFile>(path));
+    smr::io::OutputFile& file = *files.back();
     if (!file.Open() || !file.Write(bytes) || !file.Finish()) return FileFailure(file.error());
     return std::nullopt;
   };
@@ -368,7 +368,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     if (raster == nullptr) continue;
     if (MaybeFailure f = raster->Commit()) return Fail(environment, *f);
   }
-  for (const std::unique_ptr<batch::OutputFile>& file : files) {
+  for (const std::unique_ptr<smr::io::OutputFile>& file : files) {
     if (!file->Commit()) return Fail(environment, FileFailure(file->error()));
   }
 

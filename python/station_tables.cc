@@ -4,7 +4,7 @@
 
 #include "batch/row_order.h"
 #include "batch/writers.h"
-#include "python/worker_pool.h"
+#include "io/worker_pool.h"
 #include "smr/codes.h"
 
 namespace smr_python {
@@ -243,7 +243,7 @@ Tables SimulateTables(const Grouping& grouping, const std::vector<run::StationYe
   Resize(tables.years, order.size());
   Resize(tables.stations, stationCount);
   // Each station writes only its own rows, so the threads share nothing.
-  ForEachIndex(stationCount, threads, [&](std::size_t s) {
+  smr::io::ForEachIndex(stationCount, threads, [&](std::size_t s) {
     const std::size_t begin = grouping.stationStart[s];
     const std::size_t end = s + 1 < stationCount ? grouping.stationStart[s + 1] : order.size();
     std::vector<smr::StationYear> years;

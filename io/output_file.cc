@@ -1,4 +1,4 @@
-#include "batch/output_file.h"
+#include "io/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "batch/file_identity.h"
-#include "batch/temporaries.h"
+#include "io/file_identity.h"
+#include "io/temporaries.h"
 
-namespace batch {
+namespace smr::io {
 namespace {
 
 // Larger writes go out without being copied into the buffer first.
@@ -46,7 +46,7 @@ bool OutputFile::Fail(const char* what, int error) {
 }
 
 void OutputFile::ForgetTemporary() {
-  batch::ForgetTemporary(slot_);
+  io::ForgetTemporary(slot_);
   slot_ = -1;
 }
 
@@ -256,4 +256,4 @@ void OutputFile::Discard() {
   buffer_.clear();
 }
 
-}  // namespace batch
+}  // namespace smr::io

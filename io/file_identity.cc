@@ -1,11 +1,11 @@
-#include "batch/file_identity.h"
+#include "io/file_identity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 
-namespace batch {
+namespace smr::io {
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -72,4 +72,4 @@ std::string FindSameFile(const std::vector<NamedFile>& inputs,
   return {};
 }
 
-}  // namespace batch
+}  // namespace smr::io

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace smr::io {
 
 // The path a name finally designates, its symbolic links followed (at most
 // 40); a dangling link gives the path it points at.
@@ -46,4 +46,4 @@ struct NamedFile {
 std::string FindSameFile(const std::vector<NamedFile>& inputs,
                          const std::vector<NamedFile>& outputs);
 
-}  // namespace batch
+}  // namespace smr::io

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <string>
 
-namespace batch {
+namespace smr::io {
 
 // Records a temporary path before it is created: a file, or a folder removed
 // with the files in it (not with subfolders). Returns its slot, or -1 when
@@ -43,4 +43,4 @@ class CleanupSignalsHeld {
   sigset_t saved_;  // the caller's mask
 };
 
-}  // namespace batch
+}  // namespace smr::io

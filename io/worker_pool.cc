@@ -1,11 +1,11 @@
-#include "python/worker_pool.h"
+#include "io/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
-namespace smr_python {
+namespace smr::io {
 
 int ThreadCount(int requested, std::size_t count) {
   int threads = requested;
@@ -32,4 +32,4 @@ void ForEachIndex(std::size_t count, int threads, const std::function<void(std::
   for (std::thread& thread : pool) thread.join();
 }
 
-}  // namespace smr_python
+}  // namespace smr::io

@@ -1,4 +1,4 @@
-#include "batch/temporaries.h"
+#include "io/temporaries.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,7 +12,7 @@
 #include <ctime>
 #include <exception>
 
-namespace batch {
+namespace smr::io {
 namespace {
 
 constexpr int kSlots = 64;
@@ -159,4 +159,4 @@ CleanupSignalsHeld::CleanupSignalsHeld() {
 
 CleanupSignalsHeld::~CleanupSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
-}  // namespace batch
+}  // namespace smr::io

@@ -1,4 +1,4 @@
-#include "batch/output_file.h"
+#include "io/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 #include "tests/smr_process.h"
 
-namespace batch {
+namespace smr::io {
 namespace {
 
 std::size_t FilesIn(const std::string& dir) {
@@ -176,4 +176,4 @@ TEST(OutputFile, AFileWrittenByNameTakesItsNameAsAnyOther) {
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace smr::io

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace smr_python {
+namespace smr::io {
 
 // The number of threads to use for `requested` (0 or less: one per
 // available core), never more than `count` and at least 1.
@@ -16,4 +16,4 @@ int ThreadCount(int requested, std::size_t count);
 // threads and returns when all are done.
 void ForEachIndex(std::size_t count, int threads, const std::function<void(std::size_t)>& work);
 
-}  // namespace smr_python
+}  // namespace smr::io

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace smr::io {
 
 // A destination of output bytes, written in order.
 class OutputStream {
@@ -99,4 +99,4 @@ class OutputFile : public OutputStream {
   std::uint64_t delivered_ = 0;
 };
 
-}  // namespace batch
+}  // namespace smr::io
