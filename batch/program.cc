@@ -1,12 +1,10 @@
 #include "batch/program.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "batch/gis_layer.h"
 #include "batch/input.h"
@@ -17,6 +15,7 @@
 #include "batch/report.h"
 #include "batch/writers.h"
 #include "cli/usage.h"
+#include "io/cpu_count.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
 #include "plots/svg_calendar.h"
@@ -26,17 +25,6 @@
 #endif
 
 namespace batch {
-
-int AvailableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return count;
-  }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware > 0 ? static_cast<int>(hardware) : 1;
-}
 
 namespace {
 
@@ -273,7 +261,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   };
 
   PipelineSettings settings;
-  settings.threads = options.threads > 0 ? options.threads : AvailableCores();
+  settings.threads = options.threads > 0 ? options.threads : smr::io::AvailableCores();
   settings.strict = options.strict;
   settings.groupByStation = options.groupByStation;
   const std::vector<std::string> inputNames =

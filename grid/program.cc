@@ -2,12 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "batch/program.h"
 #include "batch/text.h"
@@ -22,6 +20,7 @@
 #include "grid/raster_output.h"
 #include "grid/summary.h"
 #include "io/output_file.h"
+#include "io/worker_pool.h"
 
 #ifndef SMR_VERSION
 #define SMR_VERSION "unknown"
@@ -251,16 +250,12 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   std::vector<WindowOutcome> outcomes(windows.size());
   const std::uint64_t totalCells =
       static_cast<std::uint64_t>(grid.width) * static_cast<std::uint64_t>(grid.height);
-  const int threads =
-      std::max(1, std::min(options.threads > 0 ? options.threads : batch::AvailableCores(),
-                           static_cast<int>(windows.size())));
   const bool withAreas = !options.summaryPath.empty();
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
   std::mutex mutex;  // the output datasets and `failure`
   std::optional<Failure> failure;
   Progress progress(err, environment.errIsTerminal && !options.quiet, totalCells);
-  const auto work = [&] {
+  // Each thread reads and simulates its windows with readers of its own.
+  const auto work = [&](smr::io::IndexQueue& queue) {
     WindowReader temperatureReader(temperature), precipitationReader(precipitation);
     const GridGeometry geometry(grid, options.latitude);
     WindowClimate climate;
@@ -269,12 +264,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     const auto stop = [&](Failure f) {
       const std::lock_guard<std::mutex> lock(mutex);
       if (!failure) failure = std::move(f);
-      failed = true;
+      queue.Stop();
     };
-    while (!failed) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= windows.size()) break;
-      const Window& w = windows[i];
+    while (const std::optional<std::size_t> i = queue.Next()) {
+      const Window& w = windows[*i];
       climate.cells = static_cast<std::size_t>(w.w) * static_cast<std::size_t>(w.h);
       if (MaybeFailure f = temperatureReader.Read(w.x0, w.y0, w.w, w.h, climate.temperature))
         return stop(*f);
@@ -283,7 +276,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
       geometry.Latitudes(w.x0, w.y0, w.w, w.h, climate.latitude);
       WindowResult result = SimulateWindow(climate, options.constants, options.values);
       if (withAreas) geometry.Areas(w.x0, w.y0, w.w, w.h, areas);
-      WindowOutcome& outcome = outcomes[i];
+      WindowOutcome& outcome = outcomes[*i];
       outcome.tally = TallyWindow(result.classes, climate.cells, areas);
       outcome.unusable = result.unusableCells;
       if (result.firstUnusableCell) {
@@ -309,17 +302,14 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
         }
         if (f) {
           if (!failure) failure = std::move(*f);
-          failed = true;
+          queue.Stop();
           return;
         }
       }
       progress.CellsDone(climate.cells);
     }
   };
-  std::vector<std::thread> workers;
-  for (int t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
+  smr::io::RunWorkers(windows.size(), options.threads, work);
   progress.Stop();
   if (failure) return Fail(environment, *failure);
 
