@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "batch/text.h"
 #include "batch/writers.h"
+#include "input/text.h"
 #include "io/file_identity.h"
 
 namespace batch {
@@ -26,13 +26,14 @@ std::string_view NumberOf(std::string_view row, std::string_view key) {
 }  // namespace
 
 std::optional<GisFormat> GisFormatByExtension(std::string_view path) {
-  const std::string lower = ToLowerAscii(path);
+  const std::string lower = smr::input::ToLowerAscii(path);
   if (lower.ends_with(".gpkg")) return GisFormat::GeoPackage;
   if (lower.ends_with(".geojson")) return GisFormat::GeoJson;
   return std::nullopt;
 }
 
-void AppendStationFeature(std::string_view stationName, std::span<const RecordFacts> facts,
+void AppendStationFeature(std::string_view stationName,
+                          std::span<const smr::input::RecordFacts> facts,
                           const smr::StationResult& result, std::string& out) {
   std::string row;
   AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, stationName, facts, result, row);

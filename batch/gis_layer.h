@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/record_facts.h"
+#include "input/record_facts.h"
 #include "io/output_file.h"
 #include "smr/model.h"
 
@@ -27,7 +27,8 @@ std::optional<GisFormat> GisFormatByExtension(std::string_view path);
 // "coordinates":[longitude,latitude]},"properties":{...}} with the station
 // table's columns and values as JSON Lines has them; "geometry":null for a
 // station without a longitude. `facts` as for AppendStationRows.
-void AppendStationFeature(std::string_view stationName, std::span<const RecordFacts> facts,
+void AppendStationFeature(std::string_view stationName,
+                          std::span<const smr::input::RecordFacts> facts,
                           const smr::StationResult& result, std::string& out);
 
 // The fixed text of those lines, which the layer reads back.

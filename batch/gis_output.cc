@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "batch/text.h"
 #include "batch/writers.h"
 #include "gdal_priv.h"
+#include "input/text.h"
 #include "io/file_identity.h"
 #include "io/temporaries.h"
 #include "ogrsf_frmts.h"
@@ -170,8 +170,9 @@ bool SplitFeature(std::string_view line, Feature& feature) {
     const std::size_t close = line.find("]}");
     const std::size_t comma = line.find(',');
     if (close == std::string_view::npos || comma > close) return false;
-    feature.placed = batch::ParseReal(line.substr(0, comma), feature.longitude) &&
-                     batch::ParseReal(line.substr(comma + 1, close - comma - 1), feature.latitude);
+    feature.placed =
+        smr::input::ParseReal(line.substr(0, comma), feature.longitude) &&
+        smr::input::ParseReal(line.substr(comma + 1, close - comma - 1), feature.latitude);
     if (!feature.placed) return false;
     line.remove_prefix(close + 2);
   }
@@ -369,7 +370,7 @@ bool GisStationLayer::WriteFeature(std::string_view line) {
       case JsonValue::Kind::Number:
         if (layer_->types[i] == OFTInteger64) {
           std::int64_t number = 0;
-          if (!ParseInteger(value.text, number)) {
+          if (!smr::input::ParseInteger(value.text, number)) {
             return Fail("cannot write " + path_ + ": " + values[i].first + " " + value.text +
                         " is not a whole number");
           }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "batch/gis_layer.h"
-#include "batch/record_facts.h"
+#include "input/record_facts.h"
 #include "io/output_file.h"
 #include "smr/model.h"
 

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "batch/gis_layer.h"
-#include "batch/input.h"
 #include "batch/options.h"
 #include "batch/pictures.h"
 #include "batch/pipeline.h"
@@ -15,6 +14,7 @@
 #include "batch/report.h"
 #include "batch/writers.h"
 #include "cli/usage.h"
+#include "input/climate_input.h"
 #include "io/cpu_count.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
@@ -247,7 +247,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     const bool drawn = pictures || (page && station.sequence < kEmbeddedPictures);
     std::optional<plots::StationFacts> facts;
     if (!station.facts.empty()) {
-      const RecordFacts& first = station.facts.front();
+      const smr::input::RecordFacts& first = station.facts.front();
       facts = plots::StationFacts{first.code, first.latitude, first.longitude, station.name};
     }
     const plots::StationFacts* shown = facts ? &*facts : nullptr;
@@ -273,24 +273,26 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   Reporter reporter(err, environment.errIsTerminal && !options.quiet && !typed,
                     [&position] { return position.Now(); });
   std::vector<InputGlimpse> glimpses;
-  const InputFormat inputFormat = options.inputFormat;
+  const smr::input::InputFormat inputFormat = options.inputFormat;
   bool toldTerminal = false;
-  const InputOpener opener = [&](const std::string& name, std::string& error) {
+  const smr::input::InputOpener opener = [&](const std::string& name, std::string& error) {
     if (name == "-" && environment.inIsTerminal && !toldTerminal) {
       toldTerminal = true;  // before the first line is waited for
       reporter.Message("smr-batch: reading climate records from the terminal; end with Ctrl-D");
     }
-    std::unique_ptr<ByteInput> bytes = OpenInput(name, error);
+    std::unique_ptr<smr::input::ByteInput> bytes = smr::input::OpenInput(name, error);
     position.Opened(bytes != nullptr ? bytes->fd() : -1);
     if (bytes != nullptr) {
       const std::string_view first = bytes->PeekLine();  // not consumed
-      const InputFormat format =
-          inputFormat == InputFormat::Auto ? DetectFormat(first) : inputFormat;
-      glimpses.push_back({std::string(first), format == InputFormat::Csv && !first.empty()});
+      const smr::input::InputFormat format = inputFormat == smr::input::InputFormat::Auto
+                                                 ? smr::input::DetectFormat(first)
+                                                 : inputFormat;
+      glimpses.push_back(
+          {std::string(first), format == smr::input::InputFormat::Csv && !first.empty()});
     }
     return bytes;
   };
-  ClimateInput input(options.inputs, options.inputFormat, opener, options.separator);
+  smr::input::ClimateInput input(options.inputs, options.inputFormat, opener, options.separator);
   const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
   reporter.Stop();
 

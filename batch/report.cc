@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "batch/text.h"
 #include "classify/conditions.h"
+#include "input/text.h"
 #include "records/unit.h"
 #include "reports/explanations_report.h"
 #include "reports/scratch_layout.h"
@@ -110,7 +110,7 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {
     const std::string who =
-        "station " + EscapeControls(name.substr(0, name.find_last_not_of(' ') + 1));
+        "station " + smr::input::EscapeControls(name.substr(0, name.find_last_not_of(' ') + 1));
     // The records are smr-batch's own, in memory: say which year's values
     // they could not carry rather than name a scratch file.
     const bool summaries = status.failure == records::Failure::Read && status.unit == kSummaryUnit;

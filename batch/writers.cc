@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "batch/float_text.h"
-#include "batch/text.h"
+#include "input/text.h"
 #include "plots/station_text.h"
 
 namespace batch {
@@ -52,9 +52,9 @@ double SignedAngle(std::int32_t degrees, std::int32_t minutes, bool negative) {
 
 // The facts of a record that came without them (a caller of the model that
 // kept only its records): what the record's classic fields say.
-RecordFacts FactsOf(const smr::StationYear& r) {
-  RecordFacts facts;
-  facts.code = std::string(Trim(r.stationCode));
+smr::input::RecordFacts FactsOf(const smr::StationYear& r) {
+  smr::input::RecordFacts facts;
+  facts.code = std::string(smr::input::Trim(r.stationCode));
   facts.latitude = SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
   const char letter = r.longitudeLetter;
   const bool west = letter == 'W' || letter == 'w';
@@ -65,10 +65,11 @@ RecordFacts FactsOf(const smr::StationYear& r) {
 }
 
 // The facts of year `i`: given, or made from its record into `made`.
-const RecordFacts& FactsAt(std::span<const RecordFacts> facts, const smr::StationResult& result,
-                           std::size_t i, RecordFacts& made) {
+const smr::input::RecordFacts& FactsAt(std::span<const smr::input::RecordFacts> facts,
+                                       const smr::StationResult& result, std::size_t i,
+                                       smr::input::RecordFacts& made) {
   if (i < facts.size()) return facts[i];
-  made = i < result.years.size() ? FactsOf(result.years[i].record) : RecordFacts{};
+  made = i < result.years.size() ? FactsOf(result.years[i].record) : smr::input::RecordFacts{};
   return made;
 }
 
@@ -103,7 +104,7 @@ const std::vector<std::string>& FrequentNames() {
 
 // Row: a RowWriter (for the header) or a RowCursor.
 template <typename Row>
-void YearRow(Row& row, std::string_view stationName, const RecordFacts& facts,
+void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFacts& facts,
              const smr::YearResult& y, std::size_t position) {
   const smr::StationYear& r = y.record;
   const smr::YearMoistureCounts& s = y.counts;
@@ -168,8 +169,8 @@ void StationMeans(RowWriter& row, const smr::StationResult& result) {
   row.Real("annual_pet", summary.annualPet);
 }
 
-void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts& firstFacts,
-                const smr::StationResult& result) {
+void StationRow(RowWriter& row, std::string_view stationName,
+                const smr::input::RecordFacts& firstFacts, const smr::StationResult& result) {
   static const smr::YearResult kNoYear;
   const smr::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
   const smr::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
@@ -205,7 +206,7 @@ void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts&
   row.Finish();
 }
 
-void CalendarRow(RowWriter& row, std::string_view stationName, const RecordFacts& facts,
+void CalendarRow(RowWriter& row, std::string_view stationName, const smr::input::RecordFacts& facts,
                  const smr::YearResult& y, std::size_t position) {
   row.Text("station", stationName);
   row.Text("code", facts.code);
@@ -402,11 +403,11 @@ class RowCursor {
 };
 
 template <OutputFormat kFormat>
-void AppendYearRows(std::string_view stationName, std::span<const RecordFacts> facts,
+void AppendYearRows(std::string_view stationName, std::span<const smr::input::RecordFacts> facts,
                     const smr::StationResult& result, std::string& out) {
   std::array<char, RowCursor<kFormat>::kBuffer> buffer;
   RowCursor<kFormat> row(out, buffer.data());
-  RecordFacts made;
+  smr::input::RecordFacts made;
   for (std::size_t i = 0; i < result.years.size(); ++i) {
     YearRow(row, stationName, FactsAt(facts, result, i, made), result.years[i], i + 1);
   }
@@ -666,9 +667,9 @@ std::string HeaderLine(OutputKind kind, OutputFormat format) {
 }
 
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       std::span<const RecordFacts> facts, const smr::StationResult& result,
-                       std::string& out) {
-  RecordFacts made;
+                       std::span<const smr::input::RecordFacts> facts,
+                       const smr::StationResult& result, std::string& out) {
+  smr::input::RecordFacts made;
   switch (kind) {
     case OutputKind::Years:
       if (format == OutputFormat::Csv) {

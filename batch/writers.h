@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/record_facts.h"
+#include "input/record_facts.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -105,7 +105,7 @@ std::string HeaderLine(OutputKind kind, OutputFormat format);
 // gave it, `facts` those of each year in `result` (or none at all: the
 // codes and coordinates of the model's records are shown instead).
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       std::span<const RecordFacts> facts, const smr::StationResult& result,
-                       std::string& out);
+                       std::span<const smr::input::RecordFacts> facts,
+                       const smr::StationResult& result, std::string& out);
 
 }  // namespace batch

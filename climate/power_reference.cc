@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run/station_year.h"
+#include "input/station_year.h"
 
 namespace climate {
 
@@ -86,9 +86,9 @@ std::vector<float> ReachableTemperatures(bool everyText) {
       line += "  1  0";
       line += units;
       line += ' ';
-      run::StationYear r;
-      if (run::ParseStationYear(line, r) != run::ReadKind::Record) continue;
-      run::NormaliseStationYear(r);
+      smr::StationYear r;
+      if (smr::input::ParseStationYear(line, r) != smr::ReadKind::Record) continue;
+      smr::input::NormaliseStationYear(r);
       if (r.temperature[0] > 0.0f) temperatures.push_back(r.temperature[0]);
     }
   }

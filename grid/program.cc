@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "batch/program.h"
-#include "batch/text.h"
 #include "cli/usage.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
@@ -19,6 +18,7 @@
 #include "grid/raster_input.h"
 #include "grid/raster_output.h"
 #include "grid/summary.h"
+#include "input/text.h"
 #include "io/output_file.h"
 #include "io/worker_pool.h"
 
@@ -50,9 +50,9 @@ MaybeFailure ExpandInputs(const std::vector<std::string>& given, std::string_vie
     lists.push_back(list);
     std::string line;
     while (std::getline(in, line)) {
-      const std::string name(batch::Trim(
-          batch::TrimRight(line.ends_with('\r') ? std::string_view(line).substr(0, line.size() - 1)
-                                                : std::string_view(line))));
+      const std::string name(smr::input::Trim(smr::input::TrimRight(
+          line.ends_with('\r') ? std::string_view(line).substr(0, line.size() - 1)
+                               : std::string_view(line))));
       if (name.empty()) continue;
       files.push_back(name.starts_with("/") ? name : Folder(list) + name);
     }

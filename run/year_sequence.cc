@@ -44,7 +44,7 @@ const classify::ConditionHistory& YearSequence::conditionHistory() const {
   return state_->simulator.history();
 }
 
-YearOutcome YearSequence::RunStationYear(const StationYear& record, SequenceUnits& units,
+YearOutcome YearSequence::RunStationYear(const smr::StationYear& record, SequenceUnits& units,
                                          records::Status& status) {
   static const records::EditList kMark("(1X,A1\\)");
   State& s = *state_;
