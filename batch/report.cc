@@ -7,8 +7,8 @@
 #include "records/unit.h"
 #include "reports/explanations_report.h"
 #include "reports/scratch_layout.h"
+#include "reports/scratch_records.h"
 #include "reports/station_report.h"
-#include "run/scratch_records.h"
 
 namespace batch {
 
@@ -81,9 +81,9 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
     // prints.
     yearIndex = yearIndex % 999 + 1;
     records::Status status =
-        run::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, yearIndex));
+        reports::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, yearIndex));
     if (status.ok())
-      status = run::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
+      status = reports::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
       error = status.Describe();
       return false;

@@ -11,7 +11,7 @@ include(CMakePackageConfigHelpers)
 # system's threads may be reached; a consumer links them too.
 set(smr_library_parts)
 set(smr_library_threads OFF)
-set(smr_library_pending smr_model smr_run_io)
+set(smr_library_pending smr_model smr_input)
 while(smr_library_pending)
   list(POP_FRONT smr_library_pending part)
   if(part IN_LIST smr_library_parts)

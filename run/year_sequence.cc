@@ -4,7 +4,7 @@
 
 #include "classify/conditions.h"
 #include "records/edit_list.h"
-#include "run/scratch_records.h"
+#include "reports/scratch_records.h"
 
 namespace run {
 
@@ -83,12 +83,13 @@ YearOutcome YearSequence::RunStationYear(const smr::StationYear& record, Sequenc
   mark(".");
   mark("6");
   if (!status.ok()) return YearOutcome::YearDone;
-  status = WriteYearSummary(units.summaryFile, reports::MakeYearSummary(s.year, s.yearCount));
+  status =
+      reports::WriteYearSummary(units.summaryFile, reports::MakeYearSummary(s.year, s.yearCount));
   if (!status.ok()) return YearOutcome::YearDone;
   if (s.writeCalendars) {
     mark("7");
     if (!status.ok()) return YearOutcome::YearDone;
-    status = WriteCalendarRecord(units.calendarFile, reports::MakeCalendarRecord(s.year));
+    status = reports::WriteCalendarRecord(units.calendarFile, reports::MakeCalendarRecord(s.year));
   }
   return YearOutcome::YearDone;
 }

@@ -1,4 +1,4 @@
-#include "climate/power_reference.h"
+#include "tests/power_reference.h"
 
 #include <mpfr.h>
 

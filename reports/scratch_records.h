@@ -1,4 +1,4 @@
-// Writers of the two scratch records (layouts in reports/scratch_layout.h):
+// Writers of the two scratch records, whose layouts scratch_layout.h gives:
 // one year summary record per station-year, and one calendar record when the
 // moisture calendars were asked for.
 #pragma once
@@ -10,11 +10,11 @@
 #include "records/unit.h"
 #include "reports/scratch_layout.h"
 
-namespace run {
+namespace reports {
 
 [[nodiscard]] records::Status WriteYearSummary(records::OutputUnit& file,
-                                               const reports::YearSummary& summary);
+                                               const YearSummary& summary);
 [[nodiscard]] records::Status WriteCalendarRecord(records::OutputUnit& file,
-                                                  const reports::CalendarRecord& record);
+                                                  const CalendarRecord& record);
 
-}  // namespace run
+}  // namespace reports

@@ -1,4 +1,4 @@
-#include "run/scratch_records.h"
+#include "reports/scratch_records.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "reports/scratch_layout.h"
 #include "smr/model.h"
 
-namespace run {
+namespace reports {
 namespace {
 
 // One year of a station simulated from scratch and written as both records.
@@ -32,9 +32,8 @@ Written SimulateAndWrite(const std::array<float, 12>& precipitation,
   record.unitsLetter = 'M';
   const smr::StationResult station = smr::SimulateStation({record}, smr::ModelConstants{});
   records::MemoryFile summaryFile(7, "STORE.SCR"), calendarFile(9, "DIRAM.SCR");
-  EXPECT_TRUE(WriteYearSummary(summaryFile, reports::MakeYearSummary(station.years[0], 1)).ok());
-  EXPECT_TRUE(
-      WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(station.years[0])).ok());
+  EXPECT_TRUE(WriteYearSummary(summaryFile, MakeYearSummary(station.years[0], 1)).ok());
+  EXPECT_TRUE(WriteCalendarRecord(calendarFile, MakeCalendarRecord(station.years[0])).ok());
   return {summaryFile.lines().at(0), calendarFile.lines().at(0)};
 }
 
@@ -69,4 +68,4 @@ TEST(ScratchRecords, AllDryYearLeavesTheHalfYearColumnsZero) {
 }
 
 }  // namespace
-}  // namespace run
+}  // namespace reports
