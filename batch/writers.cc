@@ -11,7 +11,7 @@
 
 #include "batch/float_text.h"
 #include "input/text.h"
-#include "plots/station_text.h"
+#include "model/station_summary.h"
 
 namespace batch {
 namespace {
@@ -153,7 +153,7 @@ void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFac
 }
 
 void StationMeans(RowWriter& row, const smr::StationResult& result) {
-  const StationSummary summary = SummariseStation(result);
+  const model::StationSummary summary = model::SummariseStation(result);
   if (summary.temperatureRegime) {
     row.Text("temperature_regime", smr::RegimeName(summary.temperatureRegime->kind));
     row.Boolean("temperature_regime_iso", summary.temperatureRegime->iso);
@@ -615,34 +615,6 @@ void RowWriter::Finish() {
   Put('\n');
   first_ = true;
   Flush();
-}
-
-StationSummary SummariseStation(const smr::StationResult& result) {
-  StationSummary summary;
-  if (result.years.empty()) {
-    const float none = std::nanf("");
-    summary.meanAnnualSoilTemperature = summary.summerSoilTemperature = none;
-    summary.winterSoilTemperature = summary.annualPrecipitation = summary.annualPet = none;
-    return summary;
-  }
-  summary.temperatureRegime = plots::StationTemperatureRegime(result);
-  double annual = 0.0, summer = 0.0, winter = 0.0, precipitation = 0.0, pet = 0.0;
-  for (const smr::YearResult& y : result.years) {
-    annual += double{y.meanAnnualSoilTemperature};
-    summer += double{y.summerSoilTemperature};
-    winter += double{y.winterSoilTemperature};
-    for (std::size_t m = 0; m < 12; ++m) {
-      precipitation += double{y.record.precipitation[m]};
-      pet += double{y.pet[m]};
-    }
-  }
-  const double n = static_cast<double>(result.years.size());
-  summary.meanAnnualSoilTemperature = static_cast<float>(annual / n);
-  summary.summerSoilTemperature = static_cast<float>(summer / n);
-  summary.winterSoilTemperature = static_cast<float>(winter / n);
-  summary.annualPrecipitation = static_cast<float>(precipitation / n);
-  summary.annualPet = static_cast<float>(pet / n);
-  return summary;
 }
 
 std::string HeaderLine(OutputKind kind, OutputFormat format) {

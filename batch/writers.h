@@ -82,22 +82,6 @@ class RowWriter {
   char buffer_[kRoom];
 };
 
-// What a map shows of a station, as its table row gives it: the most
-// frequent yearly temperature regime (plots::StationTemperatureRegime) and
-// the means over the years of the year table's values (each year's float,
-// summed in double, the mean as float; a year's precipitation and PET: every
-// monthly float of the station summed in double, divided by the years).
-// None and NaN for a station without years.
-struct StationSummary {
-  std::optional<smr::TemperatureRegime> temperatureRegime;
-  float meanAnnualSoilTemperature = 0.0f;
-  float summerSoilTemperature = 0.0f;
-  float winterSoilTemperature = 0.0f;
-  float annualPrecipitation = 0.0f;
-  float annualPet = 0.0f;
-};
-StationSummary SummariseStation(const smr::StationResult& result);
-
 // The CSV header line of an output; empty for JSON Lines.
 std::string HeaderLine(OutputKind kind, OutputFormat format);
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 
-#include "batch/program.h"
 #include "cli/usage.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"

@@ -1,7 +1,8 @@
 // Station-years as columns, the form both the Python tables and the batch CSV
 // input use: station and code text, year, signed decimal degrees, and the
-// monthly values in degrees C and mm. Reading goes through smr-batch's own
-// input, so that the same records are kept and the same ones are reported.
+// monthly values in degrees C and mm. Reading goes through the climate input
+// smr-batch reads (input/), so that the same records are kept and the same
+// ones are reported.
 #pragma once
 
 #include <cstdint>
