@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "batch/file_identity.h"
-#include "batch/text.h"
 #include "batch/writers.h"
+#include "input/text.h"
+#include "io/file_identity.h"
 
 namespace batch {
 namespace {
@@ -26,13 +26,14 @@ std::string_view NumberOf(std::string_view row, std::string_view key) {
 }  // namespace
 
 std::optional<GisFormat> GisFormatByExtension(std::string_view path) {
-  const std::string lower = ToLowerAscii(path);
+  const std::string lower = smr::input::ToLowerAscii(path);
   if (lower.ends_with(".gpkg")) return GisFormat::GeoPackage;
   if (lower.ends_with(".geojson")) return GisFormat::GeoJson;
   return std::nullopt;
 }
 
-void AppendStationFeature(std::string_view stationName, std::span<const RecordFacts> facts,
+void AppendStationFeature(std::string_view stationName,
+                          std::span<const smr::input::RecordFacts> facts,
                           const smr::StationResult& result, std::string& out) {
   std::string row;
   AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, stationName, facts, result, row);
@@ -66,7 +67,8 @@ std::unique_ptr<StationLayer> LoadStationLayer(const std::string& path, GisForma
   std::array<char, 4096> self{};
   const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
   const std::string folder =
-      length > 0 ? FolderOf(std::string(self.data(), static_cast<std::size_t>(length))) : "";
+      length > 0 ? smr::io::FolderOf(std::string(self.data(), static_cast<std::size_t>(length)))
+                 : "";
   std::string why;
   for (const std::string& candidate :
        {folder + SMR_GIS_MODULE, folder + SMR_GIS_MODULE_INSTALLED}) {

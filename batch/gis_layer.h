@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "batch/output_file.h"
-#include "batch/record_facts.h"
+#include "input/record_facts.h"
+#include "io/output_file.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -27,7 +27,8 @@ std::optional<GisFormat> GisFormatByExtension(std::string_view path);
 // "coordinates":[longitude,latitude]},"properties":{...}} with the station
 // table's columns and values as JSON Lines has them; "geometry":null for a
 // station without a longitude. `facts` as for AppendStationRows.
-void AppendStationFeature(std::string_view stationName, std::span<const RecordFacts> facts,
+void AppendStationFeature(std::string_view stationName,
+                          std::span<const smr::input::RecordFacts> facts,
                           const smr::StationResult& result, std::string& out);
 
 // The fixed text of those lines, which the layer reads back.
@@ -41,7 +42,7 @@ inline constexpr std::string_view kProperties = R"(,"properties":)";
 // A layer taking the lines of AppendStationFeature in station order, and,
 // like an OutputFile, written under a temporary name and put in place only
 // on Commit (batch/gis_output.h has the details).
-class StationLayer : public OutputStream {
+class StationLayer : public smr::io::OutputStream {
  public:
   [[nodiscard]] virtual bool Open() = 0;
   // Ends the collection or the layer's transaction and closes the file.

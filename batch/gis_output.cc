@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "batch/file_identity.h"
-#include "batch/temporaries.h"
-#include "batch/text.h"
 #include "batch/writers.h"
 #include "gdal_priv.h"
+#include "input/text.h"
+#include "io/file_identity.h"
+#include "io/temporaries.h"
 #include "ogrsf_frmts.h"
 
 namespace batch {
@@ -170,8 +170,9 @@ bool SplitFeature(std::string_view line, Feature& feature) {
     const std::size_t close = line.find("]}");
     const std::size_t comma = line.find(',');
     if (close == std::string_view::npos || comma > close) return false;
-    feature.placed = batch::ParseReal(line.substr(0, comma), feature.longitude) &&
-                     batch::ParseReal(line.substr(comma + 1, close - comma - 1), feature.latitude);
+    feature.placed =
+        smr::input::ParseReal(line.substr(0, comma), feature.longitude) &&
+        smr::input::ParseReal(line.substr(comma + 1, close - comma - 1), feature.latitude);
     if (!feature.placed) return false;
     line.remove_prefix(close + 2);
   }
@@ -221,7 +222,7 @@ std::string LastGdalError(const char* otherwise) {
 
 struct GisStationLayer::Layer {
   // Built under a temporary name and put in place as any output's file is.
-  OutputFile file;
+  smr::io::OutputFile file;
   // SQLite's journal beside the temporary file, known so that a signal
   // removes it too.
   std::string journal;
@@ -238,7 +239,7 @@ struct GisStationLayer::Layer {
     // Closed before `file` removes the temporary file, unless committed.
     if (dataset != nullptr) GDALClose(dataset);
     if (!journal.empty()) std::remove(journal.c_str());
-    ForgetTemporary(journalSlot);
+    smr::io::ForgetTemporary(journalSlot);
   }
 };
 
@@ -255,7 +256,7 @@ bool GisStationLayer::Fail(std::string message) {
 bool GisStationLayer::Open() {
   switch (format_) {
     case GisFormat::GeoJson:
-      json_ = std::make_unique<OutputFile>(path_);
+      json_ = std::make_unique<smr::io::OutputFile>(path_);
       if (!json_->Open() || !json_->Write(R"({"type":"FeatureCollection","features":[)")) {
         return Fail(json_->error());
       }
@@ -273,7 +274,7 @@ bool GisStationLayer::Open() {
   if (!layer_->file.OpenForName(".gpkg")) return Fail(layer_->file.error());
   const std::string& temporary = layer_->file.temporaryPath();
   layer_->journal = temporary + "-journal";
-  layer_->journalSlot = RegisterTemporary(layer_->journal, false);
+  layer_->journalSlot = smr::io::RegisterTemporary(layer_->journal, false);
   CPLErrorReset();
   layer_->dataset = driver->Create(temporary.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
   if (layer_->dataset == nullptr) {
@@ -283,7 +284,7 @@ bool GisStationLayer::Open() {
   wgs84.importFromEPSG(4326);
   wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
   // The layer is named after the file, without its extension.
-  std::string name = BaseNameOf(path_);
+  std::string name = smr::io::BaseNameOf(path_);
   if (GisFormatByExtension(name) == GisFormat::GeoPackage) name.resize(name.size() - 5);
   layer_->layer = layer_->dataset->CreateLayer(name.empty() ? "stations" : name.c_str(), &wgs84,
                                                wkbPoint, nullptr);
@@ -369,7 +370,7 @@ bool GisStationLayer::WriteFeature(std::string_view line) {
       case JsonValue::Kind::Number:
         if (layer_->types[i] == OFTInteger64) {
           std::int64_t number = 0;
-          if (!ParseInteger(value.text, number)) {
+          if (!smr::input::ParseInteger(value.text, number)) {
             return Fail("cannot write " + path_ + ": " + values[i].first + " " + value.text +
                         " is not a whole number");
           }
@@ -439,14 +440,14 @@ bool GisStationLayer::Commit() {
   // A layer that failed, or is still open, must not replace the file.
   if (!error_.empty()) return false;
   if (!finished_) return Fail("cannot write " + path_ + ": committed before it was finished");
-  OutputFile& file = json_ ? *json_ : layer_->file;
+  smr::io::OutputFile& file = json_ ? *json_ : layer_->file;
   return file.Commit() || Fail(file.error());
 }
 
 bool GisStationLayer::CheckCommittable() {
   if (!error_.empty()) return false;
   if (!json_ && !layer_) return Fail("cannot write " + path_ + ": the layer is not open");
-  OutputFile& file = json_ ? *json_ : layer_->file;
+  smr::io::OutputFile& file = json_ ? *json_ : layer_->file;
   return file.CheckCommittable() || Fail(file.error());
 }
 

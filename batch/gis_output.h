@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "batch/gis_layer.h"
-#include "batch/output_file.h"
-#include "batch/record_facts.h"
+#include "input/record_facts.h"
+#include "io/output_file.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -59,9 +59,9 @@ class GisStationLayer : public StationLayer {
 
   std::string path_;
   GisFormat format_;
-  std::unique_ptr<OutputFile> json_;  // GeoJSON
-  std::unique_ptr<Layer> layer_;      // GeoPackage
-  std::string pending_;               // a line not yet complete
+  std::unique_ptr<smr::io::OutputFile> json_;  // GeoJSON
+  std::unique_ptr<Layer> layer_;               // GeoPackage
+  std::string pending_;                        // a line not yet complete
   bool finished_ = false;
   std::uint64_t placed_ = 0;
   std::uint64_t omitted_ = 0;

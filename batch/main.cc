@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "batch/program.h"
-#include "batch/temporaries.h"
+#include "io/temporaries.h"
 #include "smr/model.h"
 
 int main(int argc, char** argv) {
   // A closed pipe on standard output shows as EPIPE, so that the run ends
   // through its own cleanup; so do Ctrl-C, SIGTERM and SIGHUP.
-  batch::RemoveTemporariesOnSignals();
+  smr::io::RemoveTemporariesOnSignals();
   try {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const batch::BatchEnvironment environment{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0,

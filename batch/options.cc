@@ -5,9 +5,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "batch/text.h"
 #include "cli/model_options.h"
 #include "cli/option_table.h"
+#include "input/text.h"
 #include "model/constants.h"
 
 namespace batch {
@@ -15,7 +15,8 @@ namespace {
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
-         ToLowerAscii(std::string_view(text).substr(text.size() - suffix.size())) == suffix;
+         smr::input::ToLowerAscii(std::string_view(text).substr(text.size() - suffix.size())) ==
+             suffix;
 }
 
 std::optional<OutputFormat> FormatByExtension(const std::string& path) {
@@ -52,18 +53,18 @@ using cli::Refuse;
 
 template <model::Constant kWhich>
 Error SetConstant(Parse& parse, std::string_view name, const std::string& value) {
-  return cli::SetConstant(parse.options.constants, kWhich, name, value, ParseReal);
+  return cli::SetConstant(parse.options.constants, kWhich, name, value, smr::input::ParseReal);
 }
 
 Error SetThreads(Parse& parse, std::string_view name, const std::string& value) {
-  return cli::SetThreads(parse.options.threads, name, value, ParseInteger);
+  return cli::SetThreads(parse.options.threads, name, value, smr::input::ParseInteger);
 }
 
 Error SetInputFormat(Parse& parse, std::string_view name, const std::string& value) {
   if (value == "classic") {
-    parse.options.inputFormat = InputFormat::Classic;
+    parse.options.inputFormat = smr::input::InputFormat::Classic;
   } else if (value == "csv") {
-    parse.options.inputFormat = InputFormat::Csv;
+    parse.options.inputFormat = smr::input::InputFormat::Csv;
   } else {
     return Refuse(name, ": '" + value + "' is neither classic nor csv");
   }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "batch/gis_layer.h"
-#include "batch/input.h"
 #include "batch/writers.h"
 #include "cli/option_table.h"
+#include "input/climate_input.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -24,7 +24,7 @@ struct OutputRequest {
 
 struct Options {
   std::vector<std::string> inputs;  // empty: standard input
-  InputFormat inputFormat = InputFormat::Auto;
+  smr::input::InputFormat inputFormat = smr::input::InputFormat::Auto;
   std::optional<char> separator;  // --delimiter: the CSV separator of every file
   bool groupByStation = false;    // --group-by station
   smr::ModelConstants constants;

@@ -69,7 +69,7 @@ TEST(ParseOptions, DefaultsToStationRowsOnStandardOutput) {
   ASSERT_TRUE(parsed.ok) << parsed.error;
   const Options& o = parsed.options;
   EXPECT_TRUE(o.inputs.empty());
-  EXPECT_EQ(o.inputFormat, InputFormat::Auto);
+  EXPECT_EQ(o.inputFormat, smr::input::InputFormat::Auto);
   EXPECT_EQ(o.constants.wtc, 200.0f);
   EXPECT_EQ(o.constants.fc, 2.5f);
   EXPECT_EQ(o.constants.fcd, 0.66f);
@@ -124,7 +124,7 @@ TEST(ParseOptions, TakesValuesBothWaysAndFilesInOrder) {
   EXPECT_EQ(o.date, "12/31/99");
   EXPECT_EQ(o.reportPath, "r.txt");
   EXPECT_TRUE(o.withCalendars);
-  EXPECT_EQ(o.inputFormat, InputFormat::Csv);
+  EXPECT_EQ(o.inputFormat, smr::input::InputFormat::Csv);
 }
 
 TEST(ParseOptions, FormatOptionOverridesTheExtension) {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "batch/file_identity.h"
-#include "batch/temporaries.h"
+#include "io/file_identity.h"
+#include "io/temporaries.h"
 #include "plots/html_report.h"
 
 namespace batch {
@@ -47,7 +47,7 @@ bool PictureFolder::Fail(const std::string& what, int error) {
 }
 
 bool PictureFolder::Open() {
-  target_ = FollowLinks(folder_);
+  target_ = smr::io::FollowLinks(folder_);
   while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
@@ -66,7 +66,8 @@ bool PictureFolder::Open() {
   static std::atomic<unsigned> counter{0};
   const std::string tag = ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
   int error = 0;
-  if (MakeStaging(FolderOf(target_) + "." + BaseNameOf(target_) + tag, error)) return true;
+  if (MakeStaging(smr::io::FolderOf(target_) + "." + smr::io::BaseNameOf(target_) + tag, error))
+    return true;
   // A folder whose parent cannot be written still takes pictures.
   const bool parentLocked = error == EACCES || error == EPERM || error == EROFS;
   if (exists && parentLocked && MakeStaging(target_ + "/.pictures" + tag, error)) return true;
@@ -74,13 +75,13 @@ bool PictureFolder::Open() {
 }
 
 bool PictureFolder::MakeStaging(const std::string& path, int& error) {
-  slot_ = RegisterTemporary(path, true);  // before it exists: a signal may come next
+  slot_ = smr::io::RegisterTemporary(path, true);  // before it exists: a signal may come next
   if (::mkdir(path.c_str(), 0777) == 0) {
     staging_ = path;
     return true;
   }
   error = errno;
-  batch::ForgetTemporary(slot_);
+  smr::io::ForgetTemporary(slot_);
   slot_ = -1;
   return false;
 }
@@ -126,7 +127,7 @@ bool PictureFolder::CheckCommittable() {
     }
     return !error || Fail("cannot read the pictures of " + folder_, error.value());
   }
-  const std::string parent = FolderOf(target_);
+  const std::string parent = smr::io::FolderOf(target_);
   return ::access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0 ||
          Fail("cannot create the folder " + folder_, errno);
 }
@@ -149,7 +150,7 @@ bool PictureFolder::Commit() {
     if (error) return Fail("cannot read the pictures of " + folder_, error.value());
     ::rmdir(staging_.c_str());
   }
-  batch::ForgetTemporary(slot_);
+  smr::io::ForgetTemporary(slot_);
   slot_ = -1;
   staging_.clear();
   return true;
@@ -159,7 +160,7 @@ void PictureFolder::Discard() {
   if (staging_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(staging_, ignored);
-  batch::ForgetTemporary(slot_);
+  smr::io::ForgetTemporary(slot_);
   slot_ = -1;
   staging_.clear();
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/output_file.h"
+#include "io/output_file.h"
 #include "plots/file_names.h"
 #include "plots/station_text.h"
 #include "smr/model.h"
@@ -78,11 +78,11 @@ class HtmlPage {
   [[nodiscard]] bool Write(std::string_view rows) { return file_.Write(rows); }
   // The end of the page, with the counts of a run of `stations` stations.
   [[nodiscard]] bool Finish(std::uint64_t stations);
-  OutputFile& file() { return file_; }
+  smr::io::OutputFile& file() { return file_; }
   const std::string& error() const { return file_.error(); }
 
  private:
-  OutputFile file_;
+  smr::io::OutputFile file_;
   const PictureFolder* pictures_;
   std::string linkPrefix_;  // from the page's folder to the pictures' folder
 };

@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "batch/row_order.h"
-#include "batch/temporaries.h"
+#include "input/row_order.h"
+#include "io/temporaries.h"
 
 namespace batch {
 
@@ -143,7 +143,7 @@ void Worker(Flow& flow, const StationWork& work) {
 // and message of the run.
 PipelineStatus WriteOutput(const PipelineOutputs& outputs, StationOutput& output,
                            std::string& error) {
-  const auto write = [&](OutputStream& stream, const std::string& bytes) {
+  const auto write = [&](smr::io::OutputStream& stream, const std::string& bytes) {
     if (bytes.empty() || stream.Write(bytes)) return true;
     error = stream.error();
     return false;
@@ -299,7 +299,7 @@ void Append(std::vector<T>& to, std::vector<T>& from) {
 // Every record of a key, wherever it stands (--group-by station).
 class Gatherer {
  public:
-  void Add(RecordRun& run) {
+  void Add(smr::input::RecordRun& run) {
     if (place_.source != run.source) place_.source = run.source;
     for (std::size_t i = 0; i < run.size(); ++i) {
       place_.line = run.lines[i];
@@ -315,7 +315,7 @@ class Gatherer {
 
   // The stations in the order of their first record, each one's years
   // sorted stably by year, a repeated year reported once per station.
-  std::vector<Station> Take(const RowPlaces& places, const Warn& warn) {
+  std::vector<Station> Take(const smr::input::RowPlaces& places, const smr::input::Warn& warn) {
     const std::vector<std::vector<std::size_t>> orders = order_.Take(places, warn);
     for (std::size_t s = 0; s < stations_.size(); ++s) {
       Station& station = stations_[s];
@@ -331,17 +331,18 @@ class Gatherer {
   }
 
  private:
-  StationGatherer order_;
+  smr::input::StationGatherer order_;
   std::vector<Station> stations_;
-  Origin place_;
+  smr::input::Origin place_;
 };
 
 // Tells the years out of order in a run as YearOrder would, record by
 // record, told it: only the first and last records, and the first that is
 // not after the one before it with that one, can make or change what it
 // tells.
-void CheckYears(YearOrder& order, std::string_view name, const RecordRun& run, Origin& place,
-                const RowPlaces& places, const Warn& warn) {
+void CheckYears(smr::input::YearOrder& order, std::string_view name,
+                const smr::input::RecordRun& run, smr::input::Origin& place,
+                const smr::input::RowPlaces& places, const smr::input::Warn& warn) {
   const std::size_t n = run.size();
   std::size_t disorder = 0;
   for (std::size_t i = 1; i < n && disorder == 0; ++i) {
@@ -360,7 +361,7 @@ void CheckYears(YearOrder& order, std::string_view name, const RecordRun& run, O
 
 }  // namespace
 
-PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
+PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& work,
                            const PipelineOutputs& outputs, const PipelineSettings& settings,
                            Reporter& reporter) {
   const int threads = std::max(1, settings.threads);
@@ -369,7 +370,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   std::vector<std::thread> workers;
   std::thread writer;
   if (threads > 1) {
-    const CleanupSignalsHeld held;  // the signals are this thread's to handle
+    const smr::io::CleanupSignalsHeld held;  // the signals are this thread's to handle
     std::string refused;
     try {
       writer = std::thread(Writer, std::ref(flow), std::cref(outputs), std::ref(reporter));
@@ -412,25 +413,25 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
   std::uint64_t stationCount = 0;
   Station station;
   std::string stationKey;
-  Origin stationStart;
-  Origin here;  // of the run's first record
-  Origin yearPlace;
-  StationOrder stationOrder;
-  YearOrder yearOrder;
+  smr::input::Origin stationStart;
+  smr::input::Origin here;  // of the run's first record
+  smr::input::Origin yearPlace;
+  smr::input::StationOrder stationOrder;
+  smr::input::YearOrder yearOrder;
   Gatherer gatherer;
-  const RowPlaces places{};
-  const Warn warn = [&](const std::string& message) { reporter.Message(message); };
-  RecordRun run;
+  const smr::input::RowPlaces places{};
+  const smr::input::Warn warn = [&](const std::string& message) { reporter.Message(message); };
+  smr::input::RecordRun run;
   bool reading = true;
   // An exception here must not leave the threads unjoined.
   try {
     while (reading) {
-      const InputEvent event = input.NextRun(run);
+      const smr::input::InputEvent event = input.NextRun(run);
       if (const std::string warning = input.TakeWarning(); !warning.empty()) {
         reporter.Message(warning);
       }
       switch (event.kind) {
-        case InputEventKind::Record:
+        case smr::input::InputEventKind::Record:
           result.recordsRead += run.size();
           reporter.CountRecords(run.size());
           result.yearsSimulated += run.size();
@@ -459,7 +460,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
           Append(station.years, run.years);
           Append(station.facts, run.facts);
           break;
-        case InputEventKind::BadRecord:
+        case smr::input::InputEventKind::BadRecord:
           ++result.recordsRead;
           ++result.recordsSkipped;
           reporter.CountRecords(1);
@@ -469,7 +470,7 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
             reading = false;
           }
           break;
-        case InputEventKind::End:
+        case smr::input::InputEventKind::End:
           if (settings.groupByStation) {
             std::vector<Station> gathered = gatherer.Take(places, warn);
             result.stations = gathered.size();
@@ -482,11 +483,12 @@ PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
           Add(to, batch, std::exchange(station, Station{}), stationCount, true);
           reading = false;
           break;
-        case InputEventKind::Fatal:
+        case smr::input::InputEventKind::Fatal:
           // The input tells a header without its columns (a usage error) from
           // a file that cannot be read by the status it proposes.
-          result.status = event.failure == InputFailure::Header ? PipelineStatus::BadHeader
-                                                                : PipelineStatus::InputFailed;
+          result.status = event.failure == smr::input::InputFailure::Header
+                              ? PipelineStatus::BadHeader
+                              : PipelineStatus::InputFailed;
           result.message = event.message;
           reading = false;
           break;

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "batch/input.h"
-#include "batch/output_file.h"
 #include "batch/pictures.h"
 #include "batch/progress.h"
 #include "batch/writers.h"
-#include "run/station_year.h"
+#include "input/climate_input.h"
+#include "input/station_year.h"
+#include "io/output_file.h"
 
 namespace batch {
 
 struct Station {
-  std::uint64_t sequence = 0;           // position among the stations, from 0
-  std::string name;                     // as the outputs show it
-  std::vector<smr::StationYear> years;  // normalised, in input order
-  std::vector<RecordFacts> facts;       // of each year: the whole code, the coordinates
+  std::uint64_t sequence = 0;                  // position among the stations, from 0
+  std::string name;                            // as the outputs show it
+  std::vector<smr::StationYear> years;         // normalised, in input order
+  std::vector<smr::input::RecordFacts> facts;  // of each year: the whole code, the coordinates
   // The file name of the station's picture, given in input order so that
   // colliding names are resolved the same way whatever the threads; empty
   // when no pictures are drawn.
@@ -58,7 +58,7 @@ using StationWork = std::function<StationOutput(const Station&)>;
 
 struct TableOutput {
   OutputKind kind = OutputKind::Stations;
-  OutputStream* stream = nullptr;
+  smr::io::OutputStream* stream = nullptr;
 };
 
 // Where each field of StationOutput goes; null (or no table) for an output
@@ -66,7 +66,7 @@ struct TableOutput {
 // listed, then the report, the pictures and the page.
 struct PipelineOutputs {
   std::vector<TableOutput> tables;
-  OutputStream* report = nullptr;
+  smr::io::OutputStream* report = nullptr;
   PictureFolder* pictures = nullptr;  // also names the pictures
   HtmlPage* page = nullptr;
 };
@@ -117,7 +117,7 @@ struct PipelineResult {
 // counts as another station), and a station's year that is lower than the
 // one before it or repeats it (once per station; with groupByStation only
 // repeats). Nothing is committed or closed here.
-PipelineResult RunPipeline(ClimateInput& input, const StationWork& work,
+PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& work,
                            const PipelineOutputs& outputs, const PipelineSettings& settings,
                            Reporter& reporter);
 

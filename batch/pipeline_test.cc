@@ -14,7 +14,7 @@
 namespace batch {
 namespace {
 
-class StringOutput : public OutputStream {
+class StringOutput : public smr::io::OutputStream {
  public:
   bool Write(std::string_view bytes) override {
     text.append(bytes);
@@ -27,7 +27,7 @@ class StringOutput : public OutputStream {
   std::string error_;
 };
 
-class FailingOutput : public OutputStream {
+class FailingOutput : public smr::io::OutputStream {
  public:
   explicit FailingOutput(int goodWrites) : left_(goodWrites) {}
   bool Write(std::string_view) override { return left_-- > 0; }
@@ -98,23 +98,23 @@ struct PipelineRun {
   std::string first, second, messages;
 };
 
-ClimateInput InputOf(const std::map<std::string, std::string>& files,
-                     std::vector<std::string> names) {
-  const InputOpener opener = [files](const std::string& name, std::string& error) {
+smr::input::ClimateInput InputOf(const std::map<std::string, std::string>& files,
+                                 std::vector<std::string> names) {
+  const smr::input::InputOpener opener = [files](const std::string& name, std::string& error) {
     const auto found = files.find(name);
     if (found == files.end()) {
       error = "No such file or directory";
-      return std::unique_ptr<ByteInput>();
+      return std::unique_ptr<smr::input::ByteInput>();
     }
-    return std::make_unique<ByteInput>(found->second);
+    return std::make_unique<smr::input::ByteInput>(found->second);
   };
-  return ClimateInput(std::move(names), InputFormat::Auto, opener);
+  return smr::input::ClimateInput(std::move(names), smr::input::InputFormat::Auto, opener);
 }
 
 // The fake work's years and stations fields, each in its own output.
 PipelineRun RunOn(const std::map<std::string, std::string>& files, std::vector<std::string> names,
-                  PipelineSettings settings, OutputStream* replaceFirst = nullptr) {
-  ClimateInput input = InputOf(files, std::move(names));
+                  PipelineSettings settings, smr::io::OutputStream* replaceFirst = nullptr) {
+  smr::input::ClimateInput input = InputOf(files, std::move(names));
   StringOutput first, second;
   PipelineOutputs outputs;
   outputs.tables = {{OutputKind::Years, replaceFirst != nullptr ? replaceFirst : &first},
@@ -306,7 +306,7 @@ TEST(Pipeline, AStationWithoutItsReportEndsTheRunAfterTheReportsBeforeIt) {
   std::string pagesBefore;
   for (int s = 0; s < 23; ++s) pagesBefore += "\fpage of R" + std::to_string(s) + "\n";
   for (const std::size_t batchYears : {std::size_t{1}, std::size_t{5}, std::size_t{256}}) {
-    ClimateInput input = InputOf({{"in.csv", csv}}, {"in.csv"});
+    smr::input::ClimateInput input = InputOf({{"in.csv", csv}}, {"in.csv"});
     StringOutput years, report;
     PipelineOutputs outputs;
     outputs.tables = {{OutputKind::Years, &years}};
@@ -332,7 +332,7 @@ TEST(Pipeline, NamesPicturesInInputOrderWhateverTheThreads) {
     testing_support::TempDir dir;
     PictureFolder folder(dir.File("pictures"));
     ASSERT_TRUE(folder.Open()) << folder.error();
-    ClimateInput input = InputOf(files, {"in.csv"});
+    smr::input::ClimateInput input = InputOf(files, {"in.csv"});
     StringOutput names;
     PipelineOutputs outputs;
     outputs.tables = {{OutputKind::Years, &names}};

@@ -1,24 +1,23 @@
 #include "batch/program.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <thread>
 
-#include "batch/file_identity.h"
 #include "batch/gis_layer.h"
-#include "batch/input.h"
 #include "batch/options.h"
-#include "batch/output_file.h"
 #include "batch/pictures.h"
 #include "batch/pipeline.h"
 #include "batch/progress.h"
 #include "batch/report.h"
 #include "batch/writers.h"
 #include "cli/usage.h"
+#include "input/climate_input.h"
+#include "io/cpu_count.h"
+#include "io/file_identity.h"
+#include "io/output_file.h"
 #include "plots/svg_calendar.h"
 
 #ifndef SMR_VERSION
@@ -26,17 +25,6 @@
 #endif
 
 namespace batch {
-
-int AvailableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return count;
-  }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware > 0 ? static_cast<int>(hardware) : 1;
-}
 
 namespace {
 
@@ -53,29 +41,29 @@ std::string_view OptionOf(OutputKind kind) {
 }
 
 // An output as the identity check names it.
-NamedFile Output(std::string_view option, const std::string& path) {
+smr::io::NamedFile Output(std::string_view option, const std::string& path) {
   if (path == "-") {
-    return {std::string(option) + " - (standard output)", IdentityOfStream(STDOUT_FILENO)};
+    return {std::string(option) + " - (standard output)", smr::io::IdentityOfStream(STDOUT_FILENO)};
   }
   // A folder too: two outputs cannot be one folder, nor a table the pictures'.
-  return {std::string(option) + " " + path, IdentityOf(path, true)};
+  return {std::string(option) + " " + path, smr::io::IdentityOf(path, true)};
 }
 
 // The first output of the command line that is the same file as an input or
 // another output; empty when there is none.
 std::string SameFileAmong(const Options& options) {
-  std::vector<NamedFile> inputs;
+  std::vector<smr::io::NamedFile> inputs;
   for (const std::string& name :
        options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs) {
     if (name == "-") {
-      inputs.push_back({"standard input", IdentityOfStream(STDIN_FILENO)});
+      inputs.push_back({"standard input", smr::io::IdentityOfStream(STDIN_FILENO)});
       continue;
     }
-    std::optional<FileIdentity> identity = IdentityOf(name, false);
+    std::optional<smr::io::FileIdentity> identity = smr::io::IdentityOf(name, false);
     if (identity && !identity->name.empty()) identity.reset();  // a missing input
     inputs.push_back({"the input " + name, identity});
   }
-  std::vector<NamedFile> outputs;
+  std::vector<smr::io::NamedFile> outputs;
   for (const OutputRequest& request : options.outputs) {
     outputs.push_back(Output(OptionOf(request.kind), request.path));
   }
@@ -84,7 +72,7 @@ std::string SameFileAmong(const Options& options) {
   if (!options.plotsFolder.empty()) {
     outputs.push_back(Output("--plots", options.plotsFolder));
   }
-  return FindSameFile(inputs, outputs);
+  return smr::io::FindSameFile(inputs, outputs);
 }
 
 // What was seen of each input before its first record: the first line and
@@ -183,7 +171,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     err << "smr-batch: " << same << "\n";
     return 2;
   }
-  std::vector<std::unique_ptr<OutputFile>> files;
+  std::vector<std::unique_ptr<smr::io::OutputFile>> files;
   std::vector<std::unique_ptr<StationLayer>> layers;
   PipelineOutputs outputs;
   for (const OutputRequest& request : options.outputs) {
@@ -199,8 +187,8 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
       layers.push_back(std::move(layer));
       continue;
     }
-    files.push_back(std::make_unique<OutputFile>(request.path));
-    OutputFile& file = *files.back();
+    files.push_back(std::make_unique<smr::io::OutputFile>(request.path));
+    smr::io::OutputFile& file = *files.back();
     if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format))) {
       err << "smr-batch: " << file.error() << "\n";
       return 1;
@@ -208,7 +196,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     outputs.tables.push_back({request.kind, &file});
   }
   if (!options.reportPath.empty()) {
-    files.push_back(std::make_unique<OutputFile>(options.reportPath));
+    files.push_back(std::make_unique<smr::io::OutputFile>(options.reportPath));
     if (!files.back()->Open()) {
       err << "smr-batch: " << files.back()->error() << "\n";
       return 1;
@@ -259,7 +247,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     const bool drawn = pictures || (page && station.sequence < kEmbeddedPictures);
     std::optional<plots::StationFacts> facts;
     if (!station.facts.empty()) {
-      const RecordFacts& first = station.facts.front();
+      const smr::input::RecordFacts& first = station.facts.front();
       facts = plots::StationFacts{first.code, first.latitude, first.longitude, station.name};
     }
     const plots::StationFacts* shown = facts ? &*facts : nullptr;
@@ -273,7 +261,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   };
 
   PipelineSettings settings;
-  settings.threads = options.threads > 0 ? options.threads : AvailableCores();
+  settings.threads = options.threads > 0 ? options.threads : smr::io::AvailableCores();
   settings.strict = options.strict;
   settings.groupByStation = options.groupByStation;
   const std::vector<std::string> inputNames =
@@ -285,30 +273,32 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   Reporter reporter(err, environment.errIsTerminal && !options.quiet && !typed,
                     [&position] { return position.Now(); });
   std::vector<InputGlimpse> glimpses;
-  const InputFormat inputFormat = options.inputFormat;
+  const smr::input::InputFormat inputFormat = options.inputFormat;
   bool toldTerminal = false;
-  const InputOpener opener = [&](const std::string& name, std::string& error) {
+  const smr::input::InputOpener opener = [&](const std::string& name, std::string& error) {
     if (name == "-" && environment.inIsTerminal && !toldTerminal) {
       toldTerminal = true;  // before the first line is waited for
       reporter.Message("smr-batch: reading climate records from the terminal; end with Ctrl-D");
     }
-    std::unique_ptr<ByteInput> bytes = OpenInput(name, error);
+    std::unique_ptr<smr::input::ByteInput> bytes = smr::input::OpenInput(name, error);
     position.Opened(bytes != nullptr ? bytes->fd() : -1);
     if (bytes != nullptr) {
       const std::string_view first = bytes->PeekLine();  // not consumed
-      const InputFormat format =
-          inputFormat == InputFormat::Auto ? DetectFormat(first) : inputFormat;
-      glimpses.push_back({std::string(first), format == InputFormat::Csv && !first.empty()});
+      const smr::input::InputFormat format = inputFormat == smr::input::InputFormat::Auto
+                                                 ? smr::input::DetectFormat(first)
+                                                 : inputFormat;
+      glimpses.push_back(
+          {std::string(first), format == smr::input::InputFormat::Csv && !first.empty()});
     }
     return bytes;
   };
-  ClimateInput input(options.inputs, options.inputFormat, opener, options.separator);
+  smr::input::ClimateInput input(options.inputs, options.inputFormat, opener, options.separator);
   const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
   reporter.Stop();
 
-  std::vector<const OutputFile*> direct;
+  std::vector<const smr::io::OutputFile*> direct;
   direct.reserve(files.size() + 1);
-  for (const std::unique_ptr<OutputFile>& file : files) direct.push_back(file.get());
+  for (const std::unique_ptr<smr::io::OutputFile>& file : files) direct.push_back(file.get());
   if (page) direct.push_back(&page->file());
   std::string delivered;
   AddDelivered(direct, delivered);
@@ -346,7 +336,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   }
   // Every output is complete, and every target known to take it, before the
   // first is replaced: a failed run leaves all the older ones as they were.
-  for (const std::unique_ptr<OutputFile>& file : files) {
+  for (const std::unique_ptr<smr::io::OutputFile>& file : files) {
     if (!file->Finish()) {
       err << "smr-batch: " << file->error() << "\n";
       return 1;
@@ -362,11 +352,11 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     err << "smr-batch: " << page->error() << "\n";
     return 1;
   }
-  std::vector<OutputFile*> committed;
+  std::vector<smr::io::OutputFile*> committed;
   committed.reserve(files.size() + 1);
-  for (const std::unique_ptr<OutputFile>& file : files) committed.push_back(file.get());
+  for (const std::unique_ptr<smr::io::OutputFile>& file : files) committed.push_back(file.get());
   if (page) committed.push_back(&page->file());
-  for (OutputFile* file : committed) {
+  for (smr::io::OutputFile* file : committed) {
     if (!file->CheckCommittable()) {
       err << "smr-batch: " << file->error() << "\n";
       return 1;
@@ -385,7 +375,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   // Files with several links first: a full disk shows while copying them in
   // place, before anything is renamed.
   for (const bool inPlace : {true, false}) {
-    for (OutputFile* file : committed) {
+    for (smr::io::OutputFile* file : committed) {
       if (file->writesInPlace() == inPlace && !file->Commit()) {
         err << "smr-batch: " << file->error() << "\n";
         return 1;

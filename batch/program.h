@@ -36,7 +36,4 @@ int RunBatchProgram(const std::vector<std::string>& arguments, const BatchEnviro
 // a bad record (usage errors, like the command line's own).
 int ExitStatusOf(PipelineStatus status);
 
-// The number of cores this process may run on (at least 1).
-int AvailableCores();
-
 }  // namespace batch

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "batch/csv_input.h"
 #include "batch/gis_layer.h"
 #include "batch/writers.h"
+#include "input/csv_input.h"
 #include "plots/file_names.h"
 #include "tests/smr_process.h"
 
@@ -372,13 +372,13 @@ TEST(SmrBatch, ADecimalLatitudeStaysInItsDayLengthRow) {
 
 // Every row of a CSV table as a map from column name to text.
 std::vector<std::map<std::string, std::string>> TableRows(const std::string& text) {
-  batch::ByteInput input(text);
-  batch::CsvReader reader(input);
-  batch::CsvRow row;
+  smr::input::ByteInput input(text);
+  smr::input::CsvReader reader(input);
+  smr::input::CsvRow row;
   std::string reason;
   std::vector<std::string> header;
   std::vector<std::map<std::string, std::string>> rows;
-  while (reader.Next(row, reason) == batch::CsvRead::Row) {
+  while (reader.Next(row, reason) == smr::input::CsvRead::Row) {
     if (header.empty()) {
       header = row.fields;
       continue;

@@ -2,13 +2,13 @@
 
 #include <sstream>
 
-#include "batch/text.h"
 #include "classify/conditions.h"
+#include "input/text.h"
 #include "records/unit.h"
 #include "reports/explanations_report.h"
 #include "reports/scratch_layout.h"
+#include "reports/scratch_records.h"
 #include "reports/station_report.h"
-#include "run/scratch_records.h"
 
 namespace batch {
 
@@ -81,9 +81,9 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
     // prints.
     yearIndex = yearIndex % 999 + 1;
     records::Status status =
-        run::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, yearIndex));
+        reports::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, yearIndex));
     if (status.ok())
-      status = run::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
+      status = reports::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
       error = status.Describe();
       return false;
@@ -110,7 +110,7 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {
     const std::string who =
-        "station " + EscapeControls(name.substr(0, name.find_last_not_of(' ') + 1));
+        "station " + smr::input::EscapeControls(name.substr(0, name.find_last_not_of(' ') + 1));
     // The records are smr-batch's own, in memory: say which year's values
     // they could not carry rather than name a scratch file.
     const bool summaries = status.failure == records::Failure::Read && status.unit == kSummaryUnit;

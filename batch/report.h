@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/output_file.h"
+#include "io/output_file.h"
 #include "smr/model.h"
 
 namespace batch {

@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "batch/byte_input.h"
-#include "batch/csv_input.h"
 #include "batch/pipeline.h"
+#include "input/byte_input.h"
+#include "input/csv_input.h"
 #include "tests/smr_process.h"
 
 namespace {
@@ -601,15 +601,15 @@ TEST(SmrBatchMemory, ACsvRecordOfSeparatorsIsBoundedLikeAnyOther) {
       "p05,p06,p07,p08,p09,p10,p11,p12\n";
   const std::string row = "A,71,40,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3,4,5,6,7,8,9,10,11,12\n";
   {
-    batch::ByteInput bytes(header + std::string(3 << 20, ',') + "\n" + row);
-    batch::CsvReader reader(bytes);
-    batch::CsvRow read;
+    smr::input::ByteInput bytes(header + std::string(3 << 20, ',') + "\n" + row);
+    smr::input::CsvReader reader(bytes);
+    smr::input::CsvRow read;
     std::string reason;
-    ASSERT_EQ(reader.Next(read, reason), batch::CsvRead::Row);
-    EXPECT_EQ(reader.Next(read, reason), batch::CsvRead::BadRow);
+    ASSERT_EQ(reader.Next(read, reason), smr::input::CsvRead::Row);
+    EXPECT_EQ(reader.Next(read, reason), smr::input::CsvRead::BadRow);
     EXPECT_EQ(reason, "record longer than 1 MiB");
     EXPECT_LT(read.fields.capacity(), 1000u);  // not kept for the rest of the input
-    ASSERT_EQ(reader.Next(read, reason), batch::CsvRead::Row);
+    ASSERT_EQ(reader.Next(read, reason), smr::input::CsvRead::Row);
     EXPECT_EQ(read.line, 3);
     EXPECT_EQ(read.fields.size(), 27u);
   }
@@ -659,7 +659,7 @@ TEST(SmrBatchInput, AClassicLineFarLongerThanARecordIsToldOncePerFile) {
 }
 
 TEST(SmrBatchMemory, AnExceptionOnAWorkerEndsTheRunWithAMessage) {
-  struct Sink : batch::OutputStream {
+  struct Sink : smr::io::OutputStream {
     bool Write(std::string_view bytes) override {
       text.append(bytes);
       return true;
@@ -679,10 +679,10 @@ TEST(SmrBatchMemory, AnExceptionOnAWorkerEndsTheRunWithAMessage) {
   };
   for (const Case& c : kCases) {
     const std::string records = Stations(20);
-    batch::ClimateInput input({"in.dat"}, batch::InputFormat::Classic,
-                              [&](const std::string&, std::string&) {
-                                return std::make_unique<batch::ByteInput>(records);
-                              });
+    smr::input::ClimateInput input({"in.dat"}, smr::input::InputFormat::Classic,
+                                   [&](const std::string&, std::string&) {
+                                     return std::make_unique<smr::input::ByteInput>(records);
+                                   });
     const batch::StationWork work = [&](const batch::Station& station) {
       if (station.sequence == c.throwingStation) throw std::bad_alloc();
       batch::StationOutput output;

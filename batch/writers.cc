@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "batch/float_text.h"
-#include "batch/text.h"
-#include "plots/station_text.h"
+#include "input/text.h"
+#include "model/station_summary.h"
 
 namespace batch {
 namespace {
@@ -52,9 +52,9 @@ double SignedAngle(std::int32_t degrees, std::int32_t minutes, bool negative) {
 
 // The facts of a record that came without them (a caller of the model that
 // kept only its records): what the record's classic fields say.
-RecordFacts FactsOf(const smr::StationYear& r) {
-  RecordFacts facts;
-  facts.code = std::string(Trim(r.stationCode));
+smr::input::RecordFacts FactsOf(const smr::StationYear& r) {
+  smr::input::RecordFacts facts;
+  facts.code = std::string(smr::input::Trim(r.stationCode));
   facts.latitude = SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
   const char letter = r.longitudeLetter;
   const bool west = letter == 'W' || letter == 'w';
@@ -65,10 +65,11 @@ RecordFacts FactsOf(const smr::StationYear& r) {
 }
 
 // The facts of year `i`: given, or made from its record into `made`.
-const RecordFacts& FactsAt(std::span<const RecordFacts> facts, const smr::StationResult& result,
-                           std::size_t i, RecordFacts& made) {
+const smr::input::RecordFacts& FactsAt(std::span<const smr::input::RecordFacts> facts,
+                                       const smr::StationResult& result, std::size_t i,
+                                       smr::input::RecordFacts& made) {
   if (i < facts.size()) return facts[i];
-  made = i < result.years.size() ? FactsOf(result.years[i].record) : RecordFacts{};
+  made = i < result.years.size() ? FactsOf(result.years[i].record) : smr::input::RecordFacts{};
   return made;
 }
 
@@ -103,7 +104,7 @@ const std::vector<std::string>& FrequentNames() {
 
 // Row: a RowWriter (for the header) or a RowCursor.
 template <typename Row>
-void YearRow(Row& row, std::string_view stationName, const RecordFacts& facts,
+void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFacts& facts,
              const smr::YearResult& y, std::size_t position) {
   const smr::StationYear& r = y.record;
   const smr::YearMoistureCounts& s = y.counts;
@@ -152,7 +153,7 @@ void YearRow(Row& row, std::string_view stationName, const RecordFacts& facts,
 }
 
 void StationMeans(RowWriter& row, const smr::StationResult& result) {
-  const StationSummary summary = SummariseStation(result);
+  const model::StationSummary summary = model::SummariseStation(result);
   if (summary.temperatureRegime) {
     row.Text("temperature_regime", smr::RegimeName(summary.temperatureRegime->kind));
     row.Boolean("temperature_regime_iso", summary.temperatureRegime->iso);
@@ -168,8 +169,8 @@ void StationMeans(RowWriter& row, const smr::StationResult& result) {
   row.Real("annual_pet", summary.annualPet);
 }
 
-void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts& firstFacts,
-                const smr::StationResult& result) {
+void StationRow(RowWriter& row, std::string_view stationName,
+                const smr::input::RecordFacts& firstFacts, const smr::StationResult& result) {
   static const smr::YearResult kNoYear;
   const smr::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
   const smr::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
@@ -205,7 +206,7 @@ void StationRow(RowWriter& row, std::string_view stationName, const RecordFacts&
   row.Finish();
 }
 
-void CalendarRow(RowWriter& row, std::string_view stationName, const RecordFacts& facts,
+void CalendarRow(RowWriter& row, std::string_view stationName, const smr::input::RecordFacts& facts,
                  const smr::YearResult& y, std::size_t position) {
   row.Text("station", stationName);
   row.Text("code", facts.code);
@@ -402,11 +403,11 @@ class RowCursor {
 };
 
 template <OutputFormat kFormat>
-void AppendYearRows(std::string_view stationName, std::span<const RecordFacts> facts,
+void AppendYearRows(std::string_view stationName, std::span<const smr::input::RecordFacts> facts,
                     const smr::StationResult& result, std::string& out) {
   std::array<char, RowCursor<kFormat>::kBuffer> buffer;
   RowCursor<kFormat> row(out, buffer.data());
-  RecordFacts made;
+  smr::input::RecordFacts made;
   for (std::size_t i = 0; i < result.years.size(); ++i) {
     YearRow(row, stationName, FactsAt(facts, result, i, made), result.years[i], i + 1);
   }
@@ -616,34 +617,6 @@ void RowWriter::Finish() {
   Flush();
 }
 
-StationSummary SummariseStation(const smr::StationResult& result) {
-  StationSummary summary;
-  if (result.years.empty()) {
-    const float none = std::nanf("");
-    summary.meanAnnualSoilTemperature = summary.summerSoilTemperature = none;
-    summary.winterSoilTemperature = summary.annualPrecipitation = summary.annualPet = none;
-    return summary;
-  }
-  summary.temperatureRegime = plots::StationTemperatureRegime(result);
-  double annual = 0.0, summer = 0.0, winter = 0.0, precipitation = 0.0, pet = 0.0;
-  for (const smr::YearResult& y : result.years) {
-    annual += double{y.meanAnnualSoilTemperature};
-    summer += double{y.summerSoilTemperature};
-    winter += double{y.winterSoilTemperature};
-    for (std::size_t m = 0; m < 12; ++m) {
-      precipitation += double{y.record.precipitation[m]};
-      pet += double{y.pet[m]};
-    }
-  }
-  const double n = static_cast<double>(result.years.size());
-  summary.meanAnnualSoilTemperature = static_cast<float>(annual / n);
-  summary.summerSoilTemperature = static_cast<float>(summer / n);
-  summary.winterSoilTemperature = static_cast<float>(winter / n);
-  summary.annualPrecipitation = static_cast<float>(precipitation / n);
-  summary.annualPet = static_cast<float>(pet / n);
-  return summary;
-}
-
 std::string HeaderLine(OutputKind kind, OutputFormat format) {
   std::string out;
   if (format == OutputFormat::JsonLines) return out;
@@ -666,9 +639,9 @@ std::string HeaderLine(OutputKind kind, OutputFormat format) {
 }
 
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       std::span<const RecordFacts> facts, const smr::StationResult& result,
-                       std::string& out) {
-  RecordFacts made;
+                       std::span<const smr::input::RecordFacts> facts,
+                       const smr::StationResult& result, std::string& out) {
+  smr::input::RecordFacts made;
   switch (kind) {
     case OutputKind::Years:
       if (format == OutputFormat::Csv) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/record_facts.h"
+#include "input/record_facts.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -82,22 +82,6 @@ class RowWriter {
   char buffer_[kRoom];
 };
 
-// What a map shows of a station, as its table row gives it: the most
-// frequent yearly temperature regime (plots::StationTemperatureRegime) and
-// the means over the years of the year table's values (each year's float,
-// summed in double, the mean as float; a year's precipitation and PET: every
-// monthly float of the station summed in double, divided by the years).
-// None and NaN for a station without years.
-struct StationSummary {
-  std::optional<smr::TemperatureRegime> temperatureRegime;
-  float meanAnnualSoilTemperature = 0.0f;
-  float summerSoilTemperature = 0.0f;
-  float winterSoilTemperature = 0.0f;
-  float annualPrecipitation = 0.0f;
-  float annualPet = 0.0f;
-};
-StationSummary SummariseStation(const smr::StationResult& result);
-
 // The CSV header line of an output; empty for JSON Lines.
 std::string HeaderLine(OutputKind kind, OutputFormat format);
 
@@ -105,7 +89,7 @@ std::string HeaderLine(OutputKind kind, OutputFormat format);
 // gave it, `facts` those of each year in `result` (or none at all: the
 // codes and coordinates of the model's records are shown instead).
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
-                       std::span<const RecordFacts> facts, const smr::StationResult& result,
-                       std::string& out);
+                       std::span<const smr::input::RecordFacts> facts,
+                       const smr::StationResult& result, std::string& out);
 
 }  // namespace batch

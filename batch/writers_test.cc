@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/csv_input.h"
+#include "input/csv_input.h"
 
 namespace batch {
 namespace {
@@ -42,11 +42,11 @@ TEST(AppendCsvField, ReadsBackThroughTheCsvReader) {
     if (i > 0) line += ',';
     AppendCsvField(line, fields[i]);
   }
-  ByteInput input(line + "\n");
-  CsvReader reader(input);
-  CsvRow row;
+  smr::input::ByteInput input(line + "\n");
+  smr::input::CsvReader reader(input);
+  smr::input::CsvRow row;
   std::string reason;
-  ASSERT_EQ(reader.Next(row, reason), CsvRead::Row) << reason;
+  ASSERT_EQ(reader.Next(row, reason), smr::input::CsvRead::Row) << reason;
   EXPECT_EQ(row.fields, fields);
 }
 
@@ -148,11 +148,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::vector<std::string> CsvFields(const std::string& line) {
-  ByteInput input(line + "\n");
-  CsvReader reader(input);
-  CsvRow row;
+  smr::input::ByteInput input(line + "\n");
+  smr::input::CsvReader reader(input);
+  smr::input::CsvRow row;
   std::string reason;
-  EXPECT_EQ(reader.Next(row, reason), CsvRead::Row) << reason;
+  EXPECT_EQ(reader.Next(row, reason), smr::input::CsvRead::Row) << reason;
   return row.fields;
 }
 
@@ -240,7 +240,7 @@ std::string DoubleText(std::optional<double> value, const char* none) {
 TEST(StationRows, ManyYearRowsKeepEveryValueInPlace) {
   smr::StationResult station;
   station.years.resize(400);
-  std::vector<RecordFacts> facts(station.years.size());
+  std::vector<smr::input::RecordFacts> facts(station.years.size());
   const double kLatitudes[] = {40.5, -33.333333333333336, 0.30000000000000004, -0.0};
   for (std::size_t i = 0; i < station.years.size(); ++i) {
     station.years[i].record.year = static_cast<std::int16_t>(1600 + i);
@@ -261,7 +261,7 @@ TEST(StationRows, ManyYearRowsKeepEveryValueInPlace) {
     ASSERT_EQ(csvRows.size(), station.years.size()) << name;
     ASSERT_EQ(jsonRows.size(), station.years.size()) << name;
     for (std::size_t i = 0; i < station.years.size(); ++i) {
-      const RecordFacts& f = facts[i];
+      const smr::input::RecordFacts& f = facts[i];
       std::string pet;
       AppendShortestFloat(pet, station.years[i].pet[0]);
       const std::string year = std::to_string(1600 + i), position = std::to_string(i + 1);
@@ -438,7 +438,7 @@ TEST(StationRows, CalendarsHoldEveryDay) {
 TEST(StationRows, ShowTheFactsAsGiven) {
   const smr::StationResult station = SampleStation();
   struct Case {
-    RecordFacts facts;
+    smr::input::RecordFacts facts;
     const char* csv;  // code, latitude and longitude as the station row shows them
     const char* json;
   };
@@ -450,7 +450,7 @@ TEST(StationRows, ShowTheFactsAsGiven) {
       {{"", 0.1, 0.0}, ",0.1,0", "\"latitude\":0.1,\"longitude\":0"},
   };
   for (const Case& c : kCases) {
-    const std::vector<RecordFacts> facts(station.years.size(), c.facts);
+    const std::vector<smr::input::RecordFacts> facts(station.years.size(), c.facts);
     for (const OutputKind kind : {OutputKind::Years, OutputKind::Stations}) {
       std::string csv, json;
       AppendStationRows(kind, OutputFormat::Csv, "P", facts, station, csv);

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "batch/classic_fast.h"
-#include "batch/csv_input.h"
-#include "batch/input.h"
-#include "batch/row_order.h"
 #include "batch/writers.h"
+#include "input/classic_fast.h"
+#include "input/climate_input.h"
+#include "input/csv_input.h"
+#include "input/row_order.h"
+#include "input/station_year.h"
 #include "model/station_model.h"
-#include "run/station_year.h"
 
 namespace {
 
-run::StationYear ContinentalYear() {
-  run::StationYear r;
+smr::StationYear ContinentalYear() {
+  smr::StationYear r;
   r.stationName = "BENCH STATION   ";
   r.latitudeDegrees = 40;
   r.latitudeMinutes = 30;
@@ -35,7 +35,7 @@ run::StationYear ContinentalYear() {
 }
 
 void BM_FirstYearWithWarmUp(benchmark::State& state) {
-  const run::StationYear record = ContinentalYear();
+  const smr::StationYear record = ContinentalYear();
   model::StationSimulator simulator{smr::ModelConstants{}};
   smr::YearResult result;
   for (auto _ : state) {
@@ -49,7 +49,7 @@ void BM_FirstYearWithWarmUp(benchmark::State& state) {
 BENCHMARK(BM_FirstYearWithWarmUp);
 
 void BM_LaterYear(benchmark::State& state) {
-  const run::StationYear record = ContinentalYear();
+  const smr::StationYear record = ContinentalYear();
   model::StationSimulator simulator{smr::ModelConstants{}};
   smr::YearResult result;
   std::array<float, 12> pet{};
@@ -70,9 +70,9 @@ void BM_ParseClimateRecord(benchmark::State& state) {
   const std::string line =
       "PLAINFIELD      PLF14030N8815W210.0 40.0 35.0 45.0 55.0 70.0 80.0 75.0 65.0 50.0 45.0 "
       "50.0 45.0 -5.0 -3.0  1.0  3.0  9.0 14.0 18.0 17.0 12.0  7.0  1.0 -3.0 71  0M ";
-  run::StationYear record;
+  smr::StationYear record;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(run::ParseStationYear(line, record));
+    benchmark::DoNotOptimize(smr::input::ParseStationYear(line, record));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));
@@ -84,9 +84,9 @@ void BM_FastParseClimateRecord(benchmark::State& state) {
   const std::string line =
       "PLAINFIELD      PLF14030N8815W210.0 40.0 35.0 45.0 55.0 70.0 80.0 75.0 65.0 50.0 45.0 "
       "50.0 45.0 -5.0 -3.0  1.0  3.0  9.0 14.0 18.0 17.0 12.0  7.0  1.0 -3.0 71  0M ";
-  run::StationYear record;
+  smr::StationYear record;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(batch::FastParseStationYear(line, record));
+    benchmark::DoNotOptimize(smr::input::FastParseStationYear(line, record));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));
@@ -98,14 +98,14 @@ BENCHMARK(BM_FastParseClimateRecord);
 void YearRows(benchmark::State& state, batch::OutputFormat format) {
   std::vector<smr::StationYear> years;
   for (std::int16_t y = 1; y <= 30; ++y) {
-    run::StationYear record = ContinentalYear();
+    smr::StationYear record = ContinentalYear();
     record.year = y;
     record.temperature[6] += static_cast<float>(y % 7) * 0.3f;
     years.push_back(record);
   }
   const smr::StationResult result = smr::SimulateStation(years, smr::ModelConstants{});
-  std::vector<batch::RecordFacts> facts(years.size());
-  for (batch::RecordFacts& f : facts) {
+  std::vector<smr::input::RecordFacts> facts(years.size());
+  for (smr::input::RecordFacts& f : facts) {
     f.code = "PLF1";
     f.latitude = 40.5;
     f.longitude = -88.25;
@@ -148,19 +148,20 @@ const std::string& InputHead() {
 
 // Reads InputHead as smr-batch does on one thread: the stations' years, in runs.
 std::vector<std::vector<smr::StationYear>> ReadStations(std::size_t* records) {
-  const batch::InputOpener opener = [](const std::string&, std::string&) {
-    return std::make_unique<batch::ByteInput>(InputHead());
+  const smr::input::InputOpener opener = [](const std::string&, std::string&) {
+    return std::make_unique<smr::input::ByteInput>(InputHead());
   };
-  batch::ClimateInput input({"input"}, batch::InputFormat::Auto, opener);
+  smr::input::ClimateInput input({"input"}, smr::input::InputFormat::Auto, opener);
   std::vector<std::vector<smr::StationYear>> stations;
   std::string key;
-  batch::RecordRun run;
+  smr::input::RecordRun run;
   while (true) {
-    const batch::InputEvent event = input.NextRun(run);
-    if (event.kind == batch::InputEventKind::End || event.kind == batch::InputEventKind::Fatal) {
+    const smr::input::InputEvent event = input.NextRun(run);
+    if (event.kind == smr::input::InputEventKind::End ||
+        event.kind == smr::input::InputEventKind::Fatal) {
       break;
     }
-    if (event.kind != batch::InputEventKind::Record) continue;
+    if (event.kind != smr::input::InputEventKind::Record) continue;
     *records += run.size();
     if (stations.empty() || run.stationKey != key) {
       stations.emplace_back();
@@ -223,7 +224,7 @@ void BM_CsvBlockEnd(benchmark::State& state) {
   const std::string text = CsvStationYears(quoted);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::size_t cut = batch::CsvBlockEnd(text, kCsvBlock, ',', false);
+    const std::size_t cut = smr::input::CsvBlockEnd(text, kCsvBlock, ',', false);
     benchmark::DoNotOptimize(cut);
     bytes += cut;
   }
@@ -237,22 +238,23 @@ BENCHMARK(BM_CsvBlockEnd)->Arg(1)->Arg(0);
 void BM_ParseCsvBlock(benchmark::State& state) {
   const bool quoted = state.range(0) != 0;
   const std::string text = CsvStationYears(quoted);
-  const std::string block = text.substr(0, batch::CsvBlockEnd(text, kCsvBlock, ',', false));
+  const std::string block = text.substr(0, smr::input::CsvBlockEnd(text, kCsvBlock, ',', false));
   std::vector<std::string> names = {"station", "year", "latitude"};
   for (const char* kind : {"t", "p"}) {
     for (int m = 1; m <= 12; ++m)
       names.push_back(kind + std::string(m < 10 ? "0" : "") + std::to_string(m));
   }
-  batch::CsvSchema schema;
+  smr::input::CsvSchema schema;
   std::string error;
-  if (!batch::ParseCsvHeader(names, schema, error)) state.SkipWithError(error.c_str());
-  struct Count : batch::BlockSink {
+  if (!smr::input::ParseCsvHeader(names, schema, error)) state.SkipWithError(error.c_str());
+  struct Count : smr::input::BlockSink {
     std::int64_t good = 0;
-    void Record(batch::InputRecord&, std::int64_t) override { ++good; }
+    void Record(smr::input::InputRecord&, std::int64_t) override { ++good; }
     void Bad(std::string_view, std::int64_t) override {}
   } count;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(batch::ParseCsvBlock(block, schema, batch::DialectOf(','), count));
+    benchmark::DoNotOptimize(
+        smr::input::ParseCsvBlock(block, schema, smr::input::DialectOf(','), count));
   }
   // Every row is a good record, or the figure is not that of good records.
   const auto rows = std::count(block.begin(), block.end(), '\n');
@@ -272,12 +274,12 @@ void BM_StationOrderNext(benchmark::State& state) {
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     keys.push_back("USW000" + std::to_string(i % 1000 == 999 ? i / 2 : i) + " STATION");
   }
-  const batch::RowPlaces places;
-  const batch::Origin origin{"in.csv", 1};
+  const smr::input::RowPlaces places;
+  const smr::input::Origin origin{"in.csv", 1};
   std::size_t warnings = 0;
-  const batch::Warn warn = [&](const std::string&) { ++warnings; };
+  const smr::input::Warn warn = [&](const std::string&) { ++warnings; };
   for (auto _ : state) {
-    batch::StationOrder order;
+    smr::input::StationOrder order;
     for (std::size_t i = 1; i < keys.size(); ++i) {
       order.Next(keys[i - 1], keys[i - 1], origin, keys[i], keys[i], "", origin, places, warn);
     }

@@ -13,7 +13,7 @@
 
 #include "climate/pet.h"
 #include "climate/power.h"
-#include "climate/power_reference.h"
+#include "tests/power_reference.h"
 
 namespace climate {
 namespace {

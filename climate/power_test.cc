@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "climate/power_reference.h"
+#include "tests/power_reference.h"
 
 namespace climate {
 namespace {

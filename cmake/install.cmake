@@ -6,12 +6,19 @@ include(CMakePackageConfigHelpers)
 
 # The concern libraries stay as they are in the tree; the installed library
 # holds the objects of every one that the public API reaches, found from the
-# API's two entry libraries so that a new concern library cannot be left out.
+# API's two entry libraries (the model and the shared climate input) so that a
+# new concern library cannot be left out. Of other libraries only the
+# system's threads may be reached; a consumer links them too.
 set(smr_library_parts)
-set(smr_library_pending smr_model smr_run_io)
+set(smr_library_threads OFF)
+set(smr_library_pending smr_model smr_input)
 while(smr_library_pending)
   list(POP_FRONT smr_library_pending part)
   if(part IN_LIST smr_library_parts)
+    continue()
+  endif()
+  if(part STREQUAL "Threads::Threads")
+    set(smr_library_threads ON)
     continue()
   endif()
   if(NOT TARGET ${part} OR NOT part MATCHES "^smr_")
@@ -35,6 +42,12 @@ target_include_directories(smr_library INTERFACE
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 # The public headers need C++20 (defaulted comparisons).
 target_compile_features(smr_library INTERFACE cxx_std_20)
+if(smr_library_threads)
+  target_link_libraries(smr_library INTERFACE Threads::Threads)
+  set(smr_pc_threads " -pthread")
+else()
+  set(smr_pc_threads "")
+endif()
 add_library(smr::model ALIAS smr_library)
 
 install(TARGETS smr smr-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

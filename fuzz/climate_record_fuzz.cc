@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/station_year.h"
+#include "input/station_year.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -11,10 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    run::StationYear record;
-    if (run::ParseStationYear(line, record) == run::ReadKind::Record) {
-      run::NormaliseStationYear(record);
-      if (!run::UsableStationYear(record)) __builtin_trap();  // usable once read stays usable
+    smr::StationYear record;
+    if (smr::input::ParseStationYear(line, record) == smr::ReadKind::Record) {
+      smr::input::NormaliseStationYear(record);
+      if (!smr::input::UsableStationYear(record))
+        __builtin_trap();  // usable once read stays usable
     }
     if (end == std::string_view::npos) break;
     bytes.remove_prefix(end + 1);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "run/station_year.h"
+#include "input/station_year.h"
 #include "smr/climate.h"
 #include "smr/codes.h"
 
@@ -90,15 +90,15 @@ WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConsta
     }
     if (!complete) continue;
     const std::vector<smr::StationYear> records = CellYears(climate, c);
-    std::optional<run::Unusable> unusable;
+    std::optional<smr::input::Unusable> unusable;
     for (std::size_t y = 0; y < years && !unusable; ++y) {
-      unusable = run::FindUnusable(records[y].hemisphere, records[y].unitsLetter,
-                                   records[y].precipitation, records[y].temperature);
+      unusable = smr::input::FindUnusable(records[y].hemisphere, records[y].unitsLetter,
+                                          records[y].precipitation, records[y].temperature);
     }
     if (unusable) {
       if (result.unusableCells++ == 0) {
         result.firstUnusableCell = c;
-        result.firstUnusableReason = run::Describe(*unusable);
+        result.firstUnusableReason = smr::input::Describe(*unusable);
       }
       continue;
     }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "batch/csv_input.h"
 #include "grid/test_rasters.h"
+#include "input/csv_input.h"
 #include "smr/codes.h"
 
 namespace grid {
@@ -54,21 +54,21 @@ TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
     header.push_back(std::string(m < 10 ? "t0" : "t").append(std::to_string(m)));
   for (int m = 1; m <= 12; ++m)
     header.push_back(std::string(m < 10 ? "p0" : "p").append(std::to_string(m)));
-  batch::CsvSchema schema;
+  smr::input::CsvSchema schema;
   std::string error;
-  ASSERT_TRUE(batch::ParseCsvHeader(header, schema, error)) << error;
+  ASSERT_TRUE(smr::input::ParseCsvHeader(header, schema, error)) << error;
   for (const double latitude : kLatitudes) {
     climate.latitude = {latitude};
     const smr::StationYear cell = CellYears(climate, 0).front();
-    batch::CsvRow row;
+    smr::input::CsvRow row;
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", latitude);
     row.fields = {"CELL", "1", text};
     row.fields.resize(header.size(), "10");
     smr::StationYear station;
-    batch::RecordFacts facts;
-    ASSERT_TRUE(
-        batch::CsvRowToStationYear(row, schema, batch::DialectOf(','), station, facts, error))
+    smr::input::RecordFacts facts;
+    ASSERT_TRUE(smr::input::CsvRowToStationYear(row, schema, smr::input::DialectOf(','), station,
+                                                facts, error))
         << error;
     EXPECT_EQ(cell.latitudeDegrees, station.latitudeDegrees) << latitude;
     EXPECT_EQ(cell.latitudeMinutes, station.latitudeMinutes) << latitude;

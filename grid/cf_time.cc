@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "batch/text.h"
+#include "input/text.h"
 
 namespace grid {
 namespace {
@@ -113,7 +113,9 @@ YearMonth FromDayNumber(std::int64_t day, Calendar calendar) {
   return {};
 }
 
-std::string Lower(std::string_view text) { return batch::ToLowerAscii(batch::Trim(text)); }
+std::string Lower(std::string_view text) {
+  return smr::input::ToLowerAscii(smr::input::Trim(text));
+}
 
 std::string MonthText(const YearMonth& m) {
   char text[32];
@@ -169,7 +171,7 @@ std::optional<TimeUnits> ParseTimeUnits(std::string_view text, Calendar calendar
       rest.remove_prefix(static_cast<std::size_t>(timeConsumed));
     }
   }
-  rest = batch::Trim(rest);
+  rest = smr::input::Trim(rest);
   if (!rest.empty() && rest != "z" && rest != "utc" && rest != "00:00" && rest != "+00:00") {
     return std::nullopt;
   }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "batch/text.h"
 #include "cli/model_options.h"
 #include "cli/option_table.h"
+#include "input/text.h"
 #include "model/constants.h"
 
 namespace grid {
@@ -18,11 +18,11 @@ using cli::Refuse;
 
 template <model::Constant kWhich>
 Error SetConstant(Options& options, std::string_view name, const std::string& value) {
-  return cli::SetConstant(options.constants, kWhich, name, value, batch::ParseReal);
+  return cli::SetConstant(options.constants, kWhich, name, value, smr::input::ParseReal);
 }
 
 Error SetThreads(Options& options, std::string_view name, const std::string& value) {
-  return cli::SetThreads(options.threads, name, value, batch::ParseInteger);
+  return cli::SetThreads(options.threads, name, value, smr::input::ParseInteger);
 }
 
 template <std::vector<std::string> Options::*kList>
@@ -42,7 +42,7 @@ Error SetPath(Options& options, std::string_view name, const std::string& value)
 
 Error SetLatitude(Options& options, std::string_view name, const std::string& value) {
   double number = 0.0;
-  if (!batch::ParseReal(value, number) || number < -90.0 || number > 90.0) {
+  if (!smr::input::ParseReal(value, number) || number < -90.0 || number > 90.0) {
     return Refuse(name, ": '" + value + "' is not a latitude from -90 to 90 degrees");
   }
   options.latitude = number;
@@ -52,7 +52,8 @@ Error SetLatitude(Options& options, std::string_view name, const std::string& va
 template <Scaling Options::*kScaling, double Scaling::*kPart>
 Error SetScaling(Options& options, std::string_view name, const std::string& value) {
   double number = 0.0;
-  if (!batch::ParseReal(value, number)) return Refuse(name, ": '" + value + "' is not a number");
+  if (!smr::input::ParseReal(value, number))
+    return Refuse(name, ": '" + value + "' is not a number");
   if (kPart == &Scaling::scale && number == 0.0) return Refuse(name, " cannot be 0");
   options.*kScaling.*kPart = number;
   return std::nullopt;
@@ -135,7 +136,8 @@ ParsedOptions Failure(std::string error) { return ParsedOptions::Failure(std::mo
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
-         batch::ToLowerAscii(std::string_view(text).substr(text.size() - suffix.size())) == suffix;
+         smr::input::ToLowerAscii(std::string_view(text).substr(text.size() - suffix.size())) ==
+             suffix;
 }
 
 }  // namespace

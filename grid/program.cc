@@ -2,16 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <thread>
 
-#include "batch/output_file.h"
-#include "batch/program.h"
-#include "batch/text.h"
 #include "cli/usage.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
@@ -22,6 +17,9 @@
 #include "grid/raster_input.h"
 #include "grid/raster_output.h"
 #include "grid/summary.h"
+#include "input/text.h"
+#include "io/output_file.h"
+#include "io/worker_pool.h"
 
 #ifndef SMR_VERSION
 #define SMR_VERSION "unknown"
@@ -51,9 +49,9 @@ MaybeFailure ExpandInputs(const std::vector<std::string>& given, std::string_vie
     lists.push_back(list);
     std::string line;
     while (std::getline(in, line)) {
-      const std::string name(batch::Trim(
-          batch::TrimRight(line.ends_with('\r') ? std::string_view(line).substr(0, line.size() - 1)
-                                                : std::string_view(line))));
+      const std::string name(smr::input::Trim(smr::input::TrimRight(
+          line.ends_with('\r') ? std::string_view(line).substr(0, line.size() - 1)
+                               : std::string_view(line))));
       if (name.empty()) continue;
       files.push_back(name.starts_with("/") ? name : Folder(list) + name);
     }
@@ -251,16 +249,12 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   std::vector<WindowOutcome> outcomes(windows.size());
   const std::uint64_t totalCells =
       static_cast<std::uint64_t>(grid.width) * static_cast<std::uint64_t>(grid.height);
-  const int threads =
-      std::max(1, std::min(options.threads > 0 ? options.threads : batch::AvailableCores(),
-                           static_cast<int>(windows.size())));
   const bool withAreas = !options.summaryPath.empty();
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
   std::mutex mutex;  // the output datasets and `failure`
   std::optional<Failure> failure;
   Progress progress(err, environment.errIsTerminal && !options.quiet, totalCells);
-  const auto work = [&] {
+  // Each thread reads and simulates its windows with readers of its own.
+  const auto work = [&](smr::io::IndexQueue& queue) {
     WindowReader temperatureReader(temperature), precipitationReader(precipitation);
     const GridGeometry geometry(grid, options.latitude);
     WindowClimate climate;
@@ -269,12 +263,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     const auto stop = [&](Failure f) {
       const std::lock_guard<std::mutex> lock(mutex);
       if (!failure) failure = std::move(f);
-      failed = true;
+      queue.Stop();
     };
-    while (!failed) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= windows.size()) break;
-      const Window& w = windows[i];
+    while (const std::optional<std::size_t> i = queue.Next()) {
+      const Window& w = windows[*i];
       climate.cells = static_cast<std::size_t>(w.w) * static_cast<std::size_t>(w.h);
       if (MaybeFailure f = temperatureReader.Read(w.x0, w.y0, w.w, w.h, climate.temperature))
         return stop(*f);
@@ -283,7 +275,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
       geometry.Latitudes(w.x0, w.y0, w.w, w.h, climate.latitude);
       WindowResult result = SimulateWindow(climate, options.constants, options.values);
       if (withAreas) geometry.Areas(w.x0, w.y0, w.w, w.h, areas);
-      WindowOutcome& outcome = outcomes[i];
+      WindowOutcome& outcome = outcomes[*i];
       outcome.tally = TallyWindow(result.classes, climate.cells, areas);
       outcome.unusable = result.unusableCells;
       if (result.firstUnusableCell) {
@@ -309,17 +301,14 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
         }
         if (f) {
           if (!failure) failure = std::move(*f);
-          failed = true;
+          queue.Stop();
           return;
         }
       }
       progress.CellsDone(climate.cells);
     }
   };
-  std::vector<std::thread> workers;
-  for (int t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
+  smr::io::RunWorkers(windows.size(), options.threads, work);
   progress.Stop();
   if (failure) return Fail(environment, *failure);
 
@@ -337,10 +326,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     if (MaybeFailure f = raster->Close()) return Fail(environment, *f);
   }
 
-  std::vector<std::unique_ptr<batch::OutputFile>> files;
+  std::vector<std::unique_ptr<smr::io::OutputFile>> files;
   const auto writeFile = [&](const std::string& path, const std::string& bytes) -> MaybeFailure {
-    files.push_back(std::make_unique<batch::OutputFile>(path));
-    batch::OutputFile& file = *files.back();
+    files.push_back(std::make_unique<smr::io::OutputFile>(path));
+    smr::io::OutputFile& file = *files.back();
     if (!file.Open() || !file.Write(bytes) || !file.Finish()) return FileFailure(file.error());
     return std::nullopt;
   };
@@ -368,7 +357,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     if (raster == nullptr) continue;
     if (MaybeFailure f = raster->Commit()) return Fail(environment, *f);
   }
-  for (const std::unique_ptr<batch::OutputFile>& file : files) {
+  for (const std::unique_ptr<smr::io::OutputFile>& file : files) {
     if (!file->Commit()) return Fail(environment, FileFailure(file->error()));
   }
 

@@ -12,9 +12,9 @@
 
 #include "classify/station_regime.h"
 #include "climate/soil_temperature.h"
+#include "input/station_year.h"
 #include "moisture/year_regime.h"
 #include "reports/scratch_layout.h"
-#include "run/station_year.h"
 #include "smr/model.h"
 
 namespace run {
@@ -36,14 +36,14 @@ constexpr const char* kActual = SMR_BINARY_DIR "/model/station_model_pin.actual.
 struct Station {
   std::string label;
   ModelConstants constants;
-  std::vector<StationYear> years;
+  std::vector<smr::StationYear> years;
 };
 
 using Months = std::array<float, 12>;
 
-StationYear Year(const char* name, char hemisphere, std::int32_t degrees, std::int32_t minutes,
-                 const Months& precipitation, const Months& temperature, std::int16_t year) {
-  StationYear r;
+smr::StationYear Year(const char* name, char hemisphere, std::int32_t degrees, std::int32_t minutes,
+                      const Months& precipitation, const Months& temperature, std::int16_t year) {
+  smr::StationYear r;
   r.stationName = name;
   r.stationName.resize(16, ' ');
   r.stationCode = "PIN1";
@@ -67,9 +67,11 @@ std::vector<Station> ExampleStations() {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    StationYear r;
-    if (ParseStationYear(line, r) != ReadKind::Record || !UsableStationYear(r)) continue;
-    NormaliseStationYear(r);
+    smr::StationYear r;
+    if (smr::input::ParseStationYear(line, r) != smr::ReadKind::Record ||
+        !smr::input::UsableStationYear(r))
+      continue;
+    smr::input::NormaliseStationYear(r);
     if (stations.empty() || stations.back().years.front().stationName != r.stationName)
       stations.push_back(
           {"example " + r.stationName.substr(0, r.stationName.find_last_not_of(' ') + 1),

@@ -1,11 +1,10 @@
 #include "plots/station_text.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <utility>
-#include <vector>
+
+#include "model/station_summary.h"
 
 namespace plots {
 
@@ -14,31 +13,8 @@ std::string StationRegimeText(const smr::StationResult& station) {
   return std::string(smr::RegimeName(station.stationRegime));
 }
 
-smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& station) {
-  // Regimes in the order of their first year, with their counts: a handful.
-  std::vector<std::pair<smr::TemperatureRegime, int>> counts;
-  for (const smr::YearResult& year : station.years) {
-    auto found = std::find_if(counts.begin(), counts.end(),
-                              [&](const auto& c) { return c.first == year.temperatureRegime; });
-    if (found == counts.end()) {
-      counts.emplace_back(year.temperatureRegime, 1);
-    } else {
-      ++found->second;
-    }
-  }
-  smr::TemperatureRegime best;
-  int bestCount = 0;
-  for (const auto& [regime, count] : counts) {
-    if (count > bestCount) {  // strictly more: a tie keeps the earlier first year
-      best = regime;
-      bestCount = count;
-    }
-  }
-  return best;
-}
-
 std::string MostFrequentTemperatureRegime(const smr::StationResult& station) {
-  return smr::RegimeName(StationTemperatureRegime(station));
+  return smr::RegimeName(model::StationTemperatureRegime(station));
 }
 
 std::string StationNameText(const smr::StationResult& station) {

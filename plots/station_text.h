@@ -33,11 +33,9 @@ std::string FactsText(const StationFacts& facts);
 // The station's moisture regime as the pictures show it: "USTIC",
 // "UNDEFINED"; empty for a station without years.
 std::string StationRegimeText(const smr::StationResult& station);
-// The temperature regime (class and iso variant) most years of the station
-// have; on a tie, the regime of the earliest of the tied years. None for a
-// station without years. The tables and the page share this rule.
-smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& station);
-// Its name, "ISO MESIC"; empty for a station without years.
+// The name of the temperature regime most years of the station have
+// (model::StationTemperatureRegime), "ISO MESIC"; empty for a station
+// without years.
 std::string MostFrequentTemperatureRegime(const smr::StationResult& station);
 
 // The name of the station's first record, trimmed; empty without years.

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "batch/classic_input.h"
-#include "batch/csv_input.h"
-#include "batch/text.h"
-#include "run/station_year.h"
+#include "input/classic_input.h"
+#include "input/csv_input.h"
+#include "input/station_year.h"
+#include "input/text.h"
 
 namespace smr_python {
 namespace {
@@ -26,16 +26,16 @@ std::string Number(double value) {
 
 }  // namespace
 
-ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::InputFormat format,
-                               bool strict) {
+ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
+                               smr::input::InputFormat format, bool strict) {
   ClimateRead read;
   ClimateColumns& c = read.columns;
-  batch::ClimateInput input(paths, format);
-  batch::InputRecord record;
+  smr::input::ClimateInput input(paths, format);
+  smr::input::InputRecord record;
   for (;;) {
-    const batch::InputEvent event = input.Next(record);
+    const smr::input::InputEvent event = input.Next(record);
     switch (event.kind) {
-      case batch::InputEventKind::Record: {
+      case smr::input::InputEventKind::Record: {
         const smr::StationYear& y = record.year;
         c.station.push_back(record.stationName);
         c.code.push_back(record.facts.code);
@@ -47,13 +47,13 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::Inp
                                y.precipitation.end());
         continue;
       }
-      case batch::InputEventKind::BadRecord:
+      case smr::input::InputEventKind::BadRecord:
         read.badRecords.push_back(event.message);
         if (strict) return read;
         continue;
-      case batch::InputEventKind::End:
+      case smr::input::InputEventKind::End:
         return read;
-      case batch::InputEventKind::Fatal:
+      case smr::input::InputEventKind::Fatal:
         read.fatal = event.message;
         read.failure = event.failure;
         return read;
@@ -61,9 +61,9 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::Inp
   }
 }
 
-std::optional<std::string> BuildStationYear(const RowValues& row, run::StationYear& record,
-                                            batch::RecordFacts& facts) {
-  batch::ClimateRowValues values;
+std::optional<std::string> BuildStationYear(const RowValues& row, smr::StationYear& record,
+                                            smr::input::RecordFacts& facts) {
+  smr::input::ClimateRowValues values;
   if (row.station.empty()) return "station: empty station name";
   values.station = row.station;
   values.code = row.code;
@@ -92,13 +92,13 @@ std::optional<std::string> BuildStationYear(const RowValues& row, run::StationYe
   }
   values.temperature = row.temperature;
   values.precipitation = row.precipitation;
-  run::StationYear r;
-  batch::RecordFacts f;
-  batch::ValuesToStationYear(values, r, f);
-  if (const std::optional<run::Unusable> unusable = run::FindUnusable(r)) {
-    return run::Describe(*unusable);
+  smr::StationYear r;
+  smr::input::RecordFacts f;
+  smr::input::ValuesToStationYear(values, r, f);
+  if (const std::optional<smr::input::Unusable> unusable = smr::input::FindUnusable(r)) {
+    return smr::input::Describe(*unusable);
   }
-  run::NormaliseStationYear(r);
+  smr::input::NormaliseStationYear(r);
   record = r;
   facts = std::move(f);
   return std::nullopt;

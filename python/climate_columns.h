@@ -1,7 +1,8 @@
 // Station-years as columns, the form both the Python tables and the batch CSV
 // input use: station and code text, year, signed decimal degrees, and the
-// monthly values in degrees C and mm. Reading goes through smr-batch's own
-// input, so that the same records are kept and the same ones are reported.
+// monthly values in degrees C and mm. Reading goes through the climate input
+// smr-batch reads (input/), so that the same records are kept and the same
+// ones are reported.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/input.h"
-#include "batch/record_facts.h"
-#include "run/station_year.h"
+#include "input/climate_input.h"
+#include "input/record_facts.h"
+#include "input/station_year.h"
 #include "smr/model.h"
 
 namespace smr_python {
@@ -28,15 +29,15 @@ struct ClimateColumns {
 
 struct ClimateRead {
   ClimateColumns columns;
-  std::vector<std::string> badRecords;                      // "FILE:LINE: reason", in input order
-  std::string fatal;                                        // empty unless the input failed
-  batch::InputFailure failure = batch::InputFailure::None;  // with `fatal`
+  std::vector<std::string> badRecords;  // "FILE:LINE: reason", in input order
+  std::string fatal;                    // empty unless the input failed
+  smr::input::InputFailure failure = smr::input::InputFailure::None;  // with `fatal`
 };
 
 // Reads the files in order as smr-batch does (format detected per file
 // unless given). Stops at the first bad record when `strict`.
-ClimateRead ReadClimateColumns(const std::vector<std::string>& paths, batch::InputFormat format,
-                               bool strict);
+ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
+                               smr::input::InputFormat format, bool strict);
 
 // One station-year and its facts as the CSV reader builds them from its
 // fields (metric units unless `english`), checked as smr-batch checks them.
@@ -52,7 +53,7 @@ struct RowValues {
   std::array<float, 12> precipitation{};
 };
 [[nodiscard]] std::optional<std::string> BuildStationYear(const RowValues& row,
-                                                          run::StationYear& record,
-                                                          batch::RecordFacts& facts);
+                                                          smr::StationYear& record,
+                                                          smr::input::RecordFacts& facts);
 
 }  // namespace smr_python

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "python/worker_pool.h"
+#include "io/worker_pool.h"
 #include "smr/climate.h"
 
 namespace smr_python {
@@ -56,7 +56,7 @@ GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constant
   out.counts.assign(n * kYearCountCount, nan);
   if (in.years == 0) return out;
   // A cell writes only its own elements, so the threads share nothing.
-  ForEachIndex(in.cells, threads, [&](std::size_t cell) {
+  smr::io::ForEachIndex(in.cells, threads, [&](std::size_t cell) {
     if (!CellComplete(in, cell)) return;
     const smr::StationResult result = smr::SimulateStation(CellYears(in, cell), constants);
     out.stationRegime[cell] = smr_python::MoistureCode(result.stationRegime);

@@ -88,11 +88,11 @@ using BoolColumn = py::array_t<bool, py::array::c_style | py::array::forcecast>;
 
 py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& format,
                      bool strict) {
-  batch::InputFormat inputFormat = batch::InputFormat::Auto;
+  smr::input::InputFormat inputFormat = smr::input::InputFormat::Auto;
   if (format == "classic") {
-    inputFormat = batch::InputFormat::Classic;
+    inputFormat = smr::input::InputFormat::Classic;
   } else if (format == "csv") {
-    inputFormat = batch::InputFormat::Csv;
+    inputFormat = smr::input::InputFormat::Csv;
   } else if (format != "auto") {
     throw py::value_error("format: '" + format + "' is none of auto, classic, csv");
   }
@@ -113,7 +113,7 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
   out["precipitation"] = Matrix(std::move(c.precipitation), n, 12);
   out["bad_records"] = read.badRecords;
   out["fatal"] = read.fatal;
-  out["file_failed"] = read.failure == batch::InputFailure::File;
+  out["file_failed"] = read.failure == smr::input::InputFailure::File;
   return out;
 }
 
@@ -141,8 +141,8 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   const std::vector<std::string> codes = Texts(code, "code");
 
   const auto rows = static_cast<std::size_t>(n);
-  std::vector<run::StationYear> records(rows);
-  std::vector<batch::RecordFacts> facts(rows);
+  std::vector<smr::StationYear> records(rows);
+  std::vector<smr::input::RecordFacts> facts(rows);
   smr_python::Tables tables;
   smr_python::Grouping grouping;
   std::string problem;

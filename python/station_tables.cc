@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "batch/row_order.h"
-#include "batch/writers.h"
-#include "python/worker_pool.h"
+#include "input/row_order.h"
+#include "io/worker_pool.h"
+#include "model/station_summary.h"
 #include "smr/codes.h"
 
 namespace smr_python {
@@ -78,12 +78,12 @@ std::array<std::int16_t, kYearCountCount> YearCounts(const smr::YearResult& year
 namespace {
 
 // Rows of a frame named by their position, the remedy the Python argument.
-class FrameRows : public batch::RowPlaces {
+class FrameRows : public smr::input::RowPlaces {
  public:
-  std::string Here(const batch::Origin& place) const override {
+  std::string Here(const smr::input::Origin& place) const override {
     return "climate row " + std::to_string(place.line) + ": ";
   }
-  std::string Earlier(const batch::Origin& earlier, const batch::Origin&) const override {
+  std::string Earlier(const smr::input::Origin& earlier, const smr::input::Origin&) const override {
     return "row " + std::to_string(earlier.line);
   }
   std::string_view Remedy() const override {
@@ -134,10 +134,12 @@ void Resize(StationColumns& s, std::size_t n) {
 // Non-finite reals are empty in smr-batch's CSV: NaN here.
 float Real(float value) { return std::isfinite(value) ? value : std::nanf(""); }
 
-double Longitude(const batch::RecordFacts& facts) { return facts.longitude.value_or(std::nan("")); }
+double Longitude(const smr::input::RecordFacts& facts) {
+  return facts.longitude.value_or(std::nan(""));
+}
 
 void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
-             const batch::RecordFacts& facts, std::size_t position) {
+             const smr::input::RecordFacts& facts, std::size_t position) {
   const smr::StationYear& r = y.record;
   c.code[row] = facts.code;
   c.year[row] = r.year;
@@ -165,7 +167,7 @@ void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
 }
 
 void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& result,
-                const batch::RecordFacts& firstFacts) {
+                const smr::input::RecordFacts& firstFacts) {
   const smr::StationYear& first = result.years.front().record;
   c.code[row] = firstFacts.code;
   c.latitude[row] = firstFacts.latitude;
@@ -174,7 +176,7 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
   c.lastYear[row] = result.years.back().record.year;
   c.years[row] = static_cast<std::int32_t>(result.years.size());
   // A station has a year here, so it has a temperature regime (maybe None).
-  const batch::StationSummary summary = batch::SummariseStation(result);
+  const model::StationSummary summary = model::SummariseStation(result);
   c.temperatureRegime[row] = smr_python::TemperatureCode(summary.temperatureRegime->kind);
   c.temperatureRegimeIso[row] = summary.temperatureRegime->iso;
   c.meanAnnualSoilTemperature[row] = Real(summary.meanAnnualSoilTemperature);
@@ -194,15 +196,17 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
 }  // namespace
 
 Grouping GroupRows(const std::vector<std::string>& station,
-                   const std::vector<run::StationYear>& records,
-                   const std::vector<batch::RecordFacts>& facts, bool byStation) {
+                   const std::vector<smr::StationYear>& records,
+                   const std::vector<smr::input::RecordFacts>& facts, bool byStation) {
   Grouping g;
   const FrameRows places{};
-  const batch::Warn warn = [&](const std::string& message) { g.warnings.push_back(message); };
-  const auto at = [](std::size_t row) { return batch::Origin{"", static_cast<std::int64_t>(row)}; };
+  const smr::input::Warn warn = [&](const std::string& message) { g.warnings.push_back(message); };
+  const auto at = [](std::size_t row) {
+    return smr::input::Origin{"", static_cast<std::int64_t>(row)};
+  };
   const std::size_t n = station.size();
   if (byStation) {
-    batch::StationGatherer gatherer;
+    smr::input::StationGatherer gatherer;
     std::vector<std::vector<std::size_t>> rows;
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t s = gatherer.Add(station[i], station[i], records[i].year, at(i));
@@ -216,8 +220,8 @@ Grouping GroupRows(const std::vector<std::string>& station,
     }
     return g;
   }
-  batch::StationOrder stations;
-  batch::YearOrder years;
+  smr::input::StationOrder stations;
+  smr::input::YearOrder years;
   for (std::size_t i = 0; i < n; ++i) {
     if (i == 0 || station[i] != station[i - 1]) {
       if (i > 0) {
@@ -234,8 +238,8 @@ Grouping GroupRows(const std::vector<std::string>& station,
   return g;
 }
 
-Tables SimulateTables(const Grouping& grouping, const std::vector<run::StationYear>& records,
-                      const std::vector<batch::RecordFacts>& facts,
+Tables SimulateTables(const Grouping& grouping, const std::vector<smr::StationYear>& records,
+                      const std::vector<smr::input::RecordFacts>& facts,
                       const smr::ModelConstants& constants, int threads) {
   Tables tables;
   const std::vector<std::size_t>& order = grouping.order;
@@ -243,7 +247,7 @@ Tables SimulateTables(const Grouping& grouping, const std::vector<run::StationYe
   Resize(tables.years, order.size());
   Resize(tables.stations, stationCount);
   // Each station writes only its own rows, so the threads share nothing.
-  ForEachIndex(stationCount, threads, [&](std::size_t s) {
+  smr::io::ForEachIndex(stationCount, threads, [&](std::size_t s) {
     const std::size_t begin = grouping.stationStart[s];
     const std::size_t end = s + 1 < stationCount ? grouping.stationStart[s + 1] : order.size();
     std::vector<smr::StationYear> years;

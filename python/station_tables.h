@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/record_facts.h"
-#include "run/station_year.h"
+#include "input/record_facts.h"
+#include "input/station_year.h"
 #include "smr/model.h"
 
 namespace smr_python {
@@ -70,8 +70,8 @@ struct Grouping {
 // --group-by station gathers them. The warnings name a row by its position
 // from 0 ("climate row 5: ...").
 Grouping GroupRows(const std::vector<std::string>& station,
-                   const std::vector<run::StationYear>& records,
-                   const std::vector<batch::RecordFacts>& facts, bool byStation);
+                   const std::vector<smr::StationYear>& records,
+                   const std::vector<smr::input::RecordFacts>& facts, bool byStation);
 
 struct Tables {
   YearColumns years;  // in the grouping's order
@@ -81,8 +81,8 @@ struct Tables {
 // Simulates the records (normalised and usable; `facts` what the tables
 // show of each) grouped as `grouping` says, with `threads` threads (0: one
 // per core).
-Tables SimulateTables(const Grouping& grouping, const std::vector<run::StationYear>& records,
-                      const std::vector<batch::RecordFacts>& facts,
+Tables SimulateTables(const Grouping& grouping, const std::vector<smr::StationYear>& records,
+                      const std::vector<smr::input::RecordFacts>& facts,
                       const smr::ModelConstants& constants, int threads);
 
 }  // namespace smr_python

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "input/station_year.h"
 #include "model/constants.h"
 #include "records/edit_list.h"
 #include "records/unit.h"
 #include "reports/explanations_report.h"
 #include "reports/station_report.h"
-#include "run/station_year.h"
 #include "run/year_sequence.h"
 
 namespace run {
@@ -244,7 +244,7 @@ class Driver {
     sequence.StartRun(settings_.WTC);
     bool endOfInput = false;
     bool recordInHand = false;
-    StationYear record;
+    smr::StationYear record;
 
     while (true) {
       sequence.StartYear();
@@ -252,19 +252,19 @@ class Driver {
       bool stationEnds = false;
       if (!recordInHand) {
         while (true) {
-          const StationYearRead read = ReadStationYear(*input_, record);
+          const smr::input::StationYearRead read = smr::input::ReadStationYear(*input_, record);
           Check(read.status);
-          if (read.kind == ReadKind::BadRecord) {
+          if (read.kind == smr::ReadKind::BadRecord) {
             static const EditList kBad("(1X,A14\\)");
             Say(kBad, {"ERROR IN INPUT"});
             continue;
           }
-          if (read.kind == ReadKind::EndOfInput) {
+          if (read.kind == smr::ReadKind::EndOfInput) {
             endOfInput = true;
             stationEnds = true;
           } else {
             Mark(">");
-            NormaliseStationYear(record);
+            smr::input::NormaliseStationYear(record);
             Mark("2");
           }
           break;

@@ -4,7 +4,7 @@
 
 #include "classify/conditions.h"
 #include "records/edit_list.h"
-#include "run/scratch_records.h"
+#include "reports/scratch_records.h"
 
 namespace run {
 
@@ -44,7 +44,7 @@ const classify::ConditionHistory& YearSequence::conditionHistory() const {
   return state_->simulator.history();
 }
 
-YearOutcome YearSequence::RunStationYear(const StationYear& record, SequenceUnits& units,
+YearOutcome YearSequence::RunStationYear(const smr::StationYear& record, SequenceUnits& units,
                                          records::Status& status) {
   static const records::EditList kMark("(1X,A1\\)");
   State& s = *state_;
@@ -83,12 +83,13 @@ YearOutcome YearSequence::RunStationYear(const StationYear& record, SequenceUnit
   mark(".");
   mark("6");
   if (!status.ok()) return YearOutcome::YearDone;
-  status = WriteYearSummary(units.summaryFile, reports::MakeYearSummary(s.year, s.yearCount));
+  status =
+      reports::WriteYearSummary(units.summaryFile, reports::MakeYearSummary(s.year, s.yearCount));
   if (!status.ok()) return YearOutcome::YearDone;
   if (s.writeCalendars) {
     mark("7");
     if (!status.ok()) return YearOutcome::YearDone;
-    status = WriteCalendarRecord(units.calendarFile, reports::MakeCalendarRecord(s.year));
+    status = reports::WriteCalendarRecord(units.calendarFile, reports::MakeCalendarRecord(s.year));
   }
   return YearOutcome::YearDone;
 }

@@ -11,7 +11,7 @@
 
 #include "model/station_model.h"
 #include "records/unit.h"
-#include "run/station_year.h"
+#include "smr/climate.h"
 
 namespace classify {
 struct ConditionHistory;
@@ -47,7 +47,7 @@ class YearSequence {
   void StartStation(const std::string& name);
   void StartYear();
   // Steps 3 to 16 of one station-year. `status` receives a failed write.
-  YearOutcome RunStationYear(const StationYear& record, SequenceUnits& units,
+  YearOutcome RunStationYear(const smr::StationYear& record, SequenceUnits& units,
                              records::Status& status);
 
   std::int32_t yearCount() const;

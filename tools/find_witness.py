@@ -53,7 +53,7 @@ STATION_HEADING = b"DETERMINATION OF SOIL MOISTURE REGIME"
 RULES = {
     "fahrenheit_order": dict(
         why="(F - 32) x (5 / 9), the factor a quotient formed first",
-        file="run/station_year.cc",
+        file="input/station_year.cc",
         edits=[("(degrees - 32.0f) * (5.0f / 9.0f)", "(degrees - 32.0f) * 5.0f / 9.0f")],
         units="E"),
     "heat_index_float": dict(

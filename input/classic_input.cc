@@ -1,0 +1,116 @@
+#include "input/classic_input.h"
+
+#include <cstdint>
+#include <string>
+
+#include "input/classic_fast.h"
+#include "input/text.h"
+#include "records/edit_list.h"
+#include "records/fields.h"
+
+namespace smr::input {
+namespace {
+
+// The columns of one value, clipped to the line.
+std::string_view Columns(std::string_view line, const FieldLayout& field, std::size_t month) {
+  const std::size_t at = field.At(month);
+  if (line.size() <= at) return {};
+  return line.substr(at, field.width);
+}
+
+std::string ColumnRange(const FieldLayout& field, std::size_t month) {
+  const std::size_t first = field.At(month) + 1;
+  return "columns " + std::to_string(first) + "-" + std::to_string(first + field.width - 1);
+}
+
+// Reads one value alone by its edit descriptor; false when it does not fit.
+template <typename T>
+bool ReadField(std::string_view text, std::string_view edit, T& value) {
+  value = T{};
+  if (text.empty()) return true;
+  std::string parenthesised = "(";
+  parenthesised.append(edit).append(")");
+  const records::EditList list(parenthesised);
+  records::SingleLine source(text);
+  const records::InItem items[] = {records::InItem(value)};
+  return records::ParseRecords(list, source, items) == records::ReadOutcome::Ok;
+}
+
+// The values of a line that the reader rejected, read one by one to find
+// which one does not fit its descriptor, then the usability rules. The
+// integers are tried before the reals, so that a line with several bad
+// fields is reported as it always has been.
+std::string DescribeBadLine(std::string_view line) {
+  if (Trim(line).empty()) return "blank line";
+  for (const ClimateValue& v : kClimateValues) {
+    const FieldLayout& field = LayoutOf(v.field);
+    if (field.kind() != EditKind::Integer) continue;
+    std::int32_t value = 0;
+    const std::string_view text = Columns(line, field, v.month);
+    if (!ReadField(text, field.edit, value)) {
+      return ColumnRange(field, v.month) + " (" + ValueName(v.field, v.month) +
+             ") do not hold an integer: '" + std::string(text) + "'";
+    }
+  }
+  smr::StationYear asRead;
+  for (const ClimateValue& v : kClimateValues) {
+    const FieldLayout& field = LayoutOf(v.field);
+    if (field.kind() != EditKind::Real) continue;
+    float value = 0.0f;
+    const std::string_view text = Columns(line, field, v.month);
+    if (!ReadField(text, field.edit, value)) {
+      return ColumnRange(field, v.month) + " (" + ValueName(v.field, v.month) +
+             ") do not hold a number: '" + std::string(text) + "'";
+    }
+    if (v.field == ClimateField::Precipitation) asRead.precipitation[v.month] = value;
+    if (v.field == ClimateField::Temperature) asRead.temperature[v.month] = value;
+  }
+  const auto letter = [&](ClimateField f) {
+    const std::string_view text = Columns(line, LayoutOf(f), 0);
+    return text.empty() ? ' ' : text[0];
+  };
+  asRead.hemisphere = letter(ClimateField::Hemisphere);
+  asRead.unitsLetter = letter(ClimateField::UnitsLetter);
+  if (const auto unusable = FindUnusable(asRead)) return Describe(*unusable);
+  return "unreadable record";
+}
+
+double DecimalDegrees(std::int32_t degrees, std::int32_t minutes, bool negative) {
+  const double angle = static_cast<double>(degrees) + static_cast<double>(minutes) / 60.0;
+  return negative && angle != 0.0 ? -angle : angle;
+}
+
+}  // namespace
+
+RecordFacts ClassicFacts(std::string_view line, const smr::StationYear& record) {
+  RecordFacts facts;
+  facts.code = std::string(Trim(record.stationCode));
+  facts.latitude =
+      DecimalDegrees(record.latitudeDegrees, record.latitudeMinutes, record.hemisphere == 'S');
+  const auto blank = [&](ClimateField f) { return Trim(Columns(line, LayoutOf(f), 0)).empty(); };
+  const char letter = record.longitudeLetter;
+  const bool west = letter == 'W' || letter == 'w';
+  const bool east = letter == 'E' || letter == 'e';
+  if ((west || east) &&
+      !(blank(ClimateField::LongitudeDegrees) && blank(ClimateField::LongitudeMinutes))) {
+    facts.longitude = DecimalDegrees(record.longitudeDegrees, record.longitudeMinutes, west);
+  }
+  return facts;
+}
+
+bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
+                              std::string& reason) {
+  // The generic reader stays the judge of every line the fast one declines.
+  if (FastParseStationYear(line, record)) {
+    NormaliseStationYear(record);
+    return true;
+  }
+  if (ParseStationYear(line, record) != smr::ReadKind::Record) {
+    reason = DescribeBadLine(line);
+    return false;
+  }
+  NormaliseStationYear(record);
+  return true;
+}
+
+}  // namespace smr::input

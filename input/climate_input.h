@@ -1,0 +1,157 @@
+// The climate input that smr-batch and the Python package read: the named
+// files in order (standard input for "-" or when none is named), each in the
+// classic 163-column layout or CSV with a header row, taken as one sequence
+// of station-years. Records that
+// cannot be read or used are reported and skipped; a file that cannot be
+// opened or read, or a CSV header without the required columns, is fatal.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "input/byte_input.h"
+#include "input/record_facts.h"
+#include "input/station_year.h"
+
+namespace smr::input {
+
+enum class InputFormat : std::uint8_t { Auto, Classic, Csv };
+
+// CSV when the first line (a UTF-8 byte order mark skipped) is a plausible
+// CSV header (see PlausibleHeaderSeparator); classic otherwise.
+InputFormat DetectFormat(std::string_view firstLine);
+
+struct InputRecord {
+  // Records with equal keys belong to one station: the 16 columns of a
+  // classic name, the whole text of a CSV station field.
+  std::string stationKey;
+  std::string stationName;  // as the outputs show it
+  smr::StationYear year;    // normalised: degrees C, mm, hemisphere N or S
+  RecordFacts facts;        // the whole code and the coordinates as given
+  std::string source;       // the input's name as messages show it ("<stdin>")
+  std::int64_t line = 0;    // where the record starts, from 1
+};
+
+// Consecutive good records of one station key in one input, with no other
+// record between them: what the reader hands over at once, so that a
+// record costs the reading thread next to nothing. A station may go on in
+// the next run.
+struct RecordRun {
+  std::string stationKey;
+  std::string stationName;
+  std::vector<smr::StationYear> years;
+  std::vector<RecordFacts> facts;
+  std::vector<std::int64_t> lines;
+  std::string source;
+  std::size_t size() const { return years.size(); }
+  // Takes the record's year and facts, read at `line`; its key and name
+  // are the run's.
+  void Add(InputRecord& record, std::int64_t line) {
+    years.push_back(std::move(record.year));
+    facts.push_back(std::move(record.facts));
+    lines.push_back(line);
+  }
+  void Reserve(std::size_t records) {
+    years.reserve(records);
+    facts.reserve(records);
+    lines.reserve(records);
+  }
+  void Clear() {
+    years.clear();
+    facts.clear();
+    lines.clear();
+  }
+};
+
+// Record: from NextRun, a run of records.
+enum class InputEventKind : std::uint8_t { Record, BadRecord, End, Fatal };
+
+// What made the input fail; the program decides what each means to its caller.
+enum class InputFailure : std::uint8_t {
+  None,
+  File,    // a file that cannot be opened or read
+  Header,  // a CSV header without its required columns
+};
+
+struct InputEvent {
+  InputEventKind kind = InputEventKind::End;
+  // BadRecord: "FILE:LINE: reason". Fatal: the whole message.
+  std::string message;
+  InputFailure failure = InputFailure::None;  // Fatal only
+};
+
+// Opens an input by name ("-" is standard input); nullptr with the reason.
+using InputOpener =
+    std::function<std::unique_ptr<ByteInput>(const std::string& name, std::string& error)>;
+std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error);
+
+class ClimateInput {
+ public:
+  // `separator`: the CSV separator of every file; none: each file's own,
+  // found from its header.
+  ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener = OpenInput,
+               std::optional<char> separator = std::nullopt);
+  ~ClimateInput();
+  ClimateInput(const ClimateInput&) = delete;
+  ClimateInput& operator=(const ClimateInput&) = delete;
+
+  // Files are then cut into blocks of whole records parsed on `threads`
+  // threads of the input's own (at most 8), read ahead by at most
+  // AheadBlocks blocks whatever the thread count; the events stay those of
+  // one thread. 1: every record on the caller's.
+  void ParseAhead(int threads) { parseThreads_ = threads; }
+  // The size of a block read ahead; smaller in tests, so that records meet
+  // many block ends.
+  void BlockBytes(std::size_t bytes) { blockBytes_ = bytes; }
+  static constexpr std::size_t kBlockBytes = 1 << 16;
+
+  // The next run of records, bad record, the end of the last input, or a
+  // fatal error (after which the input is finished).
+  [[nodiscard]] InputEvent NextRun(RecordRun& run);
+  // The same one record at a time.
+  [[nodiscard]] InputEvent Next(InputRecord& record);
+  // A note on the input met by the last Next, to show before its event, at
+  // most once per file ("FILE:LINE: warning: ..."); empty when none. Taken
+  // once.
+  std::string TakeWarning() { return std::move(warning_); }
+
+ private:
+  struct Open;
+  [[nodiscard]] bool OpenNext(InputEvent& event);
+  // Whether the open file's records are read ahead on other threads.
+  bool AheadPossible() const;
+  // The next record of the open file read on this thread, its note in
+  // `warning`; nullopt at the end of the file, which is then closed.
+  [[nodiscard]] std::optional<InputEvent> ReadOne(InputRecord& record, std::string& warning);
+  // The next event of the blocks read ahead; nullopt once they are over
+  // for the open file.
+  [[nodiscard]] std::optional<InputEvent> NextAhead(RecordRun& run);
+
+  std::vector<std::string> names_;
+  std::size_t next_ = 0;
+  InputFormat format_;
+  InputOpener opener_;
+  std::optional<char> separator_;
+  std::unique_ptr<Open> open_;
+  bool finished_ = false;
+  std::string warning_;
+  int parseThreads_ = 1;
+  std::size_t blockBytes_ = kBlockBytes;
+  // Read one at a time and not yet handed over: the record that ended the
+  // last run, with its warning, or the event that followed it.
+  std::optional<InputEvent> pending_;
+  InputRecord pendingRecord_;
+  std::string pendingWarning_;
+  std::size_t lastRunSize_ = 0;  // of the last run read one record at a time
+  // Next's run and the next of its records to give.
+  RecordRun run_;
+  std::size_t runTaken_ = 0;
+};
+
+}  // namespace smr::input

@@ -1,0 +1,380 @@
+#include "input/climate_input.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/smr_process.h"
+
+namespace smr::input {
+namespace {
+
+TEST(DetectFormat, TakesAPlausibleHeaderForCsv) {
+  struct Case {
+    const char* line;
+    InputFormat format;
+  };
+  const Case kCases[] = {
+      {"station,year,latitude", InputFormat::Csv},
+      {"\xEF\xBB\xBF\"Station\" , year, t01\r", InputFormat::Csv},
+      {"latitude;STATION;x", InputFormat::Csv},
+      {"year,STATION", InputFormat::Classic},  // two fields are not a header
+      {"stations,year,latitude", InputFormat::Classic},
+      {"PLAINFIELD      PLF14030N8815W210.0 40.0", InputFormat::Classic},
+      {"X,STATION,Y     PLF14030N8815W210.0 40.0", InputFormat::Classic},
+      {"", InputFormat::Classic},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(DetectFormat(c.line), c.format) << c.line;
+}
+
+// Reads every event of the named in-memory files as one text line each.
+std::vector<std::string> Events(const std::map<std::string, std::string>& files,
+                                std::vector<std::string> names,
+                                InputFormat format = InputFormat::Auto) {
+  const InputOpener opener = [&](const std::string& name, std::string& error) {
+    const auto found = files.find(name);
+    if (found == files.end()) {
+      error = "No such file or directory";
+      return std::unique_ptr<ByteInput>();
+    }
+    return std::make_unique<ByteInput>(found->second);
+  };
+  ClimateInput input(std::move(names), format, opener);
+  std::vector<std::string> events;
+  InputRecord record;
+  while (true) {
+    const InputEvent event = input.Next(record);
+    switch (event.kind) {
+      case InputEventKind::Record:
+        events.push_back("record " + record.stationName + " " + std::to_string(record.year.year));
+        continue;
+      case InputEventKind::BadRecord:
+        events.push_back("bad " + event.message);
+        continue;
+      case InputEventKind::Fatal:
+        events.push_back(
+            std::string(event.failure == InputFailure::Header ? "fatal header " : "fatal file ") +
+            event.message);
+        continue;
+      case InputEventKind::End:
+        events.push_back("end");
+        return events;
+    }
+  }
+}
+
+std::string Classic(const std::string& name, int year) {
+  return testing_support::ClimateRecord(name, 40, 30, 'N', std::vector<float>(12, 50.0f),
+                                        std::vector<float>(12, 10.0f), year);
+}
+
+const char kCsvHeader[] =
+    "station,year,latitude,units,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,"
+    "p01,p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12";
+
+std::string CsvRow(const std::string& station, int year, const std::string& units = "metric") {
+  std::string row = station + "," + std::to_string(year) + ",-33.5," + units;
+  for (int m = 0; m < 12; ++m) row += ",32";
+  for (int m = 0; m < 12; ++m) row += ",2";
+  return row;
+}
+
+// Every event of `files` read on `threads` threads, each record with all it holds.
+std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>& files,
+                                        const std::vector<std::string>& names, int threads,
+                                        std::size_t blockBytes = ClimateInput::kBlockBytes) {
+  const InputOpener opener = [&](const std::string& name, std::string&) {
+    return std::make_unique<ByteInput>(files.at(name));
+  };
+  ClimateInput input(names, InputFormat::Auto, opener);
+  input.ParseAhead(threads);
+  input.BlockBytes(blockBytes);
+  std::vector<std::string> events;
+  InputRecord record;
+  while (true) {
+    const InputEvent event = input.Next(record);
+    std::string seen = input.TakeWarning() + "|" + event.message;
+    if (event.kind == InputEventKind::Record) {
+      const smr::StationYear& y = record.year;
+      seen += record.stationKey + "|" + record.stationName + "|" + y.stationName + y.stationCode +
+              y.hemisphere + y.unitsLetter + y.spareLetter + "|" + std::to_string(y.year) + " " +
+              std::to_string(y.latitudeDegrees) + " " + std::to_string(y.latitudeMinutes) + " " +
+              std::to_string(y.elevation) + " " + std::to_string(y.precipitation[11]) + " " +
+              std::to_string(y.temperature[0]) + "|" + record.facts.code + " " +
+              std::to_string(record.facts.latitude) + " " +
+              std::to_string(record.facts.longitude.value_or(-999.0)) + "|" + record.source + ":" +
+              std::to_string(record.line);
+    }
+    events.push_back(seen);
+    if (event.kind == InputEventKind::End || event.kind == InputEventKind::Fatal) return events;
+  }
+}
+
+// The events of `files` read ahead in blocks of each size on 2, 3 and 9
+// threads are `one`'s.
+void ExpectEventsOfOneThread(const std::map<std::string, std::string>& files,
+                             const std::vector<std::string>& names,
+                             const std::vector<std::string>& one,
+                             const std::vector<std::size_t>& blocks) {
+  for (const std::size_t block : blocks) {
+    for (const int threads : {2, 3, 9}) {
+      const std::vector<std::string> many = DetailedEvents(files, names, threads, block);
+      ASSERT_EQ(many.size(), one.size()) << threads;
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        ASSERT_EQ(many[i], one[i]) << threads << " threads, blocks of " << block << ", event " << i;
+      }
+    }
+  }
+}
+
+TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
+  // Far more lines than the blocks read ahead hold, so that blocks and their
+  // lines are used again, good lines after bad ones in the same places.
+  std::string big;
+  for (int i = 0; i < 9000; ++i) {
+    if (i % 997 == 3) {
+      big += "NOT A RECORD " + std::to_string(i) + "\n";
+      continue;
+    }
+    const std::string name =
+        std::string("S").append(std::to_string(i / 7)).append(i % 2 == 0 ? "" : "LONGERNAME");
+    std::string line = testing_support::ClimateRecord(
+        name, i % 80, i % 60, i % 3 == 0 ? 'S' : 'N', std::vector<float>(12, float(i % 150)),
+        std::vector<float>(12, float(i % 40) - 10.0f), 1 + i % 99);
+    big += line + (i % 5 == 0 ? "\r\n" : "\n");
+  }
+  const std::map<std::string, std::string> files = {
+      {"big.dat", big + std::string(300, 'x') + "\n" + "\x1A" + "\n" + Classic("AFTER", 1) + "\n"},
+      {"next.dat", Classic("NEXT", 2) + "\n" + Classic("NEXT", 3)},
+  };
+  const std::vector<std::string> names = {"big.dat", "next.dat"};
+  const std::vector<std::string> one = DetailedEvents(files, names, 1);
+  ASSERT_EQ(one.size(), 9000u + 1 + 2 + 1);  // the records, the long line, next.dat, the end
+  EXPECT_EQ(one[3].substr(0, 12), "|big.dat:4: ");
+  // Blocks of one line, of a few lines and of many: a station, a bad line
+  // and the long line each meet a block's start and end.
+  ExpectEventsOfOneThread(files, names, one, {1, 1000, ClimateInput::kBlockBytes});
+}
+
+TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
+  // Quoted line ends and separators, CR-only and CR LF line ends, empty
+  // lines and bad rows, cut into blocks of every size from one record up.
+  std::string csv = std::string(kCsvHeader) + "\n";
+  for (int i = 0; i < 3000; ++i) {
+    std::string station = std::string("S").append(std::to_string(i / 9));
+    if (i % 13 == 0) station = "\"" + station + ",\r\nquoted \"\"\"";
+    std::string row = i % 211 == 5 ? "\"unterminated,\"x" : CsvRow(station, 1 + i % 9);
+    if (i % 101 == 7) row = CsvRow(station, 1 + i % 9, "furlongs");
+    const char* ends[] = {"\n", "\r\n", "\r", "\n\n"};
+    csv += row + ends[i % 4];
+  }
+  const std::map<std::string, std::string> files = {{"a.csv", csv},
+                                                    {"b.csv", std::string(kCsvHeader) + "\n"}};
+  const std::vector<std::string> names = {"a.csv", "b.csv", "a.csv"};
+  const std::vector<std::string> one = DetailedEvents(files, names, 1);
+  ASSERT_EQ(one.size(), 2u * 3000 + 1);
+  ExpectEventsOfOneThread(files, names, one, {1, 300, ClimateInput::kBlockBytes});
+}
+
+TEST(ClimateInput, ReadsClassicFilesLineByLine) {
+  const std::map<std::string, std::string> files = {
+      {"a.dat", Classic("ALPHA", 71) + "\r\n" + "not a record\r\n" + Classic("ALPHA", 72)},
+      {"b.dat", Classic("BETA", 1) + "\n\x1A rest is ignored\n" + Classic("GAMMA", 2) + "\n"},
+  };
+  EXPECT_EQ(Events(files, {"a.dat", "b.dat"}),
+            (std::vector<std::string>{
+                "record ALPHA 71",
+                "bad a.dat:2: hemisphere is blank (N or S expected)",  // the line is too short
+                "record ALPHA 72",  // the last line has no line end
+                "record BETA 1",    // a line starting with Ctrl-Z ends the file
+                "end"}));
+}
+
+TEST(ClimateInput, ReadsCsvWithItsHeaderAndCountsLinesInsideQuotes) {
+  const std::map<std::string, std::string> files = {
+      {"c.csv", std::string("\xEF\xBB\xBF") + kCsvHeader + "\r\n" + CsvRow("\"Two\nlines\"", 80) +
+                    "\r\n" + CsvRow("S", 81, "furlongs") + "\r\n" + CsvRow("S", 82, "english") +
+                    "\r\n"},
+  };
+  EXPECT_EQ(Events(files, {"c.csv"}),
+            (std::vector<std::string>{"record Two\nlines 80",
+                                      "bad c.csv:4: bad units 'furlongs' (metric or english)",
+                                      "record S 82", "end"}));
+}
+
+TEST(ClimateInput, NormalisesCsvRecordsAndKeysStationsByTheirFullName) {
+  const std::string longA = "A station name of some length, first";
+  const std::string longB = "A station name of some length, second";
+  const std::map<std::string, std::string> files = {
+      {"c.csv", std::string(kCsvHeader) + "\n" + CsvRow('"' + longA + '"', 1, "english") + "\n" +
+                    CsvRow('"' + longB + '"', 2) + "\n"},
+  };
+  const InputOpener opener = [&](const std::string& name, std::string&) {
+    return std::make_unique<ByteInput>(files.at(name));
+  };
+  ClimateInput input({"c.csv"}, InputFormat::Auto, opener);
+  InputRecord first, second;
+  ASSERT_EQ(input.Next(first).kind, InputEventKind::Record);
+  ASSERT_EQ(input.Next(second).kind, InputEventKind::Record);
+  EXPECT_EQ(first.year.stationName, second.year.stationName);  // both cut to 16 characters
+  EXPECT_EQ(first.stationKey, longA);
+  EXPECT_EQ(second.stationKey, longB);
+  EXPECT_EQ(first.stationName, longA);
+  EXPECT_EQ(first.year.hemisphere, 'S');
+  EXPECT_EQ(first.year.temperature[0], 0.0f);     // 32 F
+  EXPECT_EQ(first.year.precipitation[0], 50.8f);  // 2 inches
+  EXPECT_EQ(second.year.temperature[0], 32.0f);   // metric
+  EXPECT_EQ(second.year.precipitation[0], 2.0f);
+}
+
+TEST(ClimateInput, StopsAtAFatalError) {
+  const std::map<std::string, std::string> files = {
+      {"good.csv", std::string(kCsvHeader) + "\n" + CsvRow("S", 1) + "\n"},
+      {"short.csv", "Station,Year,t01\n" + CsvRow("S", 2) + "\n"},
+      {"classic.dat", Classic("ALPHA", 71) + "\n"},
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    InputFormat format;
+    std::vector<std::string> events;
+  };
+  const Case kCases[] = {
+      {"missing file",
+       {"good.csv", "gone.csv", "good.csv"},
+       InputFormat::Auto,
+       {"record S 1", "fatal file cannot open gone.csv: No such file or directory", "end"}},
+      {"missing columns",
+       {"short.csv"},
+       InputFormat::Auto,
+       {"fatal header short.csv:1: missing required columns: latitude, t02, t03, t04, t05, t06, "
+        "t07, "
+        "t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, p11, p12 "
+        "(separator ',', columns seen: Station, Year, t01)",
+        "end"}},
+      {"csv forced on a classic file",
+       {"classic.dat"},
+       InputFormat::Csv,
+       {"fatal header classic.dat:1: missing required columns: station, year, latitude, t01, t02, "
+        "t03, "
+        "t04, t05, t06, t07, t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, "
+        "p09, p10, p11, p12 (separator ',', columns seen: ALPHA           TST14030N 0 0E100.0 "
+        "50.0)",
+        "end"}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Events(files, c.inputs, c.format), c.events) << c.name;
+}
+
+// The same two records as each tool writes them: every file must read alike.
+TEST(ClimateInput, ReadsEachSeparatorAndLineEndTheToolsWrite) {
+  std::string header = "station;year;latitude;longitude;code";
+  std::string row = "S;1971,0;-33,5;;USW00094846";
+  for (int m = 1; m <= 12; ++m) {
+    const std::string n = (m < 10 ? "0" : "") + std::to_string(m);
+    header += ";t" + n;
+    row += ";" + std::to_string(m) + ",5";
+  }
+  for (int m = 1; m <= 12; ++m) {
+    header += ";p" + std::string(m < 10 ? "0" : "") + std::to_string(m);
+    row += ";2";
+  }
+  const auto with = [](const std::string& text, char from, const std::string& to) {
+    std::string out;
+    for (const char c : text) out += c == from ? to : std::string(1, c);
+    return out;
+  };
+  const std::string semicolons = header + "\r\n" + row + "\r\n";
+  // The decimal commas become points before the separators become commas.
+  const std::string commas = with(with(semicolons, ',', "."), ';', ",");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<char> forced;
+  };
+  const Case kCases[] = {
+      {"Excel in Europe", semicolons, std::nullopt},
+      {"Excel in Europe with a byte order mark", "\xEF\xBB\xBF" + semicolons, std::nullopt},
+      {"pandas", commas, std::nullopt},
+      {"tabs", with(commas, ',', "\t"), std::nullopt},
+      {"CR-only line ends", with(with(commas, '\n', ""), '\r', "\r"), std::nullopt},
+      {"forced semicolon", semicolons, ';'},
+  };
+  for (const Case& c : kCases) {
+    const InputOpener opener = [&](const std::string&, std::string&) {
+      return std::make_unique<ByteInput>(c.text);
+    };
+    ClimateInput input({"in.csv"}, InputFormat::Auto, opener, c.forced);
+    InputRecord record;
+    ASSERT_EQ(input.Next(record).kind, InputEventKind::Record) << c.name;
+    EXPECT_EQ(record.year.year, 1971) << c.name;
+    EXPECT_EQ(record.year.temperature[0], 1.5f) << c.name;
+    EXPECT_EQ(record.year.temperature[11], 12.5f) << c.name;
+    EXPECT_EQ(record.year.precipitation[11], 2.0f) << c.name;
+    EXPECT_EQ(record.facts.latitude, -33.5) << c.name;
+    EXPECT_EQ(record.facts.longitude, std::nullopt) << c.name;
+    EXPECT_EQ(record.facts.code, "USW00094846") << c.name;
+    EXPECT_EQ(record.source, "in.csv") << c.name;
+    EXPECT_EQ(record.line, 2) << c.name;
+    EXPECT_EQ(input.Next(record).kind, InputEventKind::End) << c.name;
+  }
+  // A forced separator that the file does not use names what it saw.
+  const InputOpener opener = [&](const std::string&, std::string&) {
+    return std::make_unique<ByteInput>(commas);
+  };
+  ClimateInput input({"in.csv"}, InputFormat::Auto, opener, '\t');
+  InputRecord record;
+  const InputEvent event = input.Next(record);
+  EXPECT_EQ(event.kind, InputEventKind::Fatal);
+  EXPECT_EQ(event.failure, InputFailure::Header);
+  EXPECT_NE(event.message.find("(separator tab, columns seen: station,year,latitude,longitude,"),
+            std::string::npos)
+      << event.message;
+}
+
+TEST(ClimateInput, ClassicRecordsGiveDecimalDegreesAndAMissingLongitude) {
+  struct Case {
+    const char* columns;  // columns 21-30: latitude, hemisphere, longitude
+    double latitude;
+    std::optional<double> longitude;
+  };
+  const Case kCases[] = {
+      {"4030N8815W", 40.5, -88.25},
+      {"3330S7040w", -33.5, -(70.0 + 40.0 / 60.0)},
+      {"1015N 130E", 10.25, 1.5},
+      {"1015N 130e", 10.25, 1.5},
+      {"1015N    W", 10.25, std::nullopt},  // blank degrees and minutes
+      {"1015N 130 ", 10.25, std::nullopt},  // no letter
+      {"1015N 130X", 10.25, std::nullopt},  // another letter
+      {" 0 0N 0 0E", 0.0, 0.0},
+  };
+  for (const Case& c : kCases) {
+    std::string line = Classic("ALPHA", 71);
+    line.replace(20, 10, c.columns);
+    const std::map<std::string, std::string> files = {{"a.dat", line + "\n"}};
+    const InputOpener opener = [&](const std::string& name, std::string&) {
+      return std::make_unique<ByteInput>(files.at(name));
+    };
+    ClimateInput input({"a.dat"}, InputFormat::Auto, opener);
+    InputRecord record;
+    ASSERT_EQ(input.Next(record).kind, InputEventKind::Record) << c.columns;
+    EXPECT_EQ(record.facts.latitude, c.latitude) << c.columns;
+    EXPECT_EQ(record.facts.longitude, c.longitude) << c.columns;
+    EXPECT_EQ(record.facts.code, "TST1") << c.columns;
+  }
+}
+
+TEST(ClimateInput, ClassicFormatForcedOnCsvMakesBadRecords) {
+  const std::map<std::string, std::string> files = {
+      {"c.csv", std::string(kCsvHeader) + "\n"},
+  };
+  const std::vector<std::string> events = Events(files, {"c.csv"}, InputFormat::Classic);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].rfind("bad c.csv:1: ", 0), 0u) << events[0];
+  EXPECT_EQ(events[1], "end");
+}
+
+}  // namespace
+}  // namespace smr::input

@@ -1,0 +1,596 @@
+#include "input/csv_input.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "input/text.h"
+
+namespace smr::input {
+namespace {
+
+// Drops the rest of the record after an error: up to the next line end
+// (LF, CR LF or CR) outside quotes, counting the lines consumed.
+void SkipRestOfRecord(ByteInput& input, std::int64_t& line, bool inQuotes) {
+  for (int c = input.Get(); c >= 0; c = input.Get()) {
+    if (c == '"') inQuotes = !inQuotes;
+    if (c == '\r' && input.Peek() == '\n') c = input.Get();
+    if (c == '\n' || c == '\r') {
+      ++line;
+      if (!inQuotes) return;
+    }
+  }
+}
+
+// After a record too long to keep: its fields go, so that the memory it
+// took is not held for the rest of the input.
+void ReleaseFields(CsvRow& row) { std::vector<std::string>().swap(row.fields); }
+
+std::string Quoted(std::string_view text) { return QuotedForMessage(text, 40); }
+
+constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+
+// The names of a header line split on `separator`, blanks and one pair of
+// quotes around each removed, in lower case. The line ends at its first CR
+// or LF (a file with CR-only line ends is peeked at as one long line).
+std::vector<std::string> HeaderNames(std::string_view line, char separator) {
+  line = line.substr(0, line.find_first_of("\r\n"));
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(line.find(separator, start), line.size());
+    std::string_view name = Trim(line.substr(start, end - start));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+      name = Trim(name.substr(1, name.size() - 2));
+    }
+    names.push_back(ToLowerAscii(name));
+    if (end == line.size()) return names;
+    start = end + 1;
+  }
+}
+
+bool IsPlausibleHeader(const std::vector<std::string>& names) {
+  if (names.size() < 3) return false;
+  bool station = false;
+  bool other = false;
+  for (const std::string& name : names) {
+    station = station || name == "station";
+    other = other || name == "year" || name == "latitude" || name == "t01" || name == "p01";
+  }
+  return station && other;
+}
+
+// A number in the file's dialect: with a decimal comma, one ',' stands for
+// the point (a text holding both, or two commas, stays unreadable).
+template <typename T>
+bool ParseNumber(std::string_view text, const CsvDialect& dialect, T& value) {
+  if (!dialect.decimalComma || text.find(',') == std::string_view::npos) {
+    return ParseReal(text, value);
+  }
+  std::string pointed(text);
+  pointed[pointed.find(',')] = '.';
+  return pointed.find(',') == std::string::npos && ParseReal(pointed, value);
+}
+
+// A year as an integer, or as a real without a fraction ("1971.0", as
+// pandas writes integers after a merge with missing values).
+bool ParseYear(std::string_view text, const CsvDialect& dialect, std::int64_t& year) {
+  if (ParseInteger(text, year)) return true;
+  double real = 0.0;
+  if (!ParseNumber(text, dialect, real) || real != std::floor(real) || std::fabs(real) > 1e9) {
+    return false;
+  }
+  year = static_cast<std::int64_t>(real);
+  return true;
+}
+
+}  // namespace
+
+void CsvReader::EndLine(int c) {
+  if (c == '\r' && input_.Peek() == '\n') input_.Get();
+  ++line_;
+}
+
+CsvRead CsvReader::TooLong(CsvRow& row, std::string& reason, bool inQuotes) {
+  SkipRestOfRecord(input_, line_, inQuotes);
+  ReleaseFields(row);
+  constexpr std::size_t kMiB = 1 << 20;
+  reason = "record longer than " + (maxRecordBytes_ % kMiB == 0
+                                        ? std::to_string(maxRecordBytes_ / kMiB) + " MiB"
+                                        : std::to_string(maxRecordBytes_) + " bytes");
+  return CsvRead::BadRow;
+}
+
+CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
+  while (true) {
+    if (input_.Peek() < 0) return CsvRead::End;
+    row.line = line_;
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    bool quotedAny = false;
+    bool endOfRecord = false;
+    while (!endOfRecord) {
+      if (row.fields.size() <= count) row.fields.emplace_back();
+      std::string& field = row.fields[count++];
+      field.clear();
+      if (input_.Peek() == '"') {
+        input_.Get();
+        quotedAny = true;
+        while (true) {
+          const int c = input_.Get();
+          if (c < 0) {
+            row.fields.resize(count);
+            reason = "unterminated quoted field";
+            return CsvRead::BadRow;
+          }
+          if (c == '"') {
+            if (input_.Peek() != '"') break;
+            input_.Get();
+          } else if (c == '\n' || (c == '\r' && input_.Peek() != '\n')) {
+            ++line_;  // a line end kept inside the field
+          }
+          if (++bytes > maxRecordBytes_) return TooLong(row, reason, true);
+          field.push_back(static_cast<char>(c));
+        }
+        const int after = input_.Get();
+        if (after == '\r' || after == '\n') {
+          EndLine(after);
+          endOfRecord = true;
+        } else if (after < 0) {
+          endOfRecord = true;
+        } else if (after == separator_ && ++bytes > maxRecordBytes_) {
+          return TooLong(row, reason, false);
+        } else if (after != separator_) {
+          SkipRestOfRecord(input_, line_, false);
+          reason = "text after the closing quote of field " + std::to_string(count);
+          return CsvRead::BadRow;
+        }
+      } else {
+        while (true) {
+          const int c = input_.Get();
+          if (c < 0) {
+            endOfRecord = true;
+            break;
+          }
+          if (c == separator_) {
+            // A separator costs a field: it counts toward the bound too.
+            if (++bytes > maxRecordBytes_) return TooLong(row, reason, false);
+            break;
+          }
+          if (c == '\n' || c == '\r') {
+            EndLine(c);
+            endOfRecord = true;
+            break;
+          }
+          if (++bytes > maxRecordBytes_) return TooLong(row, reason, false);
+          field.push_back(static_cast<char>(c));
+        }
+      }
+    }
+    row.fields.resize(count);
+    if (count == 1 && !quotedAny && row.fields[0].empty()) continue;  // an empty line
+    return CsvRead::Row;
+  }
+}
+
+namespace {
+
+// The next place, at or after a position, where one byte may be: memchr over
+// a window at a time, the answer kept until it is passed. No such byte lies
+// between the position and the place, which holds the byte or ends a window
+// or the text. A window grows while the byte is not found, so that a byte
+// the text lacks costs about as much as the text scanned for the others,
+// not the whole text.
+class NextByte {
+ public:
+  // `nearFirst`: the byte is mostly a few bytes on (a quote in quoted
+  // fields), so that the first 16 bytes are best looked at a word at a time
+  // before memchr is called.
+  NextByte(std::string_view text, char byte, bool nearFirst)
+      : text_(text),
+        byte_(byte),
+        nearFirst_(nearFirst),
+        pattern_(kOnes * static_cast<unsigned char>(byte)) {}
+
+  // The positions asked about never decrease.
+  std::size_t From(std::size_t from) {
+    if (from < at_ || (from == at_ && (at_ == text_.size() || text_[at_] == byte_))) return at_;
+    const std::size_t end = std::min(text_.size(), from + window_);
+    if (std::endian::native == std::endian::little && nearFirst_) {
+      for (const std::size_t words = std::min(end, from + 16); from + 8 <= words; from += 8) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text_.data() + from, 8);
+        bytes ^= pattern_;
+        // The lowest flag marks the first byte that matched exactly.
+        const std::uint64_t zero = (bytes - kOnes) & ~bytes & (kOnes << 7);
+        if (zero != 0) {
+          at_ = from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+          window_ = kFirstWindow;
+          return at_;
+        }
+      }
+    }
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): searches bytes, not a C string.
+    const void* hit = std::memchr(text_.data() + from, byte_, end - from);
+    if (hit == nullptr) {
+      at_ = end;
+      window_ = std::min(2 * window_, kMaxWindow);
+    } else {
+      at_ = static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+      window_ = kFirstWindow;
+    }
+    return at_;
+  }
+
+ private:
+  static constexpr std::uint64_t kOnes = 0x0101010101010101;
+  static constexpr std::size_t kFirstWindow = 256;
+  static constexpr std::size_t kMaxWindow = 1 << 20;
+  std::string_view text_;
+  char byte_;
+  bool nearFirst_;
+  std::uint64_t pattern_;  // the byte in every byte of a word
+  std::size_t at_ = 0;
+  std::size_t window_ = kFirstWindow;
+};
+
+constexpr std::size_t kUnknown = std::string_view::npos;
+
+// Where the records of a text end as CsvReader reads them, found without
+// keeping their fields: the reader's states and its count toward the bound,
+// with jumps over the runs between the bytes that change them. Inside
+// quotes only a quote does; outside, a quote, CR or LF (a separator matters
+// only before a quote, which then opens a field).
+class RecordEnds {
+ public:
+  RecordEnds(std::string_view text, char separator, bool atEnd, std::size_t maxRecordBytes)
+      : text_(text),
+        separator_(separator),
+        atEnd_(atEnd),
+        max_(maxRecordBytes),
+        quotes_(text, '"', true),
+        crs_(text, '\r', false),
+        lfs_(text, '\n', false) {}
+
+  // The end of the record at `p` (empty lines there skipped), as positions
+  // that only grow; kUnknown when it depends on bytes past the text. With
+  // only empty lines left, the text's end when at the end.
+  std::size_t After(std::size_t p) {
+    const std::size_t n = text_.size();
+    while (p < n && (text_[p] == '\n' || text_[p] == '\r')) {
+      p = LineEnd(p);
+      if (p == kUnknown) return kUnknown;
+    }
+    if (p == n) return EndOfText();
+    std::size_t bytes = 0;  // toward the bound, as the reader counts them
+    while (true) {
+      if (p < n && text_[p] == '"') {  // a quoted field
+        ++p;
+        while (true) {
+          const std::size_t q = quotes_.From(p);
+          if (bytes + (q - p) > max_) return SkipRest(p + (max_ - bytes) + 1, true);
+          bytes += q - p;
+          if (q == n) return EndOfText();  // unterminated at the end
+          p = q;
+          if (text_[q] != '"') continue;
+          if (q + 1 == n) return EndOfText();
+          const char after = text_[q + 1];
+          p = q + 2;
+          if (after == '"') {  // a doubled quote: one byte of the field
+            if (++bytes > max_) return SkipRest(p, true);
+            continue;
+          }
+          if (after == '\n') return p;
+          if (after == '\r') return LineEnd(q + 1);
+          if (!IsSeparator(after)) return SkipRest(p, false);  // text after the quote
+          if (++bytes > max_) return SkipRest(p, false);
+          break;
+        }
+        continue;
+      }
+      // Unquoted: every byte counts, separators too, up to a quote that
+      // opens a field or the line end.
+      while (true) {
+        const std::size_t s = Special(p);
+        if (bytes + (s - p) > max_) return SkipRest(p + (max_ - bytes) + 1, false);
+        bytes += s - p;
+        if (s == n) return EndOfText();
+        p = s;
+        const char c = text_[s];
+        if (c == '\n') return s + 1;
+        if (c == '\r') return LineEnd(s);
+        if (c != '"') continue;  // a window's end
+        // s - 1 is this record's: a field's first byte is no quote here, and
+        // after a quote inside the text it is that quote.
+        if (IsSeparator(text_[s - 1])) break;
+        if (++bytes > max_) return SkipRest(s + 1, false);  // a quote inside the text
+        p = s + 1;
+      }
+    }
+  }
+
+ private:
+  bool IsSeparator(char byte) const {
+    // As the reader compares a byte read (0 to 255) with its separator.
+    return static_cast<unsigned char>(byte) == separator_;
+  }
+
+  std::size_t EndOfText() const { return atEnd_ ? text_.size() : kUnknown; }
+
+  // After the line end at `p`, a CR or an LF.
+  std::size_t LineEnd(std::size_t p) const {
+    if (text_[p] == '\n') return p + 1;
+    if (p + 1 < text_.size()) return text_[p + 1] == '\n' ? p + 2 : p + 1;
+    return atEnd_ ? p + 1 : kUnknown;  // the LF of a CR LF may follow
+  }
+
+  // The first quote, CR or LF at or after `p`, or a window's end.
+  std::size_t Special(std::size_t p) {
+    return std::min({quotes_.From(p), crs_.From(p), lfs_.From(p)});
+  }
+
+  // SkipRestOfRecord from `p`: to the first line end outside quotes, each
+  // quote turning them on or off.
+  std::size_t SkipRest(std::size_t p, bool inQuotes) {
+    while (true) {
+      const std::size_t s = inQuotes ? quotes_.From(p) : Special(p);
+      if (s == text_.size()) return EndOfText();
+      p = s;
+      const char c = text_[s];
+      if (c == '"') {
+        inQuotes = !inQuotes;
+        ++p;
+      } else if (c == '\n' || c == '\r') {
+        return LineEnd(s);
+      }
+    }
+  }
+
+  std::string_view text_;
+  int separator_;
+  bool atEnd_;
+  std::size_t max_;
+  NextByte quotes_;
+  NextByte crs_;
+  NextByte lfs_;
+};
+
+}  // namespace
+
+std::size_t CsvBlockEnd(std::string_view unread, std::size_t size, char separator, bool atEnd,
+                        std::size_t maxRecordBytes) {
+  RecordEnds ends(unread, separator, atEnd, maxRecordBytes);
+  std::size_t last = std::string_view::npos;  // the last record end within `size`
+  std::size_t p = 0;
+  while (p < unread.size()) {
+    const std::size_t end = ends.After(p);
+    if (end == kUnknown) return last;
+    if (end > size) return last != std::string_view::npos ? last : end;
+    last = p = end;
+  }
+  return last;
+}
+
+CsvDialect DialectOf(char separator) { return {separator, separator == ';'}; }
+
+std::optional<char> PlausibleHeaderSeparator(std::string_view firstLine) {
+  std::optional<char> best;
+  std::size_t bestFields = 0;
+  for (const char separator : kSeparators) {
+    const std::vector<std::string> names = HeaderNames(firstLine, separator);
+    if (IsPlausibleHeader(names) && names.size() > bestFields) {
+      best = separator;
+      bestFields = names.size();
+    }
+  }
+  return best;
+}
+
+char GuessSeparator(std::string_view firstLine) {
+  if (const std::optional<char> plausible = PlausibleHeaderSeparator(firstLine)) return *plausible;
+  char best = ',';
+  std::size_t bestFields = 0;
+  for (const char separator : kSeparators) {
+    const std::size_t fields = HeaderNames(firstLine, separator).size();
+    if (fields > bestFields) {
+      best = separator;
+      bestFields = fields;
+    }
+  }
+  return best;
+}
+
+std::string SeparatorName(char separator) {
+  if (separator == '\t') return "tab";
+  return std::string("'") + separator + "'";
+}
+
+bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, std::string& error) {
+  schema = CsvSchema{};
+  schema.temperature.fill(-1);
+  schema.precipitation.fill(-1);
+  struct Column {
+    std::string name;
+    int* index;
+    bool required;
+  };
+  std::vector<Column> columns = {
+      {"station", &schema.station, true},   {"year", &schema.year, true},
+      {"latitude", &schema.latitude, true}, {"longitude", &schema.longitude, false},
+      {"code", &schema.code, false},        {"units", &schema.units, false},
+  };
+  for (int m = 0; m < 12; ++m) {
+    char name[4];
+    std::snprintf(name, sizeof name, "t%02d", m + 1);
+    columns.push_back({name, &schema.temperature[static_cast<std::size_t>(m)], true});
+  }
+  for (int m = 0; m < 12; ++m) {
+    char name[4];
+    std::snprintf(name, sizeof name, "p%02d", m + 1);
+    columns.push_back({name, &schema.precipitation[static_cast<std::size_t>(m)], true});
+  }
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::string name = ToLowerAscii(Trim(header[i]));
+    for (Column& column : columns) {
+      if (column.name != name) continue;
+      if (*column.index >= 0) {
+        error = "column '" + name + "' appears twice in the header";
+        return false;
+      }
+      *column.index = static_cast<int>(i);
+    }
+  }
+  std::string missing;
+  for (const Column& column : columns) {
+    if (column.required && *column.index < 0)
+      missing += (missing.empty() ? "" : ", ") + column.name;
+  }
+  if (!missing.empty()) {
+    error = "missing required column" +
+            std::string(missing.find(',') == std::string::npos ? "" : "s") + ": " + missing;
+    return false;
+  }
+  schema.fieldCount = header.size();
+  return true;
+}
+
+void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& record,
+                         RecordFacts& facts) {
+  smr::StationYear r;
+  RecordFacts f;
+  r.stationName = std::string(values.station.substr(0, 16));
+  r.stationName.resize(16, ' ');
+  f.code = Trim(values.code);
+  r.stationCode = f.code.substr(0, 4);
+  r.stationCode.resize(4, ' ');
+  r.year = values.year;
+  smr::SetDecimalLatitude(values.latitude, r);
+  f.latitude = values.latitude == 0.0 ? 0.0 : values.latitude;  // no "-0"
+  if (values.longitude) {
+    bool west = false;
+    smr::SplitDegrees(*values.longitude, r.longitudeDegrees, r.longitudeMinutes, west);
+    r.longitudeLetter = west ? 'W' : 'E';
+    f.longitude = *values.longitude == 0.0 ? 0.0 : *values.longitude;
+  }
+  r.unitsLetter = values.english ? ' ' : 'M';
+  r.temperature = values.temperature;
+  r.precipitation = values.precipitation;
+  record = r;
+  facts = std::move(f);
+}
+
+bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDialect& dialect,
+                         smr::StationYear& record, RecordFacts& facts, std::string& reason) {
+  if (row.fields.size() != schema.fieldCount) {
+    reason = std::to_string(row.fields.size()) + " fields where the header has " +
+             std::to_string(schema.fieldCount);
+    return false;
+  }
+  const auto field = [&](int index) -> const std::string& {
+    return row.fields[static_cast<std::size_t>(index)];
+  };
+  ClimateRowValues v;
+  v.station = field(schema.station);
+  if (v.station.empty()) {
+    reason = "empty station name";
+    return false;
+  }
+  if (schema.code >= 0) v.code = field(schema.code);
+
+  std::int64_t year = 0;
+  if (!ParseYear(field(schema.year), dialect, year) || year < INT16_MIN || year > INT16_MAX) {
+    reason = "bad year " + Quoted(field(schema.year));
+    return false;
+  }
+  v.year = static_cast<std::int16_t>(year);
+
+  if (!ParseNumber(field(schema.latitude), dialect, v.latitude) || v.latitude < -90.0 ||
+      v.latitude > 90.0) {
+    reason = "bad latitude " + Quoted(field(schema.latitude)) + " (decimal degrees, -90 to 90)";
+    return false;
+  }
+
+  if (schema.longitude >= 0 && !Trim(field(schema.longitude)).empty()) {
+    double longitude = 0.0;
+    if (!ParseNumber(field(schema.longitude), dialect, longitude) || longitude < -180.0 ||
+        longitude > 180.0) {
+      reason =
+          "bad longitude " + Quoted(field(schema.longitude)) + " (decimal degrees, -180 to 180)";
+      return false;
+    }
+    v.longitude = longitude;
+  }
+
+  if (schema.units >= 0) {
+    const std::string units = ToLowerAscii(Trim(field(schema.units)));
+    if (units == "english") {
+      v.english = true;
+    } else if (!units.empty() && units != "metric") {
+      reason = "bad units " + Quoted(field(schema.units)) + " (metric or english)";
+      return false;
+    }
+  }
+
+  for (std::size_t m = 0; m < 12; ++m) {
+    const std::string& t = field(schema.temperature[m]);
+    if (!ParseNumber(t, dialect, v.temperature[m])) {
+      char name[4];
+      std::snprintf(name, sizeof name, "t%02d", static_cast<int>(m + 1));
+      reason = "bad number in " + std::string(name) + ": " + Quoted(t);
+      return false;
+    }
+    const std::string& p = field(schema.precipitation[m]);
+    if (!ParseNumber(p, dialect, v.precipitation[m])) {
+      char name[4];
+      std::snprintf(name, sizeof name, "p%02d", static_cast<int>(m + 1));
+      reason = "bad number in " + std::string(name) + ": " + Quoted(p);
+      return false;
+    }
+  }
+  ValuesToStationYear(v, record, facts);
+  return true;
+}
+
+bool CsvRowToRecord(const CsvRow& row, const CsvSchema& schema, const CsvDialect& dialect,
+                    InputRecord& record, std::string& reason) {
+  if (!CsvRowToStationYear(row, schema, dialect, record.year, record.facts, reason)) return false;
+  if (const auto unusable = FindUnusable(record.year)) {
+    reason = Describe(*unusable);
+    return false;
+  }
+  NormaliseStationYear(record.year);
+  record.stationKey = row.fields[static_cast<std::size_t>(schema.station)];
+  record.stationName = record.stationKey;
+  return true;
+}
+
+std::int64_t ParseCsvBlock(std::string_view block, const CsvSchema& schema,
+                           const CsvDialect& dialect, BlockSink& sink) {
+  // The block is a whole input of its own: CsvBlockEnd cut it where the
+  // reader of the whole file would have ended a record.
+  ByteInput bytes{std::string(block)};
+  CsvReader reader(bytes, dialect.separator, 0);
+  CsvRow row;
+  InputRecord record;
+  std::string reason;
+  while (true) {
+    switch (reader.Next(row, reason)) {
+      case CsvRead::End:
+        return reader.line();
+      case CsvRead::BadRow:
+        sink.Bad(reason, row.line);
+        break;
+      case CsvRead::Row:
+        if (CsvRowToRecord(row, schema, dialect, record, reason)) {
+          sink.Record(record, row.line);
+        } else {
+          sink.Bad(reason, row.line);
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace smr::input

@@ -1,0 +1,203 @@
+#include "input/station_year.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "records/fields.h"
+
+namespace smr::input {
+namespace {
+
+const records::EditList& Layout() {
+  static const records::EditList kLayout(kStationYearLayout);
+  return kLayout;
+}
+
+// The single characters go through strings of length 1 because the record
+// layer fills character items by length; Finish copies them out.
+struct Letters {
+  std::string hemisphere, longitudeLetter, unitsLetter, spareLetter;
+
+  void Finish(StationYear& r) const {
+    r.hemisphere = hemisphere[0];
+    r.longitudeLetter = longitudeLetter[0];
+    r.unitsLetter = unitsLetter[0];
+    r.spareLetter = spareLetter[0];
+  }
+};
+
+// The item that one value of the layout is read into; a template so that
+// each item is made without a switch at run time.
+template <ClimateValue value>
+records::InItem ItemFor(StationYear& r, Letters& letters) {
+  constexpr std::size_t width = LayoutOf(value.field).width;
+  switch (value.field) {
+    case ClimateField::StationName:
+      return records::InItem::Chars(r.stationName, width);
+    case ClimateField::StationCode:
+      return records::InItem::Chars(r.stationCode, width);
+    case ClimateField::LatitudeDegrees:
+      return records::InItem(r.latitudeDegrees);
+    case ClimateField::LatitudeMinutes:
+      return records::InItem(r.latitudeMinutes);
+    case ClimateField::Hemisphere:
+      return records::InItem::Chars(letters.hemisphere, width);
+    case ClimateField::LongitudeDegrees:
+      return records::InItem(r.longitudeDegrees);
+    case ClimateField::LongitudeMinutes:
+      return records::InItem(r.longitudeMinutes);
+    case ClimateField::LongitudeLetter:
+      return records::InItem::Chars(letters.longitudeLetter, width);
+    case ClimateField::Elevation:
+      return records::InItem(r.elevation);
+    case ClimateField::Precipitation:
+      return records::InItem(r.precipitation[value.month]);
+    case ClimateField::Temperature:
+      return records::InItem(r.temperature[value.month]);
+    case ClimateField::Year:
+      return records::InItem(r.year);
+    case ClimateField::SpareNumber:
+      return records::InItem(r.spareNumber);
+    case ClimateField::UnitsLetter:
+      return records::InItem::Chars(letters.unitsLetter, width);
+    case ClimateField::SpareLetter:
+      return records::InItem::Chars(letters.spareLetter, width);
+  }
+  __builtin_unreachable();
+}
+
+template <std::size_t... I>
+std::array<records::InItem, sizeof...(I)> ItemsInOrder(StationYear& r, Letters& letters,
+                                                       std::index_sequence<I...>) {
+  return {ItemFor<kClimateValues[I]>(r, letters)...};
+}
+
+// The items of one record, one per value of the layout and in its order.
+std::array<records::InItem, kClimateValueCount> RecordItems(StationYear& r, Letters& letters) {
+  return ItemsInOrder(r, letters, std::make_index_sequence<kClimateValueCount>());
+}
+
+bool IsMetric(char unitsLetter) { return unitsLetter == 'M' || unitsLetter == 'm'; }
+
+// The factor 5 / 9 is formed as a quotient of the two constants.
+float FahrenheitToCelsius(float degrees) { return (degrees - 32.0f) * (5.0f / 9.0f); }
+float InchesToMillimetres(float inches) { return inches * 25.4f; }
+
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+}  // namespace
+
+ReadKind ParseStationYear(std::string_view line, StationYear& record, std::string* reason) {
+  records::SingleLine source(line);
+  StationYear fresh;
+  Letters letters;
+  const auto items = RecordItems(fresh, letters);
+  if (records::ParseRecords(Layout(), source, items) != records::ReadOutcome::Ok) {
+    if (reason != nullptr) *reason = "a field does not hold what its columns call for";
+    return ReadKind::BadRecord;
+  }
+  letters.Finish(fresh);
+  if (const std::optional<Unusable> unusable = FindUnusable(fresh)) {
+    if (reason != nullptr) *reason = Describe(*unusable);
+    return ReadKind::BadRecord;
+  }
+  record = fresh;
+  return ReadKind::Record;
+}
+
+StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) {
+  // A fresh record keeps a bad one from leaving half its fields in the caller's.
+  StationYear fresh;
+  Letters letters;
+  const auto items = RecordItems(fresh, letters);
+  const records::ReadResult result = input.Read(Layout(), items);
+  StationYearRead read;
+  read.status = result.status;
+  if (!result.status.ok()) {
+    read.kind = ReadKind::EndOfInput;
+    return read;
+  }
+  switch (result.outcome) {
+    case records::ReadOutcome::End:
+      read.kind = ReadKind::EndOfInput;
+      return read;
+    case records::ReadOutcome::Error:
+      read.kind = ReadKind::BadRecord;
+      return read;
+    case records::ReadOutcome::Ok:
+      break;
+  }
+  letters.Finish(fresh);
+  if (!UsableStationYear(fresh)) {
+    read.kind = ReadKind::BadRecord;
+    return read;
+  }
+  record = fresh;
+  read.kind = ReadKind::Record;
+  return read;
+}
+
+void NormaliseStationYear(StationYear& record) {
+  if (!IsMetric(record.unitsLetter)) {
+    for (std::size_t m = 0; m < 12; ++m) {
+      record.temperature[m] = FahrenheitToCelsius(record.temperature[m]);
+      record.precipitation[m] = InchesToMillimetres(record.precipitation[m]);
+    }
+  }
+  if (record.hemisphere == 'n') record.hemisphere = 'N';
+  if (record.hemisphere == 's') record.hemisphere = 'S';
+}
+
+std::optional<Unusable> FindUnusable(char hemisphere, char unitsLetter,
+                                     const std::array<float, 12>& precipitation,
+                                     const std::array<float, 12>& temperature) {
+  using Rule = Unusable::Rule;
+  if (hemisphere != 'N' && hemisphere != 'n' && hemisphere != 'S' && hemisphere != 's') {
+    return Unusable{Rule::Hemisphere, ClimateField::Hemisphere, 0, hemisphere, 0.0f};
+  }
+  // The conversion to mm keeps the sign, so precipitation is judged as read.
+  for (std::size_t m = 0; m < 12; ++m) {
+    if (!(precipitation[m] >= 0.0f)) {
+      return Unusable{Rule::NegativePrecipitation, ClimateField::Precipitation, m, ' ',
+                      precipitation[m]};
+    }
+  }
+  const bool metric = IsMetric(unitsLetter);
+  for (std::size_t m = 0; m < 12; ++m) {
+    const float t = metric ? temperature[m] : FahrenheitToCelsius(temperature[m]);
+    if (!(t >= -99.9f && t <= 99.9f)) {
+      return Unusable{Rule::TemperatureOutOfRange, ClimateField::Temperature, m, ' ', t};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Unusable> FindUnusable(const StationYear& asRead) {
+  return FindUnusable(asRead.hemisphere, asRead.unitsLetter, asRead.precipitation,
+                      asRead.temperature);
+}
+
+std::string Describe(const Unusable& unusable) {
+  const std::string name = ValueName(unusable.field, unusable.month);
+  switch (unusable.rule) {
+    case Unusable::Rule::Hemisphere:
+      if (unusable.letter == ' ') return name + " is blank (N or S expected)";
+      return name + " '" + unusable.letter + "' is neither N nor S";
+    case Unusable::Rule::NegativePrecipitation:
+      return name + " is negative (" + Number(unusable.value) + "), a missing value?";
+    case Unusable::Rule::TemperatureOutOfRange:
+      return name + " (" + Number(unusable.value) + " degrees C) is outside -99.9 to 99.9";
+  }
+  __builtin_unreachable();
+}
+
+bool UsableStationYear(const StationYear& record) { return !FindUnusable(record).has_value(); }
+
+}  // namespace smr::input

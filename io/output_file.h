@@ -1,0 +1,102 @@
+// Where the rows of an output go. A named regular file (or a name not yet
+// taken) is written under a temporary name in the folder of the file it
+// finally designates (symbolic links followed) and renamed over it only when
+// the run has succeeded, keeping the mode and, where the user may set them,
+// the owner and group of the file it replaces: a failed run never leaves a
+// half-written file in place of an older one. A file with several hard links
+// is instead rewritten in place from the finished temporary file, so that
+// its links stay. A name that is no regular file (a device, a FIFO, a
+// terminal) and "-", standard output, are written directly. A file that a
+// library writes by its name (a GeoPackage) takes its name the same ways,
+// except that a target that is no regular file takes the finished file's
+// bytes at Commit, as a file with several links does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace smr::io {
+
+// A destination of output bytes, written in order.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  // False when the bytes could not be written; error() then says why.
+  [[nodiscard]] virtual bool Write(std::string_view bytes) = 0;
+  virtual const std::string& error() const = 0;
+};
+
+class OutputFile : public OutputStream {
+ public:
+  explicit OutputFile(std::string path);
+  ~OutputFile() override;  // removes the temporary file unless committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary file, or opens a target that is written directly
+  // (nothing for standard output). Fails for a folder.
+  [[nodiscard]] bool Open();
+  // For a file that a library creates and writes by its name: chooses, as
+  // Open does, how the finished file will take its name, and gives it a
+  // temporary name (ending in `extension`, not yet taken) for the library to
+  // create; Write is not used. Call Finish once the library has closed it.
+  [[nodiscard]] bool OpenForName(std::string_view extension);
+  const std::string& temporaryPath() const { return temporary_; }
+  [[nodiscard]] bool Write(std::string_view bytes) override;
+  // Flushes and closes the file; every write is checked by now. Standard
+  // output closed by its reader (EPIPE) ends the process by SIGPIPE, its
+  // temporary files removed.
+  [[nodiscard]] bool Finish();
+  // Whether the finished file can still take its name: the target is no
+  // folder and its folder (for a file rewritten in place: the file) is
+  // writable.
+  [[nodiscard]] bool CheckCommittable();
+  // Renames the finished file to its name, or rewrites a file with several
+  // hard links in place (space for it is reserved first, so that a full disk
+  // leaves the older file whole).
+  [[nodiscard]] bool Commit();
+  // Removes the temporary file; the file of that name is left as it was.
+  void Discard();
+
+  const std::string& path() const { return path_; }
+  // Commit rewrites the target in place instead of renaming over it.
+  bool writesInPlace() const { return mode_ == Mode::InPlace; }
+  // The bytes already delivered to a target written directly, which a
+  // failed run cannot take back.
+  std::uint64_t bytesDelivered() const { return delivered_; }
+  // "cannot write PATH: reason" style, after a failure.
+  const std::string& error() const override { return error_; }
+
+ private:
+  enum class Mode : std::uint8_t { StandardOutput, Direct, Replace, InPlace };
+  [[nodiscard]] bool OpenTarget(bool byName, std::string_view extension);
+  [[nodiscard]] bool Flush();
+  // Writes the bytes out whole; the bytes delivered counted.
+  [[nodiscard]] bool Send(std::string_view bytes);
+  [[nodiscard]] bool CopyInPlace();
+  // Gives the open temporary file the owner, group and mode of the file it
+  // replaces, where the user may set them.
+  void KeepOwnerAndMode(int fd) const;
+  bool Fail(const char* what, int error);
+  void ForgetTemporary();
+
+  std::string path_;
+  std::string target_;  // path_ with its links followed
+  std::string temporary_;
+  int slot_ = -1;  // of the temporary file among the process's temporaries
+  int fd_ = -1;
+  Mode mode_;
+  bool byName_ = false;  // written by a library (OpenForName)
+  bool keep_ = false;    // of a file replaced: its owner, group and mode
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t permissions_ = 0;
+  std::string buffer_;
+  std::string error_;
+  std::uint64_t delivered_ = 0;
+};
+
+}  // namespace smr::io
