@@ -89,8 +89,8 @@ def exp2_entry(j):
     return float(fractions.Fraction((D(j) / EXP2_ENTRIES * LN2).exp()))
 
 
-def check_intervals(entries):
-    """The facts of the intervals that the error bound relies on; prints them."""
+def check_intervals(entries, report):
+    """The facts of the intervals that the error bound relies on; prints them with `report`."""
     max_z = 0
     t_ratio = 0  # |-log2 r| / min |log2 m| over the intervals without 1 (exponent 0)
     l_ratio = 0  # max |log2 (1 + z)| / min |log2 m|, the same intervals
@@ -108,9 +108,10 @@ def check_intervals(entries):
     low, _ = interval(0)
     _, high = interval(LOG2_ENTRIES - 1)
     max_log_m = max(abs(log2(low)), abs(log2(high)))
-    print(f"|z| <= {float(max_z).hex()} ({float(max_z * 512):.5f} * 2^-9); near 1: |T| <= "
-          f"{float(t_ratio):.4f} |log2 m|, |log2(1 + z)| <= {float(l_ratio):.4f} |log2 m|; "
-          f"|log2 m| <= {float(max_log_m):.5f}", file=sys.stderr)
+    if report:
+        print(f"|z| <= {float(max_z).hex()} ({float(max_z * 512):.5f} * 2^-9); near 1: |T| <= "
+              f"{float(t_ratio):.4f} |log2 m|, |log2(1 + z)| <= {float(l_ratio):.4f} |log2 m|; "
+              f"|log2 m| <= {float(max_log_m):.5f}", file=sys.stderr)
     # The limits climate/power.cc's error bound is written for.
     assert max_z <= fractions.Fraction(1, 512), max_z
     assert t_ratio <= 2.01 and l_ratio <= 1.01, (t_ratio, l_ratio)
@@ -124,6 +125,12 @@ def hexf(value):
     if "." in mantissa:
         mantissa = mantissa.rstrip("0").rstrip(".")
     return f"{mantissa}p{exponent}"
+
+
+def indexed(rows):
+    """The rows with their index in a comment, aligned as clang-format aligns them."""
+    width = max(len(row) for row in rows) + 2
+    return [f"{row.ljust(width)}// {i}" for i, row in enumerate(rows)]
 
 
 def render(entries, exp2):
@@ -147,15 +154,14 @@ def render(entries, exp2):
         "constexpr double kOffset = 0x1.668p-1;",
         f"constexpr std::array<Log2Entry, {LOG2_ENTRIES}> kLog2 = {{{{",
     ]
-    for r, t in entries:
-        lines.append(f"    {{{hexf(float(r))}, {hexf(t)}}},")
+    lines += indexed([f"    {{{hexf(float(r))}, {hexf(t)}}}," for r, t in entries])
     lines += [
         "}};",
         "",
         f"// 2^(j / {EXP2_ENTRIES}) rounded to nearest.",
         f"constexpr std::array<double, {EXP2_ENTRIES}> kExp2 = {{",
     ]
-    lines += [f"    {hexf(e)}," for e in exp2]
+    lines += indexed([f"    {hexf(e)}," for e in exp2])
     lines += ["};", "", "}  // namespace climate::power_tables", ""]
     return "\n".join(lines)
 
@@ -167,7 +173,7 @@ def main():
     output = default if check or len(sys.argv) < 2 else sys.argv[1]
     assert double_of_bits(OFFSET_BITS) == float.fromhex("0x1.668p-1")
     entries = [log2_entry(i) for i in range(LOG2_ENTRIES)]
-    check_intervals(entries)
+    check_intervals(entries, report=not check)
     text = render(entries, [exp2_entry(j) for j in range(EXP2_ENTRIES)])
     if check:
         with open(output) as committed:
