@@ -118,7 +118,7 @@ constexpr double LargestReducedArgument() {
     const double low = std::bit_cast<double>(kOffsetBits + (i << kIntervalShift));
     const double high = std::bit_cast<double>(kOffsetBits + ((i + 1) << kIntervalShift));
     const double last = high - (high <= 1.0 ? 0x1p-24 : 0x1p-23);
-    largest = std::max({largest, std::fabs(low * r - 1.0), std::fabs(last * r - 1.0)});
+    for (const double z : {low * r - 1.0, last * r - 1.0}) largest = std::max({largest, z, -z});
   }
   return largest;
 }
