@@ -302,6 +302,13 @@ void PowerOverModelArguments(benchmark::State& state, Pow pow) {
 
 void BM_Power(benchmark::State& state) {
   PowerOverModelArguments(state, [](float x, float y) { return climate::Power(x, y); });
+  // How many of the calls the fast path leaves to the exact comparison.
+  double exact = 0;
+  for (const auto& [x, y] : ModelPowerArguments()) {
+    float result = 0.0f, below = 0.0f, above = 0.0f;
+    if (!climate::power_internal::TryFastPower(x, y, result, below, above)) ++exact;
+  }
+  state.counters["exact_path"] = exact;
 }
 BENCHMARK(BM_Power)->Unit(benchmark::kMicrosecond);
 
@@ -309,6 +316,7 @@ void BM_StdPow(benchmark::State& state) {
   PowerOverModelArguments(state, [](float x, float y) { return std::pow(x, y); });
 }
 BENCHMARK(BM_StdPow)->Unit(benchmark::kMicrosecond);
+
 // A 64 KiB block of CSV station-years and a few records more, every field
 // quoted (as tools that quote all write it) or none.
 constexpr std::size_t kCsvBlock = 1 << 16;

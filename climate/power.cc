@@ -96,7 +96,7 @@ using power_tables::kExp2;
 using power_tables::kLog2;
 
 constexpr std::uint64_t kOffsetBits = std::bit_cast<std::uint64_t>(power_tables::kOffset);
-constexpr int kIntervalShift = 44;  // the 8 bits above: 256 intervals
+constexpr int kIntervalShift = 44;  // the 8 significand bits above these: 256 intervals
 constexpr std::size_t kIntervalOfOne = 153;
 constexpr std::uint64_t kExponentBits = ~((std::uint64_t{1} << 52) - 1);
 static_assert(kLog2.size() == std::size_t{1} << (52 - kIntervalShift));
