@@ -1,17 +1,26 @@
 // Benchmarks of the model core: one station-year (a station's first year with
-// its warm-up, and a later year), the climate record parser, and where the
-// reading thread cuts CSV into blocks.
+// its warm-up, and a later year), the power over the model's own arguments,
+// the climate record parser, and where the reading thread cuts CSV into
+// blocks. Built twice: model_bench with the model's power, model_bench_stdpow
+// with the C library's in its place (SMR_POWER_STD), for BM_LaterYear side by
+// side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/writers.h"
+#include "climate/pet.h"
+#include "climate/power.h"
 #include "input/classic_fast.h"
 #include "input/climate_input.h"
 #include "input/csv_input.h"
@@ -146,10 +155,11 @@ const std::string& InputHead() {
   return head;
 }
 
-// Reads InputHead as smr-batch does on one thread: the stations' years, in runs.
-std::vector<std::vector<smr::StationYear>> ReadStations(std::size_t* records) {
-  const smr::input::InputOpener opener = [](const std::string&, std::string&) {
-    return std::make_unique<smr::input::ByteInput>(InputHead());
+// Reads `text` as smr-batch does on one thread: the stations' years, in runs.
+std::vector<std::vector<smr::StationYear>> ReadStations(const std::string& text,
+                                                        std::size_t* records) {
+  const smr::input::InputOpener opener = [&text](const std::string&, std::string&) {
+    return std::make_unique<smr::input::ByteInput>(text);
   };
   smr::input::ClimateInput input({"input"}, smr::input::InputFormat::Auto, opener);
   std::vector<std::vector<smr::StationYear>> stations;
@@ -178,7 +188,7 @@ void BM_InputParse(benchmark::State& state) {
     return;
   }
   std::size_t records = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(ReadStations(&records).size());
+  for (auto _ : state) benchmark::DoNotOptimize(ReadStations(InputHead(), &records).size());
   state.SetItemsProcessed(static_cast<std::int64_t>(records));
 }
 BENCHMARK(BM_InputParse)->Unit(benchmark::kMillisecond);
@@ -189,7 +199,7 @@ void BM_InputSimulate(benchmark::State& state) {
     return;
   }
   std::size_t records = 0;
-  const std::vector<std::vector<smr::StationYear>> stations = ReadStations(&records);
+  const std::vector<std::vector<smr::StationYear>> stations = ReadStations(InputHead(), &records);
   for (auto _ : state) {
     for (const std::vector<smr::StationYear>& years : stations) {
       const smr::StationResult result = smr::SimulateStation(years, smr::ModelConstants{});
@@ -199,6 +209,115 @@ void BM_InputSimulate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records));
 }
 BENCHMARK(BM_InputSimulate)->Unit(benchmark::kMillisecond);
+
+// The station-years of bench/large_run.py's input, made the same way: its
+// five climates, each month's temperature within 1.5 °C of the climate's and
+// its precipitation 60 to 140 % of it, one decimal, in 997 stations of 30
+// years (the large input repeats them under new names).
+std::string LargeRunStations() {
+  struct Climate {
+    std::array<float, 12> temperature, precipitation;
+  };
+  const std::array<Climate, 5> kClimates = {{
+      {{-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3},
+       {40, 35, 45, 50, 45, 30, 20, 25, 35, 45, 50, 45}},
+      {{10, 11, 13, 15, 19, 23, 26, 26, 23, 18, 14, 11},
+       {95, 80, 70, 45, 25, 8, 2, 5, 30, 80, 110, 115}},
+      {{12, 15, 19, 24, 29, 33, 35, 34, 31, 25, 18, 13}, {12, 10, 8, 3, 1, 0, 4, 6, 2, 5, 8, 14}},
+      {{20, 18, 12, 6, 2, 0, -1, 1, 4, 9, 14, 19},
+       {60, 55, 65, 70, 90, 85, 80, 75, 60, 65, 55, 60}},
+      {{26, 26.5, 27, 27, 27.5, 27, 26.5, 26.5, 26, 26, 26, 26},
+       {200, 180, 210, 240, 230, 190, 170, 180, 200, 230, 250, 240}},
+  }};
+  std::mt19937 rng(30u);
+  std::uniform_int_distribution<int> degrees(0, 55);
+  std::uniform_int_distribution<int> minutes(0, 59);
+  std::uniform_real_distribution<float> noise(-1.5f, 1.5f);
+  std::uniform_real_distribution<float> share(0.6f, 1.4f);
+  std::string text;
+  char field[32];
+  for (int station = 0; station < 997; ++station) {
+    const Climate& climate = kClimates[static_cast<std::size_t>(station) % kClimates.size()];
+    const int latitude = degrees(rng);
+    const int latitudeMinutes = minutes(rng);
+    const char hemisphere = station % 3 == 2 ? 'S' : 'N';
+    for (int year = 0; year < 30; ++year) {
+      std::snprintf(field, sizeof field, "ST%012d  GEN1%2d%2d%c", station, latitude,
+                    latitudeMinutes, hemisphere);
+      text += field;
+      text += " 0 0E  0.0";
+      for (const float p : climate.precipitation) {
+        std::snprintf(field, sizeof field, "%5.1f", std::max(0.0f, p * share(rng)));
+        text += field;
+      }
+      for (const float t : climate.temperature) {
+        std::snprintf(field, sizeof field, "%5.1f", t + noise(rng));
+        text += field;
+      }
+      std::snprintf(field, sizeof field, "%3d  0M \r\n", 1 + year % 99);
+      text += field;
+    }
+  }
+  return text;
+}
+
+// The (x, y) of every call of climate::Power that the model makes on those
+// stations, in order, seen through the benchmark builds' hook.
+using PowerArguments = std::vector<std::pair<float, float>>;
+const PowerArguments& ModelPowerArguments() {
+  static const PowerArguments arguments = [] {
+    std::size_t records = 0;
+    const std::vector<std::vector<smr::StationYear>> stations =
+        ReadStations(LargeRunStations(), &records);
+    static PowerArguments recorded;
+    benchmark::DoNotOptimize(climate::HeatTerm(1.0f));  // its table is made before, once
+    climate::power_internal::powerHook = [](float x, float y) { recorded.emplace_back(x, y); };
+    for (const std::vector<smr::StationYear>& years : stations)
+      benchmark::DoNotOptimize(smr::SimulateStation(years, smr::ModelConstants{}).years.data());
+    climate::power_internal::powerHook = nullptr;
+    return std::move(recorded);
+  }();
+  return arguments;
+}
+
+// The power over the model's arguments, with the time of one call in `per_call`.
+template <typename Pow>
+void PowerOverModelArguments(benchmark::State& state, Pow pow) {
+  const PowerArguments& arguments = ModelPowerArguments();
+  // An empty record means that the hooked power.cc was not linked in place of
+  // the library's.
+  if (arguments.empty()) {
+    state.SkipWithError("no call of climate::Power recorded");
+    return;
+  }
+  float sum = 0.0f;
+  for (auto _ : state) {
+    for (const auto& [x, y] : arguments) sum += pow(x, y);
+    benchmark::DoNotOptimize(sum);
+  }
+  const auto calls = static_cast<double>(arguments.size());
+  state.counters["per_call"] = benchmark::Counter(
+      calls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["calls"] = calls;
+}
+
+void BM_Power(benchmark::State& state) {
+  PowerOverModelArguments(state, [](float x, float y) { return climate::Power(x, y); });
+  // How many of the calls the fast path leaves to the exact comparison.
+  double exact = 0;
+  for (const auto& [x, y] : ModelPowerArguments()) {
+    float result = 0.0f, below = 0.0f, above = 0.0f;
+    if (!climate::power_internal::TryFastPower(x, y, result, below, above)) ++exact;
+  }
+  state.counters["exact_path"] = exact;
+}
+BENCHMARK(BM_Power)->Unit(benchmark::kMicrosecond);
+
+void BM_StdPow(benchmark::State& state) {
+  PowerOverModelArguments(state, [](float x, float y) { return std::pow(x, y); });
+}
+BENCHMARK(BM_StdPow)->Unit(benchmark::kMicrosecond);
+
 // A 64 KiB block of CSV station-years and a few records more, every field
 // quoted (as tools that quote all write it) or none.
 constexpr std::size_t kCsvBlock = 1 << 16;

@@ -12,38 +12,59 @@
 // The proof below counts on every double operation being rounded once to
 // double, to nearest, and on nothing being fused or reordered.
 #include "climate/ieee_arithmetic.h"
+#include "climate/power_tables.h"
 
 // Method
 // ------
-// Fast path. With x = 2^e * r, r in [1/sqrt2, sqrt2], all in double:
-//   s = (r - 1) / (r + 1)         (r - 1 and r + 1 are exact: r has 24 bits)
-//   ln r = 2 (s + s z Q(z)),  z = s^2,  Q(z) = 1/3 + z/5 + ... + z^10/23
-//   t = y * (e + ln r / ln 2)     (y log2 x)
-//   v = 2^k * P(g),  k = round(t),  g = (t - k) ln 2,  P(g) = sum g^n / n!, n <= 14
-// Error bound, u = 2^-53 (every operation of IEEE double, to nearest):
-//   - s carries a relative error of u, which moves atanh(s) by at most
-//     u / (1 - z) <= 1.04 u relatively (|s| <= 0.1716, z <= 0.0295); the term
-//     s z Q(z) is at most 0.0101 |s| and carries at most 26 u (Horner of ten
-//     steps over positive terms with rounded coefficients, and two products);
-//     the final sum one u; the series tail beyond z^10/23 is below 2^-65 |s|.
-//     So ln r is within 2.4 u of its value relatively, ln r / ln 2 within
-//     4.5 u (one product and the rounded 1/ln 2).
-//   - |ln r / ln 2| <= 1/2 <= |e + ln r / ln 2| whenever e != 0, so the sum
-//     with e is within 5.5 u of log2 x relatively, and t, one product more,
-//     within 6.5 u of y log2 x: at most 6.5 * 152 u < 1000 u absolutely,
-//     since the fast path goes on only for |t| < 152 (beyond, see below).
-//   - k and t - k are exact (Sterbenz); g is within 0.7 u of (t - k) ln 2;
-//     |g| <= 0.347, where Horner of fifteen steps is within 29 u * e^|g| / P
-//     <= 58 u of P(g) (the coefficients 1/n!, formed by successive exact
-//     divisions, within n u each, add 0.5 u), and the tail beyond g^14/14!
-//     is below 2^-62. Scaling by 2^k is exact (no double underflows here).
-//   - So v is within 1000 u ln 2 + 58 u + 0.7 u + 0.5 u + 2^-62 < 2^-43 of
-//     x^y relatively.
+// Fast path, in double precision; u = 2^-53, the rounding error of one
+// operation (every bound below is relative unless it says otherwise).
+//
+// log2 x. x = 2^k m with m in [kOffset, 2 kOffset), kOffset = 0x1.668p-1, is
+// read from x's bits: m lies in one of 256 intervals, whose table entry holds
+// a float r near 1 / m and T = -log2 r rounded (tools/make_power_tables.py
+// makes them). With z = m r - 1, exact (m and r have 24 bits) and |z| <=
+// 2^-9 (static_assert below),
+//   log2 x = k + T + log2(1 + z),  log2(1 + z) ~ c1 z + R,
+//   R = c2 z^2 + ... + c6 z^6,  c_n = (-1)^(n+1) / (n ln 2),
+// evaluated as ((k + T) + c1 z) + R.
+//   - Tables: T is within 2^-60 |T| (r was chosen so); r = 1 and T = 0 for
+//     the interval holding 1.
+//   - Approximation: the series' tail after z^6 is below |z|^7 / (7 ln 2) /
+//     (1 - |z|), 0.08 u of |log2(1 + z)| >= 0.999 |z| / ln 2.
+//   - Evaluation: c1 (rounded, 0.7 u) times z (1 u) is within 1.7 u of c1 z,
+//     at most 1.002 |log2(1 + z)|; |R| < 0.001 |log2(1 + z)| (|c2| z^2
+//     dominates) and the rounded coefficients and six operations put it
+//     within 6 u of itself.
+//   - Sums: in the interval of 1 with k = 0, k + T = 0 and log2 x = log2(1 +
+//     z): 1.7 u + 0.08 u + 0.006 u + 1 u (the last sum) < 2.8 u. Elsewhere
+//     with k = 0, |T| <= 2.01 |log2 x| and |log2(1 + z)| <= 1.01 |log2 x|
+//     (the generator checks both): 2.01 * 2^-60 + 1.01 * 1.8 u + 2 u (two
+//     sums) < 3.9 u. For k != 0, |log2 x| >= 1 - 0.5142, so the three sums
+//     (k + T within 1.006 |log2 x|) and the rest stay below 3.1 u.
+//   So log2 x is within 3.9 u < kLog2Error = 4 u, and t = y log2 x, one
+//   product more, within 5.01 u: at most 762 u absolutely, since the fast path
+//   goes on only for |t| < 152 (beyond, see below). 128 t is computed as
+//   (128 y) log2 x, the same value scaled exactly.
+//
+// 2^t. n = round(128 t), by adding and subtracting 1.5 2^52; r = 128 t - n
+// is exact (|r| <= 1/2, at most |128 t| unless n = 0). With n = 128 k + j,
+// 0 <= j < 128,
+//   2^t = 2^k 2^(j/128) (1 + w),  w ~ b1 r + ... + b4 r^4,  b_n = (ln 2 / 128)^n / n!,
+// and s = 2^k 2^(j/128) is the table's entry with k added to its exponent
+// (exact); v = s + s w.
+//   - Table: 2^(j/128) within 1 u.
+//   - Approximation: the tail after r^4 is below (ln 2 / 256)^5 / 120 * 1.001,
+//     11 u of 2^(r / 128) >= 0.997.
+//   - Evaluation: |w| <= 2^(1/256) - 1 < 0.0028; b1 (0.72 u) times r (1 u),
+//     the rest (below 0.0014 |w|, within 6 u) and their sum (1 u) put w
+//     within 0.008 u; then s w (0.003 u) and the sum (1 u).
+//   So v is within 13 u of 2^t computed (x^y within 762 u of t), and so of
+//   x^y within 2^(762 u) - 1 + 13 u < 542 u < 2^-43.9 < kFastPowerError.
 // v (1 - 2^-42) and v (1 + 2^-42), rounded to double, still enclose x^y; when
 // both round to the same float, so does x^y, since rounding to float is
 // monotonic. A computed t >= 129 means x^y >= 2^128, beyond the overflow
 // threshold 2^128 - 2^103: +infinity; t <= -152 means x^y < 2^-151, below half
-// the smallest subnormal: 0.
+// the smallest subnormal: 0. No double overflows or underflows in between.
 //
 // Exact path. Otherwise x^y lies within 2^-42 of the midpoint m between two
 // adjacent floats, and the sign of x^y - m decides (a tie goes to the float
@@ -64,62 +85,102 @@ namespace climate {
 
 namespace {
 
-constexpr double kUnitError = 0x1p-42;         // the fast path's enclosure, relative
+constexpr double kUnitError = 0x1p-42;  // the fast path's enclosure, relative
+static_assert(power_internal::kFastPowerError <= kUnitError / 2);
 constexpr double kLn2 = 0x1.62e42fefa39efp-1;  // ln 2 rounded to double
 constexpr double kInvLn2 = 0x1.71547652b82fep0;
-constexpr double kSqrt2 = 0x1.6a09e667f3bcdp0;
 // The midpoint between the largest float and 2^128: from here x^y rounds to +infinity.
 constexpr double kOverflowThreshold = 0x1.ffffffp127;
 
-// 1 / (2n + 1) for n = 1 to 11: the series of atanh(s) / s in s^2.
-constexpr std::array<double, 11> AtanhCoefficients() {
-  std::array<double, 11> c{};
-  for (std::size_t n = 0; n < c.size(); ++n) c[n] = 1.0 / static_cast<double>(2 * n + 3);
-  return c;
-}
-constexpr std::array<double, 11> kAtanh = AtanhCoefficients();
-static_assert(kAtanh[0] == 1.0 / 3.0 && kAtanh[10] == 1.0 / 23.0);
+using power_tables::kExp2;
+using power_tables::kLog2;
 
-// 1 / n! for n = 0 to 14, each the previous divided by n.
-constexpr std::array<double, 15> ExpCoefficients() {
-  std::array<double, 15> c{};
-  c[0] = 1.0;
-  for (std::size_t n = 1; n < c.size(); ++n) c[n] = c[n - 1] / static_cast<double>(n);
-  return c;
-}
-constexpr std::array<double, 15> kExp = ExpCoefficients();
-static_assert(kExp[1] == 1.0 && kExp[2] == 0.5);
+constexpr std::uint64_t kOffsetBits = std::bit_cast<std::uint64_t>(power_tables::kOffset);
+constexpr int kIntervalShift = 44;  // the 8 significand bits above these: 256 intervals
+constexpr std::size_t kIntervalOfOne = 153;
+constexpr std::uint64_t kExponentBits = ~((std::uint64_t{1} << 52) - 1);
+static_assert(kLog2.size() == std::size_t{1} << (52 - kIntervalShift));
+static_assert(kOffsetBits + (kIntervalOfOne << kIntervalShift) < std::bit_cast<std::uint64_t>(1.0));
+static_assert(kOffsetBits + ((kIntervalOfOne + 1) << kIntervalShift) >
+              std::bit_cast<std::uint64_t>(1.0));
+static_assert(kLog2[kIntervalOfOne].inverse == 1.0 && kLog2[kIntervalOfOne].minusLog2 == 0.0);
+static_assert(kExp2.size() == 128);
+static_assert(kExp2[0] == 1.0 && kExp2[64] == 0x1.6a09e667f3bcdp0);  // sqrt 2 rounded
 
-constexpr std::uint64_t kFractionBits = (std::uint64_t{1} << 52) - 1;
-
-// 2^k as a double, for -1022 <= k <= 1023.
-double TwoTo(std::int32_t k) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-}
-
-double Log2(float x) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(x));
-  std::int32_t e = static_cast<std::int32_t>(bits >> 52) - 1023;  // x > 0: no sign bit
-  double r = std::bit_cast<double>((bits & kFractionBits) | (std::uint64_t{1023} << 52));
-  if (r > kSqrt2) {
-    r *= 0.5;
-    ++e;
+// The largest |z| = |m r - 1| over every float significand m of every
+// interval, or 1 when an r is not a float (m r would not be exact). Exact in
+// double: m and r have 24 bits.
+constexpr double LargestReducedArgument() {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < kLog2.size(); ++i) {
+    const double r = kLog2[i].inverse;
+    if (static_cast<double>(static_cast<float>(r)) != r) return 1.0;
+    const double low = std::bit_cast<double>(kOffsetBits + (i << kIntervalShift));
+    const double high = std::bit_cast<double>(kOffsetBits + ((i + 1) << kIntervalShift));
+    const double last = high - (high <= 1.0 ? 0x1p-24 : 0x1p-23);
+    for (const double z : {low * r - 1.0, last * r - 1.0}) largest = std::max({largest, z, -z});
   }
-  const double s = (r - 1.0) / (r + 1.0);
-  const double z = s * s;
-  double q = kAtanh.back();
-  for (std::size_t n = kAtanh.size() - 1; n-- > 0;) q = q * z + kAtanh[n];
-  const double lnR = 2.0 * (s + s * (z * q));
-  return static_cast<double>(e) + lnR * kInvLn2;
+  return largest;
+}
+static_assert(LargestReducedArgument() <= 0x1p-9);
+
+// c_n = (-1)^(n+1) / (n ln 2) for n = 1 to 6, each the rounded 1 / ln 2 divided by n.
+constexpr std::array<double, 6> Log2Coefficients() {
+  std::array<double, 6> c{};
+  for (std::size_t n = 1; n <= c.size(); ++n)
+    c[n - 1] = (n % 2 == 1 ? kInvLn2 : -kInvLn2) / static_cast<double>(n);
+  return c;
+}
+constexpr std::array<double, 6> kLog2Series = Log2Coefficients();
+static_assert(kLog2Series[0] == kInvLn2 && kLog2Series[1] == -kInvLn2 / 2);
+
+// b_n = (ln 2 / 128)^n / n! for n = 1 to 4: (ln 2)^n / n!, each the previous
+// times the rounded ln 2 divided by n, then scaled by 128^-n (exact).
+constexpr std::array<double, 4> Exp2Coefficients() {
+  std::array<double, 4> b{};
+  double term = 1.0;
+  double scale = 1.0;
+  for (std::size_t n = 1; n <= b.size(); ++n) {
+    term = term * kLn2 / static_cast<double>(n);
+    scale *= 0x1p-7;
+    b[n - 1] = term * scale;
+  }
+  return b;
+}
+constexpr std::array<double, 4> kExp2Series = Exp2Coefficients();
+static_assert(kExp2Series[0] == kLn2 / 128);
+
+// log2 x for finite x > 0, within kLog2Error.
+[[gnu::always_inline]] inline double Log2(float x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(x));
+  // x = 2^k m with m in [kOffset, 2 kOffset): k from the exponent of x / kOffset.
+  const std::uint64_t shifted = bits - kOffsetBits;
+  const auto k = static_cast<double>(static_cast<std::int64_t>(shifted) >> 52);
+  const double m = std::bit_cast<double>(bits - (shifted & kExponentBits));
+  const power_tables::Log2Entry& entry = kLog2[(shifted >> kIntervalShift) % kLog2.size()];
+  const double z = m * entry.inverse - 1.0;
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
+  const std::array<double, 6>& c = kLog2Series;
+  // The small terms first, the largest last.
+  const double rest = z2 * (c[1] + c[2] * z) + z4 * ((c[3] + c[4] * z) + z2 * c[5]);
+  return ((k + entry.minusLog2) + c[0] * z) + rest;
 }
 
-// 2^t for |t| < 152.
-double Exp2(double t) {
-  const double k = std::round(t);
-  const double g = (t - k) * kLn2;
-  double p = kExp.back();
-  for (std::size_t n = kExp.size() - 1; n-- > 0;) p = p * g + kExp[n];
-  return p * TwoTo(static_cast<std::int32_t>(k));
+// 2^(t128 / 128) for |t128| < 152 * 128.
+[[gnu::always_inline]] inline double Exp2(double t128) {
+  constexpr double kShift = 0x1.8p52;  // adding it rounds t128 to an integer n
+  const double shifted = t128 + kShift;
+  const double r = t128 - (shifted - kShift);
+  const std::uint64_t n =
+      std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(kShift);
+  // 2^(n / 128): 2^(j / 128) with n's quotient by 128 added to its exponent.
+  const double s =
+      std::bit_cast<double>(std::bit_cast<std::uint64_t>(kExp2[n % 128]) + ((n >> 7) << 52));
+  const std::array<double, 4>& b = kExp2Series;
+  const double r2 = r * r;
+  const double w = b[0] * r + r2 * ((b[1] + b[2] * r) + r2 * b[3]);
+  return s + s * w;
 }
 
 // Round to nearest float, +infinity from the overflow threshold on (the
@@ -129,7 +190,47 @@ float RoundToFloat(double v) {
   return static_cast<float>(v);
 }
 
+// Whether the enclosure v (1 -+ 2^-42) of x^y rounds to one float, with that
+// float, or the floats it rounds to (as `below` and `above`).
+bool Enclose(double v, float& result, float& below, float& above) {
+  below = RoundToFloat(v * (1.0 - kUnitError));
+  above = RoundToFloat(v * (1.0 + kUnitError));
+  result = below;
+  return below == above;
+}
+
+// The fast path of Power: see power_internal::TryFastPower.
+[[gnu::always_inline]] inline bool FastPower(float x, float y, float& result, float& below,
+                                             float& above) {
+  const double t128 = static_cast<double>(y) * 128.0 * Log2(x);  // 128 y log2 x
+  if (t128 > -125.5 * 128 && t128 < 127.5 * 128) {
+    // x^y and v are normal floats: rounding v drops the low 29 bits of its
+    // significand, and the enclosure reaches less than 2^11 ulps of v on each
+    // side. Unless a midpoint (dropped bits 2^28) lies within 2^12 ulps, both
+    // ends round as v does.
+    const double v = Exp2(t128);
+    constexpr std::uint64_t kDropped = (std::uint64_t{1} << 29) - 1;
+    constexpr std::uint64_t kNearMidpoint = (std::uint64_t{1} << 28) - (std::uint64_t{1} << 12);
+    if ((std::bit_cast<std::uint64_t>(v) & kDropped) - kNearMidpoint > (std::uint64_t{1} << 13)) {
+      result = static_cast<float>(v);
+      return true;
+    }
+    return Enclose(v, result, below, above);
+  }
+  if (t128 >= 129.0 * 128) {
+    result = std::numeric_limits<float>::infinity();
+    return true;
+  }
+  if (t128 <= -152.0 * 128) {
+    result = 0.0f;
+    return true;
+  }
+  return Enclose(Exp2(t128), result, below, above);
+}
+
 // ---- Exact path ----
+
+constexpr std::uint64_t kFractionBits = (std::uint64_t{1} << 52) - 1;
 
 // A natural number in 32-bit limbs, least significant first, no leading zero limb.
 using Natural = std::vector<std::uint32_t>;
@@ -381,21 +482,12 @@ bool PowerEquals(const Dyadic& x, const Dyadic& y, bool yNegative, const Dyadic&
 
 namespace power_internal {
 
+double FastLog2(float x) { return Log2(x); }
+
+double FastPowerValue(float x, float y) { return Exp2(static_cast<double>(y) * 128.0 * Log2(x)); }
+
 bool TryFastPower(float x, float y, float& result, float& below, float& above) {
-  const double t = static_cast<double>(y) * Log2(x);
-  if (t >= 129.0) {
-    result = std::numeric_limits<float>::infinity();
-    return true;
-  }
-  if (t <= -152.0) {
-    result = 0.0f;
-    return true;
-  }
-  const double v = Exp2(t);
-  below = RoundToFloat(v * (1.0 - kUnitError));
-  above = RoundToFloat(v * (1.0 + kUnitError));
-  result = below;
-  return below == above;
+  return FastPower(x, y, result, below, above);
 }
 
 int CompareExactPower(float x, float y, double m) {
@@ -412,16 +504,17 @@ int CompareExactPower(float x, float y, double m) {
   }
 }
 
+#if defined(SMR_POWER_HOOK)
+void (*powerHook)(float x, float y) = nullptr;
+#endif
+
 }  // namespace power_internal
 
-float Power(float x, float y) {
-  if (!(x > 0.0f) || !std::isfinite(x) || !std::isfinite(y))
-    return std::numeric_limits<float>::quiet_NaN();
-  if (x == 1.0f || y == 0.0f) return 1.0f;
-  float result = 0.0f;
-  float below = 0.0f;
-  float above = 0.0f;
-  if (power_internal::TryFastPower(x, y, result, below, above)) return result;
+namespace {
+
+// x^y rounded to `below` or `above` by the exact comparison with their
+// midpoint; out of line, as the fast path decides all but a few calls.
+[[gnu::noinline]] float RoundNearMidpoint(float x, float y, float below, float above) {
   const double midpoint =
       std::isinf(above) ? kOverflowThreshold
                         : (static_cast<double>(below) + static_cast<double>(above)) * 0.5;  // exact
@@ -430,6 +523,29 @@ float Power(float x, float y) {
   if (sign < 0) return below;
   // A tie: the float with the even significand (+infinity counts as even).
   return (std::bit_cast<std::uint32_t>(below) & 1u) == 0 ? below : above;
+}
+
+}  // namespace
+
+float Power(float x, float y) {
+#if defined(SMR_POWER_HOOK)
+  if (power_internal::powerHook != nullptr) power_internal::powerHook(x, y);
+#endif
+#if defined(SMR_POWER_STD)
+  return std::pow(x, y);
+#endif
+  // x in (0, the largest float] and y finite, from their bits: no NaN, no
+  // infinity, no sign on x.
+  const std::uint32_t xBits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t yMagnitude = std::bit_cast<std::uint32_t>(y) & 0x7fffffffu;
+  if (xBits - 1u >= 0x7f7fffffu || yMagnitude >= 0x7f800000u)
+    return std::numeric_limits<float>::quiet_NaN();
+  // x = 1 and y = 0 give t = 0 and v = 1 exactly.
+  float result = 0.0f;
+  float below = 0.0f;
+  float above = 0.0f;
+  if (FastPower(x, y, result, below, above)) return result;
+  return RoundNearMidpoint(x, y, below, above);
 }
 
 }  // namespace climate

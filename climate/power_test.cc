@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "climate/power_tables.h"
 #include "tests/power_reference.h"
 
 namespace climate {
@@ -184,6 +188,126 @@ TEST(Power, AgreesWithMpfrOnRandomArguments) {
     }
   }
   EXPECT_GT(fastDecided, 19900);
+}
+
+// The fast path's tables are their values rounded once: each logarithm the
+// double nearest -log2 r and, as the error bound needs, within 2^-60 of it,
+// with r a float (so that m r is exact); each power of two the nearest double.
+TEST(PowerTables, EntriesAreTheirValuesRounded) {
+  for (std::size_t i = 0; i < power_tables::kLog2.size(); ++i) {
+    const auto& [r, minusLog2] = power_tables::kLog2[i];
+    EXPECT_EQ(static_cast<double>(static_cast<float>(r)), r) << i;
+    EXPECT_EQ(minusLog2, -ReferenceLog2(r)) << i;
+    if (r == 1.0) {
+      EXPECT_EQ(minusLog2, 0.0) << i;
+    } else {
+      EXPECT_LE(RelativeErrorOfLog2(-minusLog2, r), 0x1p-60) << i;
+    }
+  }
+  for (std::size_t j = 0; j < power_tables::kExp2.size(); ++j) {
+    const double exponent =
+        static_cast<double>(j) / static_cast<double>(power_tables::kExp2.size());
+    EXPECT_EQ(power_tables::kExp2[j], ReferenceExp2(exponent)) << j;
+  }
+}
+
+// The largest relative error of an approximation over a set of arguments,
+// with the argument where it occurs.
+template <typename Argument>
+struct Worst {
+  double error = 0.0;
+  Argument at{};
+  void See(double e, const Argument& a) {
+    if (!(e <= error)) {  // a NaN error is worst of all
+      error = e;
+      at = a;
+    }
+  }
+};
+
+// The floats whose significand lies at the ends of one of the logarithm's
+// intervals (the first two and the last two floats of each), at a few
+// exponents, and those nearest 1, where log2 x is smallest.
+std::vector<float> AdversarialBases() {
+  std::vector<float> bases;
+  const auto offset = std::bit_cast<std::uint64_t>(power_tables::kOffset);
+  const std::uint64_t count = power_tables::kLog2.size();
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto low = static_cast<float>(std::bit_cast<double>(offset + (i << 44)));
+    const auto high = static_cast<float>(std::bit_cast<double>(offset + ((i + 1) << 44)));
+    for (const float m : {low, Next(low), std::nextafter(high, 0.0f),
+                          std::nextafter(std::nextafter(high, 0.0f), 0.0f)}) {
+      for (const int e : {-140, -126, -1, 0, 1, 37, 127}) bases.push_back(std::ldexp(m, e));
+    }
+  }
+  float below = 1.0f;
+  float above = 1.0f;
+  for (int n = 0; n < 4096; ++n) {
+    below = std::nextafter(below, 0.0f);
+    above = Next(above);
+    bases.push_back(below);
+    bases.push_back(above);
+  }
+  for (const std::uint32_t bits : {1u, 2u, 3u, 0x007fffffu, 0x00800000u, 0x7f7fffffu})
+    bases.push_back(std::bit_cast<float>(bits));
+  return bases;
+}
+
+TEST(PowerFastPath, Log2IsWithinItsBound) {
+  EXPECT_EQ(power_internal::FastLog2(1.0f), 0.0);
+  std::vector<float> bases = AdversarialBases();
+  std::mt19937 rng(2718u);
+  for (int i = 0; i < 100000; ++i)
+    bases.push_back(std::bit_cast<float>(1 + static_cast<std::uint32_t>(rng() % 0x7f7fffffu)));
+  Worst<float> worst;
+  for (const float x : bases) {
+    if (x == 1.0f) continue;
+    const double l = power_internal::FastLog2(x);
+    worst.See(RelativeErrorOfLog2(l, static_cast<double>(x)), x);
+  }
+  EXPECT_LE(worst.error, power_internal::kLog2Error) << "x = " << worst.at;
+  std::printf("largest error of log2: %a at x = %a\n", worst.error, static_cast<double>(worst.at));
+}
+
+// x^y within its bound where the error is largest: |y log2 x| next to the
+// fast path's end (152), where log2 x's error weighs most, on the bases
+// above; and 2^y alone at the largest reduced arguments (y = (n + 1/2) /
+// 128), besides random arguments.
+TEST(PowerFastPath, PowerIsWithinItsBound) {
+  struct Arguments {
+    float x, y;
+  };
+  std::vector<Arguments> arguments;
+  const std::vector<float> bases = AdversarialBases();
+  for (const float x : bases) {
+    if (x == 1.0f) continue;
+    const double l = std::log2(static_cast<double>(x));
+    for (const double t : {151.9, -151.9, 150.0, -150.0, 127.4, -125.4, 64.0, 0.1})
+      arguments.push_back({x, static_cast<float>(t / l)});
+  }
+  for (int n = -151 * 128; n < 151 * 128; n += 7)
+    arguments.push_back({2.0f, static_cast<float>((n + 0.5) / 128)});
+  std::mt19937 rng(3141u);
+  std::uniform_real_distribution<double> anyT(-151.9, 151.9);
+  for (int i = 0; i < 50000; ++i) {
+    const float x = std::bit_cast<float>(1 + static_cast<std::uint32_t>(rng() % 0x7f7fffffu));
+    if (x == 1.0f) continue;
+    arguments.push_back({x, static_cast<float>(anyT(rng) / std::log2(static_cast<double>(x)))});
+  }
+  Worst<Arguments> worst;
+  int checked = 0;
+  for (const Arguments& a : arguments) {
+    // The y rounded to a float may take |t| past the end.
+    if (!(std::fabs(static_cast<double>(a.y) * std::log2(static_cast<double>(a.x))) < 151.99))
+      continue;
+    const double v = power_internal::FastPowerValue(a.x, a.y);
+    worst.See(RelativeErrorOfPower(v, a.x, a.y), a);
+    ++checked;
+  }
+  EXPECT_GT(checked, 150000);
+  EXPECT_LE(worst.error, power_internal::kFastPowerError) << worst.at.x << " ^ " << worst.at.y;
+  std::printf("largest error of x^y: %a at %a ^ %a\n", worst.error, static_cast<double>(worst.at.x),
+              static_cast<double>(worst.at.y));
 }
 
 }  // namespace

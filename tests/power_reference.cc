@@ -18,8 +18,12 @@ class Mpfr {
   Mpfr() {
     mpfr_inits2(24, x_, y_, r_, static_cast<mpfr_ptr>(nullptr));
     mpfr_init2(wide_, 4096);
+    mpfr_inits2(256, exact_, error_, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(double_, 53);
   }
-  ~Mpfr() { mpfr_clears(x_, y_, r_, wide_, static_cast<mpfr_ptr>(nullptr)); }
+  ~Mpfr() {
+    mpfr_clears(x_, y_, r_, wide_, exact_, error_, double_, static_cast<mpfr_ptr>(nullptr));
+  }
   Mpfr(const Mpfr&) = delete;
   Mpfr& operator=(const Mpfr&) = delete;
 
@@ -37,6 +41,31 @@ class Mpfr {
     return result;
   }
 
+  double Log2(double r) {
+    mpfr_set_d(exact_, r, MPFR_RNDN);
+    mpfr_log2(double_, exact_, MPFR_RNDN);
+    return mpfr_get_d(double_, MPFR_RNDN);
+  }
+
+  double Exp2(double t) {
+    mpfr_set_d(exact_, t, MPFR_RNDN);
+    mpfr_exp2(double_, exact_, MPFR_RNDN);
+    return mpfr_get_d(double_, MPFR_RNDN);
+  }
+
+  double ErrorOfLog2(double a, double x) {
+    mpfr_set_d(error_, x, MPFR_RNDN);
+    mpfr_log2(exact_, error_, MPFR_RNDN);
+    return RelativeError(a);
+  }
+
+  double ErrorOfPower(double a, float x, float y) {
+    mpfr_set_flt(x_, x, MPFR_RNDN);
+    mpfr_set_flt(y_, y, MPFR_RNDN);
+    mpfr_pow(exact_, x_, y_, MPFR_RNDN);
+    return RelativeError(a);
+  }
+
   int Compare(float x, float y, double m) {
     mpfr_set_flt(x_, x, MPFR_RNDN);
     mpfr_set_flt(y_, y, MPFR_RNDN);
@@ -47,7 +76,18 @@ class Mpfr {
   }
 
  private:
+  // |a / exact_ - 1|, rounded up.
+  double RelativeError(double a) {
+    mpfr_set_d(error_, a, MPFR_RNDN);
+    mpfr_div(error_, error_, exact_, MPFR_RNDN);
+    mpfr_sub_ui(error_, error_, 1, MPFR_RNDN);
+    mpfr_abs(error_, error_, MPFR_RNDN);
+    return mpfr_get_d(error_, MPFR_RNDU);
+  }
+
   mpfr_t x_, y_, r_, wide_;
+  mpfr_t exact_, error_;  // 256 bits
+  mpfr_t double_;
 };
 
 Mpfr& Instance() {
@@ -60,6 +100,14 @@ Mpfr& Instance() {
 float ReferencePower(float x, float y) { return Instance().Power(x, y); }
 
 int ReferenceCompare(float x, float y, double m) { return Instance().Compare(x, y, m); }
+
+double ReferenceLog2(double r) { return Instance().Log2(r); }
+
+double ReferenceExp2(double t) { return Instance().Exp2(t); }
+
+double RelativeErrorOfLog2(double a, double x) { return Instance().ErrorOfLog2(a, x); }
+
+double RelativeErrorOfPower(double a, float x, float y) { return Instance().ErrorOfPower(a, x, y); }
 
 std::vector<float> ReachableTemperatures(bool everyText) {
   // One decimal, with or without the point, reads as n / 10; from 220.0 on

@@ -14,6 +14,15 @@ float ReferencePower(float x, float y);
 // tell (no test argument comes so near).
 int ReferenceCompare(float x, float y, double m);
 
+// log2 r and 2^t correctly rounded to double.
+double ReferenceLog2(double r);
+double ReferenceExp2(double t);
+
+// The relative error |a / v - 1| of an approximation a of v = log2 x (x > 0,
+// x != 1) or v = x^y, from 256-bit arithmetic, rounded up.
+double RelativeErrorOfLog2(double a, double x);
+double RelativeErrorOfPower(double a, float x, float y);
+
 // Every positive temperature in °C that a five-column field of one decimal
 // (typed with or without its point) gives once read and, for a record in
 // degrees F, converted by the climate reader; each float once, ascending.
