@@ -19,6 +19,7 @@
 #include "batch/report.h"
 #include "batch/writers.h"
 #include "cli/usage.h"
+#include "plots/station_map.h"
 #include "plots/svg_calendar.h"
 
 #ifndef SMR_VERSION
@@ -267,6 +268,8 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     if (page) {
       output.pageRows =
           PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile), shown);
+      if (auto mapped = plots::MapStationOf(result, station.sequence + 1, shown))
+        output.mapStations.push_back(std::move(*mapped));
     }
     if (pictures) output.pictures.push_back({station.pictureFile, std::move(svg)});
     return output;
