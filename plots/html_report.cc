@@ -72,13 +72,13 @@ struct Column {
 };
 
 constexpr std::array<Column, 8> kStationColumns = {{
-    {Content::Name, "name", "Station", "", "", false, 150, true},
-    {Content::Code, "code", "Code", "", "the station id as the input gave it", false, 84, true},
+    {Content::Name, "name", "Station", "", "", false, 144, true},
+    {Content::Code, "code", "Code", "", "the station id as the input gave it", false, 96, true},
     {Content::Latitude, "latitude", "Latitude", "", "", true, 78},
     {Content::Longitude, "longitude", "Longitude", "", "empty where the input gives none", true,
      88},
     {Content::Years, "years", "Years", "", "the first and last year", true, 76},
-    {Content::Count, "count", "N", "", "the number of years simulated", true, 52},
+    {Content::Count, "count", "N", "", "the number of years simulated", true, 46},
     {Content::Moisture, "regime", "Moisture", "station moisture regime",
      "the station moisture regime", false, 92},
     {Content::Temperature, "temperature", "Temperature", "most frequent yearly temperature regime",

@@ -246,6 +246,11 @@ TEST(PageLayoutInBrowser, TableMapAndPicturesAreRightAtEveryWidth) {
       {"--quiet", "--plots", "pictures", "--html", "stations.html", "stations.csv"}, dir.path(),
       "");
   ASSERT_EQ(batch.exitStatus, 0) << batch.errors;
+  // The pictures of the accented names, spelt in ASCII.
+  for (const char* file :
+       {"Quinta_do_Vale_do_Guadiana_Evora.svg", "Osaka_Meteorological_Observatory.svg",
+        "Tromso.svg", "Niamey-Aeroport.svg"})
+    EXPECT_TRUE(dir.Exists(std::string("pictures/") + file)) << file;
   long placed = 0;
   std::string unplaced;
   for (const Climate& c : kClimates) {
