@@ -182,9 +182,14 @@ std::string HtmlPage::LinkTo(std::string_view pictureFile) const {
   return pictures_ == nullptr ? std::string() : linkPrefix_ + std::string(pictureFile);
 }
 
+bool HtmlPage::Write(std::string_view rows, const std::vector<plots::MapStation>& stations) {
+  for (const plots::MapStation& station : stations) map_.Add(station);
+  return file_.Write(rows);
+}
+
 bool HtmlPage::Finish(std::uint64_t stations) {
   const std::uint64_t embedded = std::min(stations, kEmbeddedPictures);
-  return file_.Write(plots::HtmlPageEnd(stations, embedded)) && file_.Finish();
+  return file_.Write(plots::HtmlPageEnd(stations, embedded, map_)) && file_.Finish();
 }
 
 std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,

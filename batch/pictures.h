@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/output_file.h"
 #include "plots/file_names.h"
+#include "plots/station_map.h"
 #include "plots/station_text.h"
 #include "smr/model.h"
 
@@ -75,7 +77,8 @@ class HtmlPage {
   // The link from the page to a file in the picture folder, as the page
   // holds it; empty without a picture folder. Valid once the page is open.
   std::string LinkTo(std::string_view pictureFile) const;
-  [[nodiscard]] bool Write(std::string_view rows) { return file_.Write(rows); }
+  // The rows of some stations, and the same stations for the map.
+  [[nodiscard]] bool Write(std::string_view rows, const std::vector<plots::MapStation>& stations);
   // The end of the page, with the counts of a run of `stations` stations.
   [[nodiscard]] bool Finish(std::uint64_t stations);
   smr::io::OutputFile& file() { return file_; }
@@ -85,6 +88,7 @@ class HtmlPage {
   smr::io::OutputFile file_;
   const PictureFolder* pictures_;
   std::string linkPrefix_;  // from the page's folder to the pictures' folder
+  plots::StationMap map_;
 };
 
 // The page rows of station `sequence` (from 0 in the run): its picture

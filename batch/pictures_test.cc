@@ -79,10 +79,11 @@ TEST(Pictures, PageEmbedsTheFirstPicturesAndLinksTheRest) {
   EXPECT_NE(page.find("embedded for the first " + std::to_string(kEmbeddedPictures) + " stations"),
             std::string::npos);
   EXPECT_EQ(count("<tr class=\"station\">"), kStations);
-  EXPECT_EQ(count("<svg "), kEmbeddedPictures);
+  EXPECT_EQ(count("<div class=\"svg\">\n<svg "), kEmbeddedPictures);
   EXPECT_EQ(count("<a href=\"pictures/"), kStations);
   // The last station: linked, without its picture.
-  const std::string last = page.substr(page.find("<tbody id=\"s" + std::to_string(kStations)));
+  const std::size_t lastAt = page.find("<tbody id=\"s" + std::to_string(kStations));
+  const std::string last = page.substr(lastAt, page.find("</tbody>", lastAt) - lastAt);
   const std::string name = "S" + std::to_string(kStations - 1);
   EXPECT_NE(last.find("<a href=\"pictures/" + name + ".svg\">" + name + "</a>"), std::string::npos);
   EXPECT_EQ(last.find("<svg "), std::string::npos);

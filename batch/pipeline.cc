@@ -41,6 +41,7 @@ void StationOutput::Append(StationOutput&& later) {
     for (Picture& picture : later.pictures) pictures.push_back(std::move(picture));
   }
   pageRows += later.pageRows;
+  for (plots::MapStation& station : later.mapStations) mapStations.push_back(std::move(station));
 }
 
 namespace {
@@ -166,7 +167,7 @@ PipelineStatus WriteOutput(const PipelineOutputs& outputs, StationOutput& output
       }
     }
   }
-  if (outputs.page != nullptr && !outputs.page->Write(output.pageRows)) {
+  if (outputs.page != nullptr && !outputs.page->Write(output.pageRows, output.mapStations)) {
     error = outputs.page->error();
     return PipelineStatus::OutputFailed;
   }

@@ -46,6 +46,7 @@ struct StationOutput {
   std::optional<std::string> reportFailure;
   std::vector<Picture> pictures;
   std::string pageRows;
+  std::vector<plots::MapStation> mapStations;  // the page's map: one per station with years
 
   std::string& Rows(OutputKind kind);
   // Adds the output of the stations that follow; nothing of the report

@@ -18,6 +18,7 @@
 #include "io/cpu_count.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
+#include "plots/station_map.h"
 #include "plots/svg_calendar.h"
 
 #ifndef SMR_VERSION
@@ -255,6 +256,8 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     if (page) {
       output.pageRows =
           PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile), shown);
+      if (auto mapped = plots::MapStationOf(result, station.sequence + 1, shown))
+        output.mapStations.push_back(std::move(*mapped));
     }
     if (pictures) output.pictures.push_back({station.pictureFile, std::move(svg)});
     return output;

@@ -17,8 +17,11 @@ std::uint32_t NameHash(std::string_view text);
 
 class FileNamer {
  public:
-  // "STEM.svg": the stem holds only A-Z a-z 0-9 . _ -, every run of other
-  // bytes (blanks, slashes, control and non-ASCII bytes) becomes one "_",
+  // "STEM.svg": the letters of the Latin-1 Supplement and Latin Extended-A
+  // are first spelt in ASCII ("Évora" Evora, "Ōsaka" Osaka, "Łódź" Lodz,
+  // "Straße" Strasse) and combining accents dropped; then the stem holds
+  // only A-Z a-z 0-9 . _ -, every run of other bytes (blanks, slashes,
+  // control bytes, other scripts and signs) becomes one "_",
   // leading and trailing "." "_" "-" are dropped (so never "." or "..", never
   // hidden, never read as an option); "station" when nothing is left. A stem
   // longer than 100 bytes is cut to 100 (and trimmed again), and then takes

@@ -34,7 +34,7 @@ TEST(FileNamer, MakesSafeNames) {
       {".hidden", "hidden.svg"},
       {"-rf", "rf.svg"},
       {"name.", "name.svg"},
-      {"Z\xC3\xBCrich", "Z_rich.svg"},  // both bytes of the letter: one "_"
+      {"Z\xCE\xB1rich", "Z_rich.svg"},  // both bytes of a Greek letter: one "_"
       {"a . b", "a_._b.svg"},
       {std::string(80, 'x'), std::string(80, 'x') + ".svg"},
       {std::string(100, 'x'), std::string(100, 'x') + ".svg"},
@@ -46,6 +46,54 @@ TEST(FileNamer, MakesSafeNames) {
     FileNamer namer;
     EXPECT_EQ(namer.NameFor(c.station), c.expected) << c.station;
   }
+}
+
+TEST(FileNamer, SpellsLatinLettersInAscii) {
+  struct Case {
+    const char* station;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"Évora", "Evora.svg"},
+      {"Ōsaka", "Osaka.svg"},
+      {"Zürich", "Zurich.svg"},
+      {"Łódź", "Lodz.svg"},
+      {"Straße", "Strasse.svg"},
+      {"Ærøskøbing", "AEroskobing.svg"},
+      {"Þingvellir", "Thingvellir.svg"},
+      {"İzmir", "Izmir.svg"},
+      {"Œuvre", "OEuvre.svg"},
+      {"São Tomé", "Sao_Tome.svg"},
+      {"ÿ", "y.svg"},
+      {"E\xCC\x81vora", "Evora.svg"},  // a combining accent after its letter
+      {"5 × 3", "5_3.svg"},            // a sign of the block, not a letter
+      {"Москва", "station.svg"},       // other scripts: today's rule
+      {"東京 Tokyo", "Tokyo.svg"},
+      {"a\xC6\x80"
+       "b",
+       "a_b.svg"},  // U+0180, past Latin Extended-A
+      {"A\xCD\xB0"
+       "B",
+       "A_B.svg"},            // U+0370, past the combining accents
+      {"\xC3x", "x.svg"},     // a lead byte without its second byte
+      {"\xC3\x89", "E.svg"},  // É, the last bytes of the name
+  };
+  for (const Case& c : kCases) {
+    FileNamer namer;
+    EXPECT_EQ(namer.NameFor(c.station), c.expected) << c.station;
+  }
+}
+
+TEST(FileNamer, LatinNamesAlikeInAsciiStayApart) {
+  // The first keeps the plain name, a later one takes the hash of its own
+  // bytes, as any two names alike do.
+  FileNamer namer;
+  EXPECT_EQ(namer.NameFor("Evora"), "Evora.svg");
+  EXPECT_EQ(namer.NameFor("Évora"), "Evora-cc61e12f.svg");
+  EXPECT_EQ(namer.NameFor("E\xCC\x81vora"), "Evora-fc7baea1.svg");
+  FileNamer other;
+  EXPECT_EQ(other.NameFor("Évora"), "Evora.svg");
+  EXPECT_EQ(other.NameFor("Evora"), "Evora-84f71d7a.svg");
 }
 
 TEST(FileNamer, HashIsFnv1a) {

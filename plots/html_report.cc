@@ -1,16 +1,17 @@
 #include "plots/html_report.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "plots/escape.h"
+#include "plots/regime_colours.h"
 #include "plots/station_text.h"
 #include "plots/svg_calendar.h"
 
 namespace plots {
 namespace {
 
-constexpr int kColumns = 7 + 14;
 constexpr std::string_view kTitle = "Soil moisture regimes";
 
 // The legend of the condition columns: what each condition says of one
@@ -34,32 +35,133 @@ constexpr std::array<std::string_view, 14> kConditionLegend = {
     "the soil is above 5 °C and above 8 °C on some days",
     "the temperature regime is neither pergelic nor cryic",
 };
+constexpr std::array<std::string_view, 14> kConditionNumbers = {
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"};
+constexpr std::array<std::string_view, 14> kConditionKeys = {
+    "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10", "c11", "c12", "c13", "c14"};
+
+// What a column of the station table shows.
+enum class Content : std::uint8_t {
+  Name,
+  Code,
+  Latitude,
+  Longitude,
+  Years,
+  Count,
+  Moisture,
+  Temperature,
+  Condition,
+};
+
+// One column of the station table. The heads, the rows, the grid's tracks
+// and the legend are all made from the one list below, so that no row can
+// have more cells than the grid has tracks.
+struct Column {
+  Content content = Content::Name;
+  std::string_view key;      // data-key, for "#sort=KEY"
+  std::string_view heading;  // the head's text
+  std::string_view title;    // the head's tooltip; empty for none
+  std::string_view legend;   // the column's entry in the legend; empty for none
+  bool numeric = false;      // sorted by the cells' data-v
+  // The track, in pixels at the table's 12 px DejaVu Sans: room for the
+  // widest text the column shows in practice (bold where frequent) and for
+  // the head with its sort arrow.
+  int width = 0;
+  bool wraps = false;  // names and ids of any length wrap inside the track
+  int condition = 0;   // 1 to 14 for a condition column
+};
+
+constexpr std::array<Column, 8> kStationColumns = {{
+    {Content::Name, "name", "Station", "", "", false, 144, true},
+    {Content::Code, "code", "Code", "", "the station id as the input gave it", false, 96, true},
+    {Content::Latitude, "latitude", "Latitude", "", "", true, 78},
+    {Content::Longitude, "longitude", "Longitude", "", "empty where the input gives none", true,
+     88},
+    {Content::Years, "years", "Years", "", "the first and last year", true, 76},
+    {Content::Count, "count", "N", "", "the number of years simulated", true, 46},
+    {Content::Moisture, "regime", "Moisture", "station moisture regime",
+     "the station moisture regime", false, 92},
+    {Content::Temperature, "temperature", "Temperature", "most frequent yearly temperature regime",
+     "the temperature regime of most years (a tie: the earliest year's)", false, 128},
+}};
+
+constexpr std::array<Column, kStationColumns.size() + 14> kColumns = [] {
+  std::array<Column, kStationColumns.size() + 14> columns{};
+  for (std::size_t i = 0; i < kStationColumns.size(); ++i) columns[i] = kStationColumns[i];
+  for (std::size_t c = 0; c < 14; ++c) {
+    columns[kStationColumns.size() + c] = {Content::Condition,
+                                           kConditionKeys[c],
+                                           kConditionNumbers[c],
+                                           "",
+                                           kConditionLegend[c],
+                                           true,
+                                           43,
+                                           false,
+                                           static_cast<int>(c) + 1};
+  }
+  return columns;
+}();
+static_assert(kColumns.size() == 22 && kColumns[8].condition == 1 && kColumns[21].condition == 14);
 
 // The table is laid out as a grid of fixed columns, one block per station,
 // rather than by the table algorithm: with content-visibility the browser
 // then lays out only the stations in view, which keeps a page of ten
-// thousand stations quick to open and to sort.
+// thousand stations quick to open and to sort. The tracks are fixed for the
+// same reason: each row is a grid of its own, and only tracks that do not
+// depend on a row's content keep every row under the heads. The map comes
+// after the table in the page (it is made once every station is known) but
+// is shown above it.
 constexpr std::string_view kStyle = R"(
-body{font-family:system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans",sans-serif;
-  margin:1.5em;color:#222}
+body{font-family:"DejaVu Sans",system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;
+  margin:1em;color:#222;display:flex;flex-direction:column;align-items:flex-start}
 h1{font-size:1.4em;margin:0 0 .3em}
+h2{font-size:1.1em;margin:.6em 0 .3em}
 p{margin:.3em 0;max-width:75em}
+#map{order:1;max-width:100%}
+#map svg{display:block;max-width:100%;height:auto}
+#unplaced{margin:.3em 0;padding-left:1.4em;max-width:75em}
+#stations,#counts{order:2}
 #stations{display:block;width:max-content;font-size:12px;margin-top:1em}
 #stations thead,#stations tbody{display:block}
 #stations thead{position:sticky;top:0;z-index:1;background:#e8e8e8}
 #stations tbody{content-visibility:auto;contain-intrinsic-size:auto 21px;
   border-bottom:1px solid #ddd}
-#stations tr{display:grid;grid-template-columns:140px 76px 76px 34px 72px 100px repeat(14,48px)}
 #stations tr.picture td{grid-column:1/-1}
-th{cursor:pointer;user-select:none;padding:3px 4px;border-bottom:2px solid #999;white-space:nowrap}
+th{cursor:pointer;user-select:none;padding:3px 2px;border-bottom:2px solid #999;white-space:nowrap}
 th[aria-sort=ascending]::after{content:" \25B2"}
 th[aria-sort=descending]::after{content:" \25BC"}
-td{padding:2px 4px;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
+td{padding:2px 4px;white-space:nowrap}
 td.n{text-align:right;font-variant-numeric:tabular-nums}
 td.f{font-weight:bold;background:#f0f0f0}
+.sw{display:inline-block;width:9px;height:9px;margin-right:4px;border:1px solid #555;
+  box-sizing:border-box}
 details summary{cursor:pointer;color:#245;font-size:12px}
 details .svg{overflow-x:auto;padding:.4em 0}
 )";
+
+// The grid's tracks, one per column, and the cells that wrap or that sit
+// closer to their neighbours (the narrow condition columns).
+std::string GridStyle() {
+  std::string tracks, cells;
+  for (std::size_t i = 0; i < kColumns.size(); ++i) {
+    const Column& column = kColumns[i];
+    tracks += (tracks.empty() ? "" : " ") + std::to_string(column.width) + "px";
+    const std::string cell = "#stations tr.station td:nth-child(" + std::to_string(i + 1) + ")";
+    if (column.wraps) cells += cell + "{white-space:normal;overflow-wrap:anywhere}\n";
+    if (column.content == Content::Condition) cells += cell + "{padding:2px}\n";
+  }
+  return "#stations tr{display:grid;grid-template-columns:" + tracks + "}\n" + cells;
+}
+
+// A swatch class per moisture regime, in the colours of the map.
+std::string RegimeStyle() {
+  std::string out;
+  for (const smr::MoistureRegime regime : kMoistureRegimes) {
+    out += ".r" + std::to_string(static_cast<int>(regime)) +
+           "{background:" + std::string(RegimeColour(regime)) + "}\n";
+  }
+  return out;
+}
 
 // Sorts the station groups (one <tbody> each) by a column: numerically by
 // the cells' data-v values, or by their text. Keys are read once, and the
@@ -73,8 +175,9 @@ constexpr std::string_view kScript = R"(
     var numeric = heads[i].getAttribute("data-type") === "number";
     var keyed = Array.prototype.map.call(table.tBodies, function (group) {
       var cell = group.rows[0].cells[i];
+      var value = cell.getAttribute("data-v");  // "": no value, sorted first
       return {group: group,
-              key: numeric ? parseFloat(cell.getAttribute("data-v")) : cell.textContent};
+              key: numeric ? (value === "" ? -Infinity : parseFloat(value)) : cell.textContent};
     });
     keyed.sort(function (a, b) {
       var order = numeric ? (a.key < b.key ? -1 : a.key > b.key ? 1 : 0)
@@ -155,13 +258,55 @@ void NumberCell(std::string& out, double sortValue, std::string_view text, bool 
          Decimal(sortValue, 4) + "\">" + EscapeMarkup(text) + "</td>";
 }
 
+// A coordinate as the table shows it: as given, cut to four decimals (about
+// 10 m) when it has more, such as the 38.083333333333336 of 38°05′; the
+// cell's title then holds the value as given.
+void CoordinateCell(std::string& out, double value, bool latitude) {
+  const std::string given = latitude ? DecimalLatitudeText(value) : DecimalLongitudeText(value);
+  std::string shown = Decimal(value < 0.0 ? -value : value, 4);
+  while (shown.find('.') != std::string::npos && (shown.back() == '0' || shown.back() == '.'))
+    shown.pop_back();
+  const bool zero = shown == "0";
+  shown +=
+      std::string("° ") + (value < 0.0 && !zero ? (latitude ? "S" : "W") : (latitude ? "N" : "E"));
+  out += "<td class=\"n\" data-v=\"" + Decimal(value, 4) + "\"";
+  if (shown != given) out += " title=\"" + EscapeMarkup(given) + "\"";
+  out += ">" + EscapeMarkup(shown) + "</td>";
+}
+
+std::string ColumnHeads() {
+  std::string out = "<tr>";
+  for (const Column& column : kColumns) {
+    out += "<th data-key=\"" + std::string(column.key) + "\" data-type=\"" +
+           (column.numeric ? "number" : "text") + "\"";
+    if (column.content == Content::Condition) {
+      out += " title=\"condition " + std::string(column.heading) + ": percent of years\"";
+    } else if (!column.title.empty()) {
+      out += " title=\"" + EscapeMarkup(column.title) + "\"";
+    }
+    out += ">" + EscapeMarkup(column.heading) + "</th>";
+  }
+  return out + "</tr>";
+}
+
+std::string ColumnLegend() {
+  std::string out = "<dl>";
+  for (const Column& column : kColumns) {
+    if (column.legend.empty()) continue;
+    out +=
+        "<dt>" + EscapeMarkup(column.heading) + "</dt><dd>" + EscapeMarkup(column.legend) + "</dd>";
+  }
+  return out + "</dl>";
+}
+
 }  // namespace
 
 std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embeddedLimit) {
   const std::string title(kTitle);
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>" + title + "</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n";
+  out += "<title>" + title + "</title>\n<style>" + std::string(kStyle) + GridStyle() +
+         RegimeStyle() + "</style>\n</head>\n";
   out += "<body>\n<h1>" + title + "</h1>\n";
   out += "<p id=\"constants\">Model constants: water holding capacity WTC " + Real(constants.wtc) +
          " mm · soil temperature correction FC " + Real(constants.fc) +
@@ -171,41 +316,14 @@ std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embed
       "the percentage of a station's years in which each of the fourteen diagnostic "
       "conditions held; bold marks a frequent condition. A station with a single year has "
       "no frequencies and keeps that year's moisture regime.</p>\n";
-  out +=
-      "<details id=\"legend\"><summary>Columns</summary><dl>"
-      "<dt>Code</dt><dd>the station id as the input gave it</dd>"
-      "<dt>Years</dt><dd>the first and last year</dd>"
-      "<dt>N</dt><dd>the number of years simulated</dd>"
-      "<dt>Moisture</dt><dd>the station moisture regime</dd>"
-      "<dt>Temperature</dt><dd>the temperature regime of most years (a tie: the earliest "
-      "year's)</dd>";
-  for (std::size_t c = 0; c < kConditionLegend.size(); ++c) {
-    out +=
-        "<dt>" + std::to_string(c + 1) + "</dt><dd>" + EscapeMarkup(kConditionLegend[c]) + "</dd>";
-  }
-  out +=
-      "</dl><p>A condition is frequent when it holds in 50 % of the years or more (conditions 3 "
-      "and 4: 60 %).</p></details>\n";
+  out += "<details id=\"legend\"><summary>Columns</summary>" + ColumnLegend() +
+         "<p>A condition is frequent when it holds in 50 % of the years or more (conditions 3 "
+         "and 4: 60 %).</p></details>\n";
   out += "<p id=\"pictures\">Calendar pictures are embedded for the first " +
          std::to_string(embeddedLimit) +
          " stations (open “calendar” under a station); later stations "
          "link to their picture file where the run wrote one.</p>\n";
-  out +=
-      "<table id=\"stations\">\n<thead><tr>"
-      "<th data-key=\"name\" data-type=\"text\">Station</th>"
-      "<th data-key=\"code\" data-type=\"text\">Code</th>"
-      "<th data-key=\"latitude\" data-type=\"number\">Latitude</th>"
-      "<th data-key=\"years\" data-type=\"number\">Years</th>"
-      "<th data-key=\"count\" data-type=\"number\">N</th>"
-      "<th data-key=\"regime\" data-type=\"text\" title=\"station moisture regime\">Moisture</th>"
-      "<th data-key=\"temperature\" data-type=\"text\" title=\"most frequent yearly "
-      "temperature regime\">Temperature</th>";
-  for (int c = 1; c <= 14; ++c) {
-    const std::string n = std::to_string(c);
-    out += "<th data-key=\"c" + n + "\" data-type=\"number\" title=\"condition " + n +
-           ": percent of years\">" + n + "</th>";
-  }
-  out += "</tr></thead>\n";
+  out += "<table id=\"stations\">\n<thead>" + ColumnHeads() + "</thead>\n";
   return out;
 }
 
@@ -215,45 +333,79 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
   // The whole name as the input gave it: a CSV name may run past the
   // record's 16 columns.
   const std::string name = PictureNameText(station, facts);
+  const smr::StationYear* first = station.years.empty() ? nullptr : &station.years.front().record;
   std::string out = "<tbody id=\"s" + std::to_string(index) + "\"><tr class=\"station\">";
-  if (svgHref.empty()) {
-    Cell(out, name);
-  } else {
-    out += "<td><a href=\"" + HrefEscape(svgHref) + "\">" + EscapeMarkup(name) + "</a></td>";
-  }
-  Cell(out, facts != nullptr ? facts->code : StationCodeText(station));
-  if (station.years.empty()) {
-    NumberCell(out, 0.0, "");
-    NumberCell(out, 0.0, "");
-  } else {
-    const smr::StationYear& first = station.years.front().record;
-    if (facts != nullptr) {
-      NumberCell(out, facts->latitude, DecimalLatitudeText(facts->latitude));
-    } else {
-      NumberCell(out, SignedLatitude(first), LatitudeText(first));
-    }
-    const std::string years =
-        station.years.size() == 1
-            ? std::to_string(first.year)
-            : std::to_string(first.year) + "–" + std::to_string(station.years.back().record.year);
-    NumberCell(out, first.year, years);
-  }
-  const double count = static_cast<double>(station.years.size());
-  NumberCell(out, count, std::to_string(station.years.size()));
-  Cell(out, StationRegimeText(station));
-  Cell(out, MostFrequentTemperatureRegime(station));
-  for (std::size_t c = 0; c < 14; ++c) {
-    if (station.years.size() < 2) {
-      NumberCell(out, -1.0, "");
-    } else {
-      const double f = station.conditionFrequencies[c];
-      NumberCell(out, f, Decimal(f, 1), station.frequentConditions[c]);
+  for (const Column& column : kColumns) {
+    switch (column.content) {
+      case Content::Name:
+        if (svgHref.empty()) {
+          Cell(out, name);
+        } else {
+          out += "<td><a href=\"" + HrefEscape(svgHref) + "\">" + EscapeMarkup(name) + "</a></td>";
+        }
+        break;
+      case Content::Code:
+        Cell(out, facts != nullptr ? facts->code : StationCodeText(station));
+        break;
+      case Content::Latitude:
+        if (first == nullptr) {
+          NumberCell(out, 0.0, "");
+        } else if (facts != nullptr) {
+          CoordinateCell(out, facts->latitude, true);
+        } else {
+          NumberCell(out, SignedLatitude(*first), LatitudeText(*first));
+        }
+        break;
+      case Content::Longitude:
+        if (facts != nullptr && facts->longitude && first != nullptr) {
+          CoordinateCell(out, *facts->longitude, false);
+        } else {
+          out += "<td class=\"n\" data-v=\"\"></td>";  // sorts before every longitude
+        }
+        break;
+      case Content::Years:
+        if (first == nullptr) {
+          NumberCell(out, 0.0, "");
+        } else {
+          const std::string years = station.years.size() == 1
+                                        ? std::to_string(first->year)
+                                        : std::to_string(first->year) + "–" +
+                                              std::to_string(station.years.back().record.year);
+          NumberCell(out, first->year, years);
+        }
+        break;
+      case Content::Count:
+        NumberCell(out, static_cast<double>(station.years.size()),
+                   std::to_string(station.years.size()));
+        break;
+      case Content::Moisture:
+        if (first == nullptr) {
+          Cell(out, "");
+        } else {
+          out += "<td><span class=\"sw r" +
+                 std::to_string(static_cast<int>(station.stationRegime)) + "\"></span>" +
+                 EscapeMarkup(StationRegimeText(station)) + "</td>";
+        }
+        break;
+      case Content::Temperature:
+        Cell(out, MostFrequentTemperatureRegime(station));
+        break;
+      case Content::Condition: {
+        const auto c = static_cast<std::size_t>(column.condition - 1);
+        if (station.years.size() < 2) {
+          NumberCell(out, -1.0, "");
+        } else {
+          const double f = station.conditionFrequencies[c];
+          NumberCell(out, f, Decimal(f, 1), station.frequentConditions[c]);
+        }
+        break;
+      }
     }
   }
   out += "</tr>\n";
   if (embed) {
     const std::string drawn = svg.empty() ? StationSvg(station, facts) : std::string();
-    out += "<tr class=\"picture\"><td colspan=\"" + std::to_string(kColumns) +
+    out += "<tr class=\"picture\"><td colspan=\"" + std::to_string(kColumns.size()) +
            "\"><details><summary>calendar of " + EscapeMarkup(name) +
            "</summary><div class=\"svg\">\n";
     out += WithoutXmlDeclaration(svg.empty() ? std::string_view(drawn) : svg);
@@ -263,10 +415,11 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
   return out;
 }
 
-std::string HtmlPageEnd(std::size_t stations, std::size_t embedded) {
+std::string HtmlPageEnd(std::size_t stations, std::size_t embedded, const StationMap& map) {
   std::string out = "</table>\n<p id=\"counts\">" + std::to_string(stations) +
                     (stations == 1 ? " station" : " stations") + ", " + std::to_string(embedded) +
                     " with the picture in this page.</p>\n";
+  out += map.Html();
   out += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   return out;
 }

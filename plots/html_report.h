@@ -1,6 +1,7 @@
 // A run's results as one self-contained HTML page: the model constants, a
-// sortable table with one row per station, and the stations' pictures, with
-// nothing fetched from elsewhere (inline style and script only).
+// sortable table with one row per station, the stations' pictures and a map
+// of them, with nothing fetched from elsewhere (inline style and script
+// only).
 //
 // The page is made of pieces that the caller writes out one after another:
 // the head, the rows of each station, the end. No piece needs the others, so
@@ -9,13 +10,15 @@
 // usable in a browser, only the first stations carry their picture (inside a
 // closed <details>, which the browser lays out only when opened); later
 // stations link to their picture file when the caller wrote one. The page
-// says so above the table.
+// says so above the table. The map is written with the end, once every
+// station is known, and shown above the table.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "plots/station_map.h"
 #include "plots/station_text.h"
 #include "smr/model.h"
 
@@ -30,19 +33,21 @@ namespace plots {
 // picture. `svg`: the picture as StationSvg made it, or empty to have it drawn
 // here when it is embedded. `svgHref`: the picture file relative to the page,
 // linked from the station's name; empty for none. `facts`: the whole name,
-// the whole id, shown after the name, and the latitude as given; null: the
-// first record's.
+// the whole id, shown after the name, and the coordinates as given (cut to
+// four decimals, the whole value in the cell's title); null: the first
+// record's name, id and latitude, and no longitude.
 [[nodiscard]] std::string HtmlStationRows(const smr::StationResult& station, std::size_t index,
                                           bool embed, std::string_view svg = {},
                                           std::string_view svgHref = {},
                                           const StationFacts* facts = nullptr);
 
 // The end of the table, the counts (`stations` in all, `embedded` of them
-// with their picture), and the script that sorts the table: a click on a
-// column head sorts by it (again: the other way round), as does a page
-// address ending in "#sort=KEY" or "#sort=-KEY" (descending), KEY being a
-// column's data-key. Once it has run the table carries data-sortable="ready"
-// and data-rows (the number of stations it found).
-[[nodiscard]] std::string HtmlPageEnd(std::size_t stations, std::size_t embedded);
+// with their picture), the map of the stations and the script that sorts the
+// table: a click on a column head sorts by it (again: the other way round),
+// as does a page address ending in "#sort=KEY" or "#sort=-KEY" (descending),
+// KEY being a column's data-key. Once it has run the table carries
+// data-sortable="ready" and data-rows (the number of stations it found).
+[[nodiscard]] std::string HtmlPageEnd(std::size_t stations, std::size_t embedded,
+                                      const StationMap& map);
 
 }  // namespace plots

@@ -22,7 +22,7 @@ TEST(HtmlReport, EscapesHostileStationTexts) {
   std::string page = HtmlPageHead(smr::ModelConstants{}, 200);
   smr::StationResult station = ExampleStation("<script>&\"'", 2, 1970);
   const std::string piece = HtmlStationRows(station, 1, true, {}, "x\"><script>.svg");
-  page += piece + HtmlPageEnd(1, 1);
+  page += piece + HtmlPageEnd(1, 1, StationMap{});
   EXPECT_NE(piece.find(">&lt;script&gt;&amp;&quot;&#39;</a></td>"), std::string::npos);
   EXPECT_NE(piece.find("href=\"x%22%3E%3Cscript%3E.svg\""), std::string::npos);
   EXPECT_EQ(Count(page, "<script"), 1u) << "only the page's own script";
@@ -58,7 +58,7 @@ TEST(HtmlReport, HeadGivesTheConstantsAndThePictureLimit) {
   EXPECT_NE(head.find("FC 1.5 °C"), std::string::npos);
   EXPECT_NE(head.find("FCD 1<"), std::string::npos);
   EXPECT_NE(head.find("embedded for the first 2 stations"), std::string::npos);
-  EXPECT_EQ(Count(head, "<th data-key="), 21u) << "seven columns and fourteen conditions";
+  EXPECT_EQ(Count(head, "<th data-key="), 22u) << "eight columns and fourteen conditions";
   // The legend names N and every condition column.
   EXPECT_NE(head.find("<dt>N</dt><dd>the number of years simulated</dd>"), std::string::npos);
   for (int c = 1; c <= 14; ++c) {
@@ -111,7 +111,7 @@ TEST(HtmlReport, EndGivesTheCountsAndTheScript) {
       {0, 0, "0 stations, 0 with the picture in this page."},
   };
   for (const Case& c : kCases) {
-    const std::string tail = HtmlPageEnd(c.stations, c.embedded);
+    const std::string tail = HtmlPageEnd(c.stations, c.embedded, StationMap{});
     EXPECT_TRUE(tail.starts_with("</table>\n")) << c.expected;
     EXPECT_NE(tail.find(c.expected), std::string::npos) << c.expected;
     EXPECT_EQ(Count(tail, "<script>"), 1u) << c.expected;
@@ -135,9 +135,10 @@ TEST(HtmlReport, StationRowCells) {
   const std::string row = HtmlStationRows(station, 1, true);
   const std::string expected =
       "<tr class=\"station\"><td>ROW</td><td>EX01</td>"
-      "<td class=\"n\" data-v=\"-38.7500\">38°45′ S</td>"
+      "<td class=\"n\" data-v=\"-38.7500\">38°45′ S</td><td class=\"n\" data-v=\"\"></td>"
       "<td class=\"n\" data-v=\"1961.0000\">1961–1964</td>"
-      "<td class=\"n\" data-v=\"4.0000\">4</td><td>XERIC</td><td>ISO " +
+      "<td class=\"n\" data-v=\"4.0000\">4</td><td><span class=\"sw r2\"></span>XERIC</td>"
+      "<td>ISO " +
       std::string(smr::RegimeName(kind)) +
       "</td>"
       "<td class=\"n f\" data-v=\"50.0000\">50.0</td><td class=\"n\" data-v=\"25.0000\">25.0</td>";

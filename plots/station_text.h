@@ -4,13 +4,37 @@
 // decimals. The texts returned are plain (not yet escaped).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "smr/codes.h"
 #include "smr/model.h"
 
 namespace plots {
+
+// Every moisture regime, in the model's order.
+inline constexpr std::array<smr::MoistureRegime, 6> kMoistureRegimes = {
+    smr::MoistureRegime::Aridic, smr::MoistureRegime::Xeric,   smr::MoistureRegime::Ustic,
+    smr::MoistureRegime::Udic,   smr::MoistureRegime::Perudic, smr::MoistureRegime::Undefined};
+static_assert(kMoistureRegimes.size() + 1 == smr::kMoistureCodeCount);
+
+// Every temperature regime a year can be given: the six classes, then the
+// iso variants of frigid to hyperthermic.
+inline constexpr std::array<smr::TemperatureRegime, 10> kTemperatureRegimes = {{
+    {smr::TemperatureClass::Pergelic, false},
+    {smr::TemperatureClass::Cryic, false},
+    {smr::TemperatureClass::Frigid, false},
+    {smr::TemperatureClass::Mesic, false},
+    {smr::TemperatureClass::Thermic, false},
+    {smr::TemperatureClass::Hyperthermic, false},
+    {smr::TemperatureClass::Frigid, true},
+    {smr::TemperatureClass::Mesic, true},
+    {smr::TemperatureClass::Thermic, true},
+    {smr::TemperatureClass::Hyperthermic, true},
+}};
+static_assert(kTemperatureRegimes.size() + 1 == smr::kTemperatureRegimeCodeCount);
 
 // What the pictures and the page show of a station beyond its records: the
 // whole id and the coordinates as given, in signed decimal degrees, and the

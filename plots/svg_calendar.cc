@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "plots/escape.h"
 #include "plots/station_text.h"
+#include "plots/text_metrics.h"
 
 namespace plots {
 namespace {
@@ -27,16 +30,57 @@ constexpr std::string_view kFont = "DejaVu Sans, Verdana, Arial, sans-serif";
 constexpr int kDayWidth = 2;
 constexpr int kMonthGap = 2;
 constexpr int kMonthWidth = 30 * kDayWidth;
-constexpr int kGridLeft = 210;
 constexpr int kGridWidth = 12 * kMonthWidth + 11 * kMonthGap;
-constexpr int kWidth = kGridLeft + kGridWidth + 16;
 constexpr int kRowHeight = 12;
 constexpr int kRowPitch = 14;
 constexpr int kChartHeight = 140;
 constexpr int kSoilChartHeight = 90;
-static_assert(kGridWidth == 742 && kWidth == 968);
+static_assert(kGridWidth == 742);
 
-int MonthLeft(int month) { return kGridLeft + month * (kMonthWidth + kMonthGap); }  // month 0..11
+// The label columns before the heatmap: the year (11 px), its moisture and
+// its temperature regime (10 px), under bold 10 px heads. Each column is as
+// wide as the widest text it can ever hold, whatever the station: every
+// year a 16-bit year can be, every regime name, the iso variants included.
+constexpr double kLabelsLeft = 12;
+constexpr double kLabelGap = 8;
+constexpr double kLabelSize = 10;
+constexpr double kYearSize = 11;
+constexpr std::string_view kYearHead = "YEAR";
+constexpr std::string_view kMoistureHead = "MOISTURE";
+constexpr std::string_view kTemperatureHead = "TEMPERATURE";
+
+struct LabelColumns {
+  double moisture = 0, temperature = 0;  // where each column starts
+  int gridLeft = 0;                      // the first day cell
+};
+
+LabelColumns MakeLabelColumns() {
+  double year = TextWidth(kYearHead, kLabelSize, true);
+  for (const int y : {int{std::numeric_limits<std::int16_t>::min()},
+                      int{std::numeric_limits<std::int16_t>::max()}})
+    year = std::max(year, TextWidth(std::to_string(y), kYearSize));
+  double moisture = TextWidth(kMoistureHead, kLabelSize, true);
+  for (const smr::MoistureRegime regime : kMoistureRegimes)
+    moisture = std::max(moisture, TextWidth(smr::RegimeName(regime), kLabelSize));
+  double temperature = TextWidth(kTemperatureHead, kLabelSize, true);
+  for (const smr::TemperatureRegime& regime : kTemperatureRegimes)
+    temperature = std::max(temperature, TextWidth(smr::RegimeName(regime), kLabelSize));
+  LabelColumns columns;
+  columns.moisture = std::ceil(kLabelsLeft + year + kLabelGap);
+  columns.temperature = std::ceil(columns.moisture + moisture + kLabelGap);
+  columns.gridLeft = static_cast<int>(std::ceil(columns.temperature + temperature + kLabelGap));
+  return columns;
+}
+
+const LabelColumns& Labels() {
+  static const LabelColumns columns = MakeLabelColumns();
+  return columns;
+}
+
+int GridLeft() { return Labels().gridLeft; }
+int Width() { return GridLeft() + kGridWidth + 16; }
+
+int MonthLeft(int month) { return GridLeft() + month * (kMonthWidth + kMonthGap); }  // month 0..11
 int DayLeft(int day) { return MonthLeft((day - 1) / 30) + ((day - 1) % 30) * kDayWidth; }
 
 std::string Number(double value) {
@@ -113,7 +157,7 @@ void Title(std::string& title, std::string& out, const smr::StationResult& stati
 }
 
 void Legend(std::string& out, double y, bool unknownCodes) {
-  double x = kGridLeft;
+  double x = GridLeft();
   for (std::size_t s = 0; s < kStateNames.size(); ++s) {
     Rect(out, x, y - 10, 12, 12, StateColour(static_cast<std::int16_t>(s + 1)),
          "stroke=\"#555\" stroke-width=\"0.5\"");
@@ -145,11 +189,11 @@ void YearRow(std::string& out, const smr::YearResult& year, double y) {
   if (days[0] > 0) tip += ", " + std::to_string(days[0]) + " without a state";
   out += "<g data-year=\"" + label + "\">\n<title>" + EscapeMarkup(tip) + "</title>\n";
   const double baseline = y + kRowHeight - 2;
-  Text(out, 12, baseline, "start", 11, EscapeMarkup(label));
-  // Whole regime names ("UNDEFINED", "ISO HYPERTHERMIC") fit before the grid at 10 px.
-  Text(out, 46, baseline, "start", 10,
+  Text(out, kLabelsLeft, baseline, "start", static_cast<int>(kYearSize), EscapeMarkup(label));
+  Text(out, Labels().moisture, baseline, "start", static_cast<int>(kLabelSize),
        EscapeMarkup(std::string(smr::RegimeName(year.moistureRegime))));
-  Text(out, 112, baseline, "start", 10, EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
+  Text(out, Labels().temperature, baseline, "start", static_cast<int>(kLabelSize),
+       EscapeMarkup(smr::RegimeName(year.temperatureRegime)));
   int day = 1;
   while (day <= 360) {
     const std::int16_t c = code[static_cast<std::size_t>(day - 1)];
@@ -185,8 +229,8 @@ MonthlyMeans Means(const smr::StationResult& station) {
 }
 
 void HorizontalLine(std::string& out, double y, std::string_view style) {
-  out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(y) + "\" x2=\"" +
-         Number(kGridLeft + kGridWidth) + "\" y2=\"" + Number(y) + "\" " + std::string(style) +
+  out += "<line x1=\"" + Number(GridLeft()) + "\" y1=\"" + Number(y) + "\" x2=\"" +
+         Number(GridLeft() + kGridWidth) + "\" y2=\"" + Number(y) + "\" " + std::string(style) +
          "/>\n";
 }
 
@@ -206,10 +250,10 @@ double SoilChart(std::string& out, const smr::StationResult& station, double fcd
   Text(out, 12, top, "start", 12, "Monthly mean soil temperature, °C", "font-weight=\"bold\"");
   // The legend on a line of its own: the definition is too long for the heading's.
   const double legendY = top + 18;
-  out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(legendY - 4) + "\" x2=\"" +
-         Number(kGridLeft + 24) + "\" y2=\"" + Number(legendY - 4) + "\" stroke=\"" +
+  out += "<line x1=\"" + Number(GridLeft()) + "\" y1=\"" + Number(legendY - 4) + "\" x2=\"" +
+         Number(GridLeft() + 24) + "\" y2=\"" + Number(legendY - 4) + "\" stroke=\"" +
          std::string(kSoilColour) + "\" stroke-width=\"2\"/>\n";
-  Text(out, kGridLeft + 30, legendY, "start", 11,
+  Text(out, GridLeft() + 30, legendY, "start", 11,
        "soil temperature: air temperature + FC, its swing around the summer–winter "
        "midpoint damped by FCD",
        "data-role=\"soil-curve-legend\"");
@@ -223,7 +267,7 @@ double SoilChart(std::string& out, const smr::StationResult& station, double fcd
     HorizontalLine(out, yOf(shown),
                    shown == 0.0 ? "stroke=\"#888\" stroke-width=\"1\""
                                 : "stroke=\"#ccc\" stroke-width=\"0.5\"");
-    Text(out, kGridLeft - 6, yOf(shown) + 4, "end", 10, Number(shown));
+    Text(out, GridLeft() - 6, yOf(shown) + 4, "end", 10, Number(shown));
   }
   std::string points;
   for (int m = 0; m < 12; ++m) {
@@ -257,7 +301,7 @@ double MonthlyChart(std::string& out, const smr::StationResult& station, double 
   Text(out, 12, top, "start", 12,
        "Monthly means over " + std::to_string(n) + (n == 1 ? " year" : " years") + ", mm",
        "font-weight=\"bold\"");
-  const double legendX = kGridLeft + 300;
+  const double legendX = GridLeft() + 300;
   Rect(out, legendX, top - 10, 12, 12, kPrecipitationColour,
        "stroke=\"#555\" stroke-width=\"0.5\"");
   Text(out, legendX + 17, top, "start", 11, "precipitation");
@@ -271,10 +315,10 @@ double MonthlyChart(std::string& out, const smr::StationResult& station, double 
   const double plotTop = top + 16, plotBottom = plotTop + kChartHeight;
   const auto yOf = [&](double v) { return plotBottom - v / axisTop * kChartHeight; };
   for (double tick = 0.0; tick <= axisTop + step / 2; tick += step) {
-    out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(yOf(tick)) + "\" x2=\"" +
-           Number(kGridLeft + kGridWidth) + "\" y2=\"" + Number(yOf(tick)) +
+    out += "<line x1=\"" + Number(GridLeft()) + "\" y1=\"" + Number(yOf(tick)) + "\" x2=\"" +
+           Number(GridLeft() + kGridWidth) + "\" y2=\"" + Number(yOf(tick)) +
            "\" stroke=\"#ccc\" stroke-width=\"0.5\"/>\n";
-    Text(out, kGridLeft - 6, yOf(tick) + 4, "end", 10, Number(tick));
+    Text(out, GridLeft() - 6, yOf(tick) + 4, "end", 10, Number(tick));
   }
   std::string points;
   for (int m = 0; m < 12; ++m) {
@@ -301,8 +345,8 @@ double MonthlyChart(std::string& out, const smr::StationResult& station, double 
   if (!points.empty())
     out += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + std::string(kPetColour) +
            "\" stroke-width=\"2\"/>\n";
-  out += "<line x1=\"" + Number(kGridLeft) + "\" y1=\"" + Number(plotBottom) + "\" x2=\"" +
-         Number(kGridLeft + kGridWidth) + "\" y2=\"" + Number(plotBottom) +
+  out += "<line x1=\"" + Number(GridLeft()) + "\" y1=\"" + Number(plotBottom) + "\" x2=\"" +
+         Number(GridLeft() + kGridWidth) + "\" y2=\"" + Number(plotBottom) +
          "\" stroke=\"#333\" stroke-width=\"1\"/>\n";
   MonthLabels(out, plotBottom + 14);
 
@@ -363,9 +407,11 @@ std::string StationSvg(const smr::StationResult& station, const StationFacts* fa
         unknownCodes = unknownCodes || !KnownState(static_cast<std::int16_t>(c));
     Legend(body, y, unknownCodes);
     y += 24;
-    Text(body, 12, y, "start", 10, "YEAR", "font-weight=\"bold\"");
-    Text(body, 46, y, "start", 10, "MOISTURE", "font-weight=\"bold\"");
-    Text(body, 112, y, "start", 10, "TEMPERATURE", "font-weight=\"bold\"");
+    constexpr std::string_view kHead = "font-weight=\"bold\" data-role=\"label-head\"";
+    Text(body, kLabelsLeft, y, "start", static_cast<int>(kLabelSize), kYearHead, kHead);
+    Text(body, Labels().moisture, y, "start", static_cast<int>(kLabelSize), kMoistureHead, kHead);
+    Text(body, Labels().temperature, y, "start", static_cast<int>(kLabelSize), kTemperatureHead,
+         kHead);
     MonthLabels(body, y);
     y += 6;
     for (const smr::YearResult& year : station.years) {
@@ -376,8 +422,8 @@ std::string StationSvg(const smr::StationResult& station, const StationFacts* fa
   }
   const std::string height = Number(std::ceil(y));
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
-         "\" height=\"" + height + "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + height +
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(Width()) +
+         "\" height=\"" + height + "\" viewBox=\"0 0 " + std::to_string(Width()) + " " + height +
          "\" font-family=\"" + std::string(kFont) + "\" fill=\"#222\">\n";
   out += title;
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
