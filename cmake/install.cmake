@@ -55,6 +55,7 @@ install(TARGETS smr_library EXPORT smrTargets ARCHIVE DESTINATION ${CMAKE_INSTAL
 install(FILES
   include/smr/climate.h
   include/smr/codes.h
+  include/smr/colours.h
   include/smr/counts.h
   include/smr/model.h
   include/smr/regimes.h

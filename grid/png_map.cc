@@ -18,14 +18,14 @@ constexpr int kSwatch = 18;
 constexpr int kLegendStep = 26;
 constexpr int kLegendWidth = 170;
 // Missing cells on the map, apart from the white ground.
-constexpr Colour kMissingOnMap = {224, 224, 224};
+constexpr smr::Colour kMissingOnMap = {224, 224, 224};
 
-Colour MapColour(std::uint8_t code) {
+smr::Colour MapColour(std::uint8_t code) {
   return code == smr::kMissingCode || code >= kMoistureColours.size() ? kMissingOnMap
                                                                       : kMoistureColours[code];
 }
 
-void SetColour(cairo_t* cr, const Colour& c) {
+void SetColour(cairo_t* cr, const smr::Colour& c) {
   cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
 }
 
@@ -70,7 +70,7 @@ bool RenderMapPng(const MapLayout& layout, const std::vector<std::uint8_t>& code
   const int stride = cairo_image_surface_get_stride(surface);
   for (int r = 0; r < layout.mapHeight; ++r) {
     for (int c = 0; c < layout.mapWidth; ++c) {
-      const Colour colour =
+      const smr::Colour colour =
           MapColour(codes[static_cast<std::size_t>(r) * static_cast<std::size_t>(layout.mapWidth) +
                           static_cast<std::size_t>(c)]);
       auto* pixel = reinterpret_cast<std::uint32_t*>(

@@ -15,7 +15,7 @@ namespace {
 struct Picture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;  // band by band
-  Colour At(int x, int y) const {
+  smr::Colour At(int x, int y) const {
     const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const auto i = static_cast<std::size_t>(std::int64_t{y} * width + x);
     return {rgb[i], rgb[plane + i], rgb[2 * plane + i]};
@@ -83,9 +83,9 @@ TEST(MapPng, DrawsTheMapAndASwatchForEveryRegimePresent) {
   EXPECT_EQ(picture.At(layout.mapX + layout.mapWidth - 5, layout.mapY + 5), kMoistureColours[4]);
   EXPECT_EQ(picture.At(layout.mapX + 5, layout.mapY + layout.mapHeight - 5), kMoistureColours[6]);
   for (const Swatch& s : layout.legend) {
-    const Colour inside = picture.At(s.x + s.size / 2, s.y + s.size / 2);
+    const smr::Colour inside = picture.At(s.x + s.size / 2, s.y + s.size / 2);
     if (s.code == smr::kMissingCode) {
-      EXPECT_EQ(inside, (Colour{224, 224, 224}));
+      EXPECT_EQ(inside, (smr::Colour{224, 224, 224}));
     } else {
       EXPECT_EQ(inside, kMoistureColours[s.code]) << int{s.code};
     }

@@ -326,7 +326,7 @@ void DescribePaletteBand(GDALDataset& dataset) {
   GDALRasterBand* band = dataset.GetRasterBand(1);
   GDALColorTable table;
   for (std::size_t code = 0; code < kMoistureColours.size(); ++code) {
-    const Colour& c = kMoistureColours[code];
+    const smr::Colour& c = kMoistureColours[code];
     const GDALColorEntry entry{c.red, c.green, c.blue,
                                static_cast<short>(code == smr::kMissingCode ? 0 : 255)};
     table.SetColorEntry(static_cast<int>(code), &entry);

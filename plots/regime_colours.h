@@ -3,7 +3,8 @@
 // three regimes that stand for a state of the moisture control section take
 // the calendar's colour of that state (aridic the completely dry sand, udic
 // the partly dry teal, perudic the completely moist navy); xeric and ustic
-// lie between them, undefined is grey: the colours smr-grid's maps use.
+// lie between them, undefined is grey: the colours of every front end
+// (smr/colours.h), as "#rrggbb".
 #pragma once
 
 #include <string_view>
