@@ -14,8 +14,10 @@ level=${1:-all}
 packages=(cmake g++ make)
 if [ "$level" != demo ]; then
   # The tests: GoogleTest, MPFR for the power's reference, xmllint for the
-  # pictures, GNU time for the memory figures of the large-run benchmark.
+  # pictures, base R for reading the tables back as an R user does, GNU time
+  # for the memory figures of the large-run benchmark.
   packages+=(pkg-config googletest libgtest-dev libbenchmark-dev libmpfr-dev libxml2-utils time)
+  packages+=(r-base-core)
   # The Python package, for Debian's /usr/bin/python3, with its tests' libraries.
   packages+=(python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest)
   packages+=(python3-xarray python3-dask python3-distributed python3-cftime)
