@@ -54,12 +54,18 @@ install(TARGETS smr smr-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS smr_library EXPORT smrTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES
   include/smr/climate.h
+  include/smr/climate_table.h
   include/smr/codes.h
   include/smr/colours.h
   include/smr/counts.h
   include/smr/model.h
   include/smr/regimes.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)
+# Headers of the tree that the bindings in other languages (the R package)
+# need and that include only standard headers and the installed ones, as
+# they are: the CPU count and the worker pool, and the station summary.
+install(FILES io/cpu_count.h io/worker_pool.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr/io)
+install(FILES model/station_summary.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)
 
 set(smr_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/smr)
 install(EXPORT smrTargets NAMESPACE smr:: DESTINATION ${smr_cmake_dir})
