@@ -1,0 +1,51 @@
+// Where R's climate table meets the model's records: smr-batch's CSV input
+// columns as a data frame (what read_climate gives), and the rows of such a
+// frame made into records (what simulate takes), both through the shared
+// climate table (smr/climate_table.h).
+#pragma once
+
+#include <Rcpp.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "smr/climate.h"
+#include "smr/climate_table.h"
+
+namespace smr_r {
+
+// The columns of a climate frame as the R side hands them over, each as
+// long as `station`; a column that is NULL was not in the frame.
+struct ClimateVectors {
+  SEXP station = R_NilValue;  // character
+  SEXP code = R_NilValue;     // character or NULL
+  SEXP units = R_NilValue;    // character or NULL
+  SEXP year = R_NilValue;     // double
+  SEXP latitude = R_NilValue;
+  SEXP longitude = R_NilValue;  // double or NULL
+  std::array<SEXP, 12> temperature{};  // t01 ... t12, double
+  std::array<SEXP, 12> precipitation{};
+};
+
+struct ClimateRecords {
+  std::vector<std::string> station;      // the station text of each row, as bytes
+  std::vector<std::string> code;         // the id the tables show
+  std::vector<smr::StationYear> records;  // normalised
+  std::string problem;                   // "climate row 3: ..." for the first bad row
+};
+
+// The rows as smr-batch's CSV reader makes records, checked on `threads`
+// threads (0: every core); rows are named from 1. Stops at a bad row with
+// `problem` set.
+ClimateRecords ToRecords(const ClimateVectors& columns, int threads);
+
+// read_climate's data frame: station, code, year, latitude, longitude (NA
+// when missing), t01 ... t12, p01 ... p12.
+Rcpp::List ClimateFrame(const smr::input::ClimateColumns& columns);
+
+// A list with names and the attributes of a data frame of `rows` rows.
+Rcpp::List DataFrame(Rcpp::List columns, const std::vector<std::string>& names, std::size_t rows);
+
+}  // namespace smr_r
