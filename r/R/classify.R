@@ -53,9 +53,6 @@ classify <- function(temperature, precipitation, whc = 200, fc = 2.5, fcd = 0.66
       levels
     })
   }
-  colour_tables <- function() {
-    lapply(seq_along(layer_names), function(i) if (i == 2L) NULL else codes$colours)
-  }
   levels(out) <- categories()
 
   # Blocks of whole rows, read and written in turn; the C++ side runs each on
@@ -101,7 +98,8 @@ classify <- function(temperature, precipitation, whc = 200, fc = 2.5, fcd = 0.66
   out <- terra::writeStop(out)
   written <- TRUE
   levels(out) <- categories()
-  terra::coltab(out) <- colour_tables()
+  # The colours only now: a GeoTIFF of several bands cannot hold them.
+  for (i in seq_along(layer_names)[-2L]) terra::coltab(out, layer = i) <- codes$colours
   if (unusable > 0) {
     warn("smr_unusable_warning",
          sprintf("%s left missing for values the model cannot use (first at %s)",

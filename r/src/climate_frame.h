@@ -24,16 +24,16 @@ struct ClimateVectors {
   SEXP units = R_NilValue;    // character or NULL
   SEXP year = R_NilValue;     // double
   SEXP latitude = R_NilValue;
-  SEXP longitude = R_NilValue;  // double or NULL
+  SEXP longitude = R_NilValue;         // double or NULL
   std::array<SEXP, 12> temperature{};  // t01 ... t12, double
   std::array<SEXP, 12> precipitation{};
 };
 
 struct ClimateRecords {
-  std::vector<std::string> station;      // the station text of each row, as bytes
-  std::vector<std::string> code;         // the id the tables show
+  std::vector<std::string> station;       // the station text of each row, as bytes
+  std::vector<std::string> code;          // the id the tables show
   std::vector<smr::StationYear> records;  // normalised
-  std::string problem;                   // "climate row 3: ..." for the first bad row
+  std::string problem;                    // "climate row 3: ..." for the first bad row
 };
 
 // The rows as smr-batch's CSV reader makes records, checked on `threads`

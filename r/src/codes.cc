@@ -1,11 +1,12 @@
 // The regimes' names, codes and colours as the R side shows them: the
 // factor levels of the tables and the categories and colour table of the
 // rasters, from the model's code tables and palette.
+#include "smr/codes.h"
+
 #include <Rcpp.h>
 
 #include <string>
 
-#include "smr/codes.h"
 #include "smr/colours.h"
 #include "tables.h"
 
@@ -31,10 +32,9 @@ Rcpp::List smr_codes() {
     blue[at] = c.blue;
     alpha[at] = code == smr::kMissingCode ? 0 : 255;
   }
-  const Rcpp::DataFrame colours =
-      Rcpp::DataFrame::create(Rcpp::Named("value") = value, Rcpp::Named("red") = red,
-                              Rcpp::Named("green") = green, Rcpp::Named("blue") = blue,
-                              Rcpp::Named("alpha") = alpha);
+  const Rcpp::DataFrame colours = Rcpp::DataFrame::create(
+      Rcpp::Named("value") = value, Rcpp::Named("red") = red, Rcpp::Named("green") = green,
+      Rcpp::Named("blue") = blue, Rcpp::Named("alpha") = alpha);
   return Rcpp::List::create(Rcpp::Named("moisture") = smr_r::MoistureLevels(),
                             Rcpp::Named("temperature") = smr_r::TemperatureLevels(),
                             Rcpp::Named("temperature_regime") = regimes,

@@ -25,33 +25,39 @@ std::vector<YearColumn> YearHead() {
   return {
       {"station", Kind::Station, nullptr, 0},
       {"code", Kind::Code, nullptr, 0},
-      {"year", Kind::Integer, [](const Year& y, std::size_t) -> double { return y.year.record.year; },
+      {"year", Kind::Integer,
+       [](const Year& y, std::size_t) -> double { return y.year.record.year; }, 0},
+      {"position", Kind::Integer, [](const Year& y, std::size_t) -> double { return y.position; },
        0},
-      {"position", Kind::Integer, [](const Year& y, std::size_t) -> double { return y.position; }, 0},
   };
 }
 
-double MoistureValue(const Year& y, std::size_t) { return smr::MoistureCode(y.year.moistureRegime); }
+double MoistureValue(const Year& y, std::size_t) {
+  return smr::MoistureCode(y.year.moistureRegime);
+}
 
 std::vector<YearColumn> MakeYearColumns() {
   std::vector<YearColumn> c = YearHead();
-  c.push_back({"latitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.latitude; }, 0});
+  c.push_back(
+      {"latitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.latitude; }, 0});
   c.push_back(
       {"longitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.longitude; }, 0});
-  c.push_back({"hemisphere", Kind::Hemisphere,
-               [](const Year& y, std::size_t) { return y.year.record.hemisphere == 'S' ? 2.0 : 1.0; },
-               0});
+  c.push_back(
+      {"hemisphere", Kind::Hemisphere,
+       [](const Year& y, std::size_t) { return y.year.record.hemisphere == 'S' ? 2.0 : 1.0; }, 0});
   for (std::size_t m = 0; m < 12; ++m) {
     c.push_back({Numbered("pet_", m + 1, 2), Kind::Real,
                  [](const Year& y, std::size_t i) -> double { return y.year.pet[i]; }, m});
   }
-  c.push_back({"mean_annual_soil_temperature", Kind::Real,
-               [](const Year& y, std::size_t) -> double { return y.year.meanAnnualSoilTemperature; },
-               0});
+  c.push_back(
+      {"mean_annual_soil_temperature", Kind::Real,
+       [](const Year& y, std::size_t) -> double { return y.year.meanAnnualSoilTemperature; }, 0});
   c.push_back({"summer_soil_temperature", Kind::Real,
-               [](const Year& y, std::size_t) -> double { return y.year.summerSoilTemperature; }, 0});
+               [](const Year& y, std::size_t) -> double { return y.year.summerSoilTemperature; },
+               0});
   c.push_back({"winter_soil_temperature", Kind::Real,
-               [](const Year& y, std::size_t) -> double { return y.year.winterSoilTemperature; }, 0});
+               [](const Year& y, std::size_t) -> double { return y.year.winterSoilTemperature; },
+               0});
   c.push_back({"summer_winter_difference", Kind::Real,
                [](const Year& y, std::size_t) -> double { return y.year.summerWinterDifference; },
                0});
@@ -89,13 +95,13 @@ std::vector<YearColumn> MakeYearColumns() {
       {"winter_half_moist_run", &smr::YearMoistureCounts::winterHalfMoistRun},
   };
   for (std::size_t k = 0; k < std::size(kCounts); ++k) {
-    c.push_back({kCounts[k].name, Kind::Integer,
-                 [](const Year& y, std::size_t i) { return Count(y.year.counts.*kCounts[i].field); },
-                 k});
+    c.push_back(
+        {kCounts[k].name, Kind::Integer,
+         [](const Year& y, std::size_t i) { return Count(y.year.counts.*kCounts[i].field); }, k});
   }
   static const char* const kHalves[] = {
-      "summer_half_days_dry",  "summer_half_days_partly_dry", "summer_half_days_moist",
-      "winter_half_days_dry",  "winter_half_days_partly_dry", "winter_half_days_moist"};
+      "summer_half_days_dry", "summer_half_days_partly_dry", "summer_half_days_moist",
+      "winter_half_days_dry", "winter_half_days_partly_dry", "winter_half_days_moist"};
   for (std::size_t k = 0; k < 6; ++k) {
     c.push_back({kHalves[k], Kind::Integer,
                  [](const Year& y, std::size_t i) {
@@ -140,8 +146,7 @@ std::vector<StationColumn> MakeStationColumns() {
        },
        0},
       {"temperature_regime_iso", Kind::Logical,
-       [](const Station& s, std::size_t) -> double { return s.summary.temperatureRegime->iso; },
-       0},
+       [](const Station& s, std::size_t) -> double { return s.summary.temperatureRegime->iso; }, 0},
       {"mean_annual_soil_temperature", Kind::Real,
        [](const Station& s, std::size_t) -> double { return s.summary.meanAnnualSoilTemperature; },
        0},

@@ -80,8 +80,8 @@ Rcpp::CharacterVector smr_check_constants(double whc, double fc, double fcd) {
 // data frames (NULL where not asked for), the row-order warnings and the
 // first bad row's message.
 // [[Rcpp::export]]
-Rcpp::List smr_simulate_table(Rcpp::List climate, bool byStation, double whc, double fc,
-                              double fcd, int threads, Rcpp::LogicalVector tables) {
+Rcpp::List smr_simulate_table(Rcpp::List climate, bool byStation, double whc, double fc, double fcd,
+                              int threads, Rcpp::LogicalVector tables) {
   const smr::ModelConstants constants{static_cast<float>(whc), static_cast<float>(fc),
                                       static_cast<float>(fcd)};
   const bool wantYears = tables[0], wantStations = tables[1], wantCalendars = tables[2];
@@ -99,9 +99,9 @@ Rcpp::List smr_simulate_table(Rcpp::List climate, bool byStation, double whc, do
 
   std::vector<std::int16_t> year(rows.records.size());
   for (std::size_t i = 0; i < year.size(); ++i) year[i] = rows.records[i].year;
-  const smr::input::RowGroups groups = smr::input::GroupRows(
-      rows.station, year, rows.code, byStation,
-      {1, "sort the rows by station, or use group_by = \"station\""});
+  const smr::input::RowGroups groups =
+      smr::input::GroupRows(rows.station, year, rows.code, byStation,
+                            {1, "sort the rows by station, or use group_by = \"station\""});
   out["warnings"] = Rcpp::wrap(groups.warnings);
 
   const std::vector<std::size_t>& order = groups.order;
@@ -119,7 +119,9 @@ Rcpp::List smr_simulate_table(Rcpp::List climate, bool byStation, double whc, do
 
   const double* latitude = REAL(vectors.latitude);
   const double* longitude = vectors.longitude == R_NilValue ? nullptr : REAL(vectors.longitude);
-  const auto longitudeOf = [&](std::size_t row) { return longitude ? longitude[row] : std::nan(""); };
+  const auto longitudeOf = [&](std::size_t row) {
+    return longitude ? longitude[row] : std::nan("");
+  };
   const auto simulateStation = [&](std::size_t s) {
     const std::size_t begin = groups.stationStart[s], end = stationEnd(s);
     std::vector<smr::StationYear> records;
@@ -167,8 +169,8 @@ Rcpp::List smr_simulate_table(Rcpp::List climate, bool byStation, double whc, do
       if (k == 0 || code != rows.code[order[k - 1]]) {
         SEXP given =
             codes == R_NilValue ? R_BlankString : STRING_ELT(codes, static_cast<R_xlen_t>(row));
-        lastString = given != NA_STRING && smr_r::Bytes(given) == code ? given
-                                                                      : smr_r::StringOf(code);
+        lastString =
+            given != NA_STRING && smr_r::Bytes(given) == code ? given : smr_r::StringOf(code);
       }
       SET_STRING_ELT(codeColumn, at, lastString);  // protected from here on
     }

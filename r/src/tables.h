@@ -32,7 +32,7 @@ class TableVectors {
   const std::vector<Column<Source>>& columns_;
   std::size_t rows_;
   Rcpp::List vectors_;
-  std::vector<int*> integers_;      // per column; null for others
+  std::vector<int*> integers_;  // per column; null for others
   std::vector<double*> doubles_;
   const double naReal_ = NA_REAL;
   const int naInteger_ = NA_INTEGER;
