@@ -12,12 +12,6 @@
 namespace plots {
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST(HtmlReport, EscapesHostileStationTexts) {
   std::string page = HtmlPageHead(smr::ModelConstants{}, 200);
   smr::StationResult station = ExampleStation("<script>&\"'", 2, 1970);

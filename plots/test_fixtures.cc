@@ -108,4 +108,10 @@ smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t
   return station;
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace plots
