@@ -7,37 +7,6 @@
 #include "smr/codes.h"
 
 namespace grid {
-namespace {
-
-float Count(std::int32_t days) { return static_cast<float>(days); }
-
-}  // namespace
-
-const std::array<ValueField, 16> kValueFields = {{
-    {"mean_annual_soil_temperature",
-     [](const smr::YearResult& y) { return y.meanAnnualSoilTemperature; }},
-    {"summer_soil_temperature", [](const smr::YearResult& y) { return y.summerSoilTemperature; }},
-    {"winter_soil_temperature", [](const smr::YearResult& y) { return y.winterSoilTemperature; }},
-    {"summer_winter_difference", [](const smr::YearResult& y) { return y.summerWinterDifference; }},
-    {"days_dry", [](const smr::YearResult& y) { return Count(y.stateDays[0]); }},
-    {"days_partly_dry", [](const smr::YearResult& y) { return Count(y.stateDays[1]); }},
-    {"days_moist", [](const smr::YearResult& y) { return Count(y.stateDays[2]); }},
-    {"warm_days_dry", [](const smr::YearResult& y) { return Count(y.counts.warmDaysDry); }},
-    {"warm_days_partly_dry",
-     [](const smr::YearResult& y) { return Count(y.counts.warmDaysPartlyDry); }},
-    {"warm_days_moist", [](const smr::YearResult& y) { return Count(y.counts.warmDaysMoist); }},
-    {"longest_moist_run_year",
-     [](const smr::YearResult& y) { return Count(y.counts.longestMoistRunYear); }},
-    {"longest_moist_run_above_8",
-     [](const smr::YearResult& y) { return Count(y.counts.longestMoistRunAbove8); }},
-    {"longest_dry_run_after_summer_solstice",
-     [](const smr::YearResult& y) { return Count(y.counts.longestDryRunAfterSummerSolstice); }},
-    {"longest_moist_run_after_winter_solstice",
-     [](const smr::YearResult& y) { return Count(y.counts.longestMoistRunAfterWinterSolstice); }},
-    {"days_above_5", [](const smr::YearResult& y) { return Count(y.counts.daysAbove5); }},
-    {"days_above_8", [](const smr::YearResult& y) { return Count(y.counts.daysAbove8); }},
-}};
-
 std::vector<smr::StationYear> CellYears(const WindowClimate& climate, std::size_t cell) {
   smr::StationYear record;
   smr::SetDecimalLatitude(climate.latitude[cell], record);
@@ -93,7 +62,7 @@ WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConsta
     if (!withValues) continue;
     for (std::size_t f = 0; f < kValueFields.size(); ++f) {
       for (std::size_t y = 0; y < years; ++y) {
-        result.values[(f * years + y) * cells + c] = kValueFields[f].get(station.years[y]);
+        result.values[(f * years + y) * cells + c] = kValueFields[f].Get(station.years[y]);
       }
     }
   }

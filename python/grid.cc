@@ -53,7 +53,7 @@ GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constant
   out.winterSoilTemperature.assign(n, nan);
   out.summerWinterDifference.assign(n, nan);
   out.allMonthsWet.assign(n, -1);
-  out.counts.assign(n * kYearCountCount, nan);
+  out.counts.assign(n * kCountColumns, nan);
   if (in.years == 0) return out;
   // A cell writes only its own elements, so the threads share nothing.
   smr::io::ForEachIndex(in.cells, threads, [&](std::size_t cell) {
@@ -72,7 +72,7 @@ GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constant
       out.summerWinterDifference[at] = r.summerWinterDifference;
       out.allMonthsWet[at] = r.allMonthsWet ? 1 : 0;
       const auto counts = YearCounts(r);
-      for (std::size_t k = 0; k < kYearCountCount; ++k) {
+      for (std::size_t k = 0; k < kCountColumns; ++k) {
         out.counts[k * n + at] = static_cast<float>(counts[k]);
       }
     }

@@ -28,7 +28,7 @@ struct GridOutput {
   std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
       summerWinterDifference;
   std::vector<std::int8_t> allMonthsWet;  // 0 false, 1 true, -1 missing
-  std::vector<float> counts;              // [count][year][cell], in the order of kYearCountNames
+  std::vector<float> counts;              // [count][year][cell], in the year table's order
 };
 
 GridOutput SimulateGrid(const GridInput& input, const smr::ModelConstants& constants, int threads);
