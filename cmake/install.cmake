@@ -58,6 +58,7 @@ install(FILES
   include/smr/counts.h
   include/smr/model.h
   include/smr/regimes.h
+  include/smr/usable.h
   include/smr/year_columns.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)
 

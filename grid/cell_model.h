@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/cell_years.h"
 #include "smr/model.h"
 #include "smr/year_columns.h"
 
@@ -88,9 +89,7 @@ inline std::size_t ValueBandCount(std::size_t years) { return kValueFields.size(
 WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConstants& constants,
                             bool withValues);
 
-// The station-years of one cell as the model takes them: metric, the
-// latitude split into degrees and whole minutes as smr-batch's CSV reader
-// does, years numbered from 1.
-std::vector<smr::StationYear> CellYears(const WindowClimate& climate, std::size_t cell);
+// The series of one cell of the window, as smr::input::ReadCell takes it.
+smr::input::CellSeries CellOf(const WindowClimate& climate, std::size_t cell);
 
 }  // namespace grid

@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "smr/codes.h"
 #include "smr/model.h"
 #include "smr/regimes.h"
+#include "smr/usable.h"
 #include "smr/year_columns.h"
 
 namespace py = pybind11;
@@ -261,6 +263,31 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   return out;
 }
 
+// The first value of the grids that the model cannot use (NaN, a missing
+// value, aside), by the model's own rule: None, or the argument's name, the
+// flat index of the value and what is wrong with it.
+py::object FirstUnusable(const FloatRows& temperature, const FloatRows& precipitation) {
+  const auto first = [](const FloatRows& values, bool (*usable)(float)) {
+    const float* data = values.data();
+    for (py::ssize_t i = 0; i < values.size(); ++i) {
+      if (!std::isnan(data[i]) && !usable(data[i])) return i;
+    }
+    return py::ssize_t{-1};
+  };
+  if (const py::ssize_t at = first(temperature, [](float t) { return smr::UsableTemperature(t); });
+      at >= 0) {
+    return py::make_tuple(
+        "temperature", at,
+        std::string("is outside ").append(smr::UsableTemperatureRange()).append(" degrees C"));
+  }
+  if (const py::ssize_t at =
+          first(precipitation, [](float p) { return smr::UsablePrecipitation(p); });
+      at >= 0) {
+    return py::make_tuple("precipitation", at, "is negative or infinite");
+  }
+  return py::none();
+}
+
 // The names of codes 1 and up (0, missing, is None on the Python side).
 std::vector<std::string> MoistureNames() {
   const auto& table = smr::MoistureCodeNames();
@@ -317,6 +344,7 @@ PYBIND11_MODULE(_core, m) {
         py::arg("fcd"), py::arg("threads"));
   m.def("simulate_grid", &SimulateGrid, py::arg("temperature"), py::arg("precipitation"),
         py::arg("latitude"), py::arg("whc"), py::arg("fc"), py::arg("fcd"), py::arg("threads"));
+  m.def("first_unusable", &FirstUnusable, py::arg("temperature"), py::arg("precipitation"));
   m.def("check_constants", [](float whc, float fc, float fcd) { (void)Constants(whc, fc, fcd); });
   m.attr("MOISTURE_NAMES") = MoistureNames();
   m.attr("TEMPERATURE_NAMES") = TemperatureNames();
