@@ -152,9 +152,14 @@ class Planted {
     lastKey_ = key;
     keys_.insert(key);
   }
+  // A bad record; one of several lines is told as "FILE:FIRST-LAST".
   void Bad(std::string_view text) {
-    bad_ += Place(line_ + 1);
+    const std::int64_t first = line_ + 1;
     Text(text);
+    const bool ended = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    const std::int64_t last = ended ? line_ : line_ + 1;
+    bad_ += last > first ? source_ + ":" + std::to_string(first) + "-" + std::to_string(last) + "\n"
+                         : Place(first);
     ++records_;
     ++skipped_;
   }
@@ -434,12 +439,18 @@ constexpr char kCsvHeader[] =
     "id,station,code,year,latitude,longitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,p01,"
     "p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12\r\n";
 
-// A CSV row of station `s`, made bad for its reason by a `bad` of 0 to 5.
+// A CSV row of station `s`, made bad for its reason by a `bad` of 0 to 7:
+// 4 and 6 by text after a closing quote, 6 with an open quote after it.
 std::string CsvRow(int row, const std::string& name, int s, int year, int bad = -1) {
   std::string text = std::to_string(row) + ",";
-  text += bad == 4 ? "\"Q" + std::to_string(s) + "\"x" : bad == 5 ? std::string("\"\"") : name;
+  const std::string n = std::to_string(s);
+  text += bad == 4   ? "\"Q" + n + "\"x"
+          : bad == 5 ? std::string("\"\"")
+          : bad == 6 ? "\"Q" + n + "\"x,\"C" + std::string(static_cast<std::size_t>(s), 'z')
+          : bad == 7 ? "Quote\"" + n
+                     : name;
   text += s % 3 == 0 ? ",\"C" + std::to_string(s) + "\"" : ",C" + std::to_string(s);
-  text += "," + (bad == 3 ? std::string("19x1") : std::to_string(year));
+  text += "," + (bad == 3 || bad == 7 ? std::string("19x1") : std::to_string(year));
   text += "," + std::to_string(s % 170 - 85) + ".25," + (s % 5 == 0 ? "" : "-70.5");
   for (int m = 0; m < 12; ++m) {
     const std::string t = std::to_string((s * 7 + m * 3 + year) % 40 - 10) + ".5";
@@ -455,7 +466,10 @@ std::string CsvRow(int row, const std::string& name, int s, int year, int bad = 
 // in.csv (or standard input): stations long and short under every kind of
 // quoted name, bad rows about every 1000th row and in runs, CR LF and CR
 // line ends, empty lines, a name longer than a block, a station that comes
-// back, years out of order; it ends inside an unterminated quote.
+// back, years out of order; rows with an open quote after the text that
+// made them bad, alone and in a run longer than a block; records past the
+// bound, inside quotes with line ends and outside with a quote that is
+// text; it ends inside an unterminated quote.
 void CsvInput(Planted& in) {
   in.Text(kCsvHeader);
   int row = 0;
@@ -487,6 +501,18 @@ void CsvInput(Planted& in) {
     }
     if (s == 70) {
       for (int i = 0; i < 3; ++i) in.Bad(CsvRow(++row, name, s, 1900, bad++ % 6) + "\r\n");
+    }
+    if (s == 80) {
+      for (int i = 0; i < 700; ++i) in.Bad(CsvRow(++row, name, s + i, 1900, 6 + i % 2) + end());
+    }
+    if (s % 11 == 4) in.Bad(CsvRow(++row, name, s * 3, 1900, 6) + end());
+    if (s == 90) {
+      std::string lines(1 << 20, 'y');
+      for (std::size_t at = 7; at < lines.size(); at += 65536) lines[at] = '\n';
+      in.Bad(CsvRow(++row, "\"" + lines + "\"x,\"", s, 1900) + "\r\n");
+      std::string huge(1 << 20, 'x');
+      huge[1000] = '"';
+      in.Bad(CsvRow(++row, huge, s, 1900) + "\n");
     }
     if (s == 98) {
       year(14, CsvName(14), 1990);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "input/csv_input.h"
 #include "tests/smr_process.h"
 
 namespace smr::input {
@@ -161,13 +162,18 @@ TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
 
 TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
   // Quoted line ends and separators, CR-only and CR LF line ends, empty
-  // lines and bad rows, cut into blocks of every size from one record up.
+  // lines and bad rows, cut into blocks of every size from one record up:
+  // bad quoting at a block's start and end, its quotes after the bad byte
+  // opening nothing, rows of several hundred bytes after it.
   std::string csv = std::string(kCsvHeader) + "\n";
   for (int i = 0; i < 3000; ++i) {
     std::string station = std::string("S").append(std::to_string(i / 9));
+    if (i % 23 == 4 && i % 13 != 0) station += "\"literal";  // text in an unquoted field
     if (i % 13 == 0) station = "\"" + station + ",\r\nquoted \"\"\"";
     std::string row = i % 211 == 5 ? "\"unterminated,\"x" : CsvRow(station, 1 + i % 9);
     if (i % 101 == 7) row = CsvRow(station, 1 + i % 9, "furlongs");
+    if (i % 17 == 3) row = "\"BAD\"x,\"C" + std::string(static_cast<std::size_t>(i % 600), 'z');
+    if (i % 31 == 8) row = "\"Q\"\"\"x\"," + CsvRow("\"\"", 1) + "\"";
     const char* ends[] = {"\n", "\r\n", "\r", "\n\n"};
     csv += row + ends[i % 4];
   }
@@ -177,6 +183,48 @@ TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
   const std::vector<std::string> one = DetailedEvents(files, names, 1);
   ASSERT_EQ(one.size(), 2u * 3000 + 1);
   ExpectEventsOfOneThread(files, names, one, {1, 300, ClimateInput::kBlockBytes});
+}
+
+// Ten good rows, one bad row, then 20,000 good rows: the bad row ends at its
+// own line end (past the bound inside quotes, at the first after its closing
+// quote), whatever quotes it holds after the byte that made it bad, and on
+// any number of threads.
+TEST(ClimateInput, ABadRowEndsAtItsLineEndOnAnyNumberOfThreads) {
+  std::string huge(CsvReader::kMaxRecordBytes + 10, 'x');
+  huge[huge.size() / 2] = '"';  // text in an unquoted field
+  std::string hugeLines(CsvReader::kMaxRecordBytes + 10, 'y');
+  for (std::size_t at = 1000; at < hugeLines.size(); at += 100000) hugeLines[at] = '\n';
+  hugeLines[500] = '"';  // doubled below: still inside the quotes
+  hugeLines.insert(500, "\"");
+  struct Case {
+    const char* name;
+    std::string bad;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"text after a closing quote, then an open quote",
+       "\"BAD\"x,\"Cxxxxxxxx," + CsvRow("2000", 1),
+       "in.csv:12: text after the closing quote of field 1"},
+      {"text after a closing quote, then quotes of every kind",
+       "\"BAD\"x\"y\",\",\",\"\"\"," + CsvRow("S\"", 1),
+       "in.csv:12: text after the closing quote of field 1"},
+      {"past the bound with a quote in an unquoted field", "A," + huge + "," + CsvRow("S", 1),
+       "in.csv:12: record longer than 1 MiB"},
+      {"past the bound inside quotes", "\"" + hugeLines + "\"x,\"" + CsvRow("S", 1),
+       "in.csv:12-23: record longer than 1 MiB (12 lines skipped as one record)"},
+  };
+  for (const Case& c : kCases) {
+    std::string csv = std::string(kCsvHeader) + "\n";
+    for (int i = 0; i < 10; ++i) csv += CsvRow("S" + std::to_string(i), 1) + "\n";
+    csv += c.bad + "\n";
+    for (int i = 0; i < 20000; ++i) csv += CsvRow("T" + std::to_string(i / 3), i % 3) + "\n";
+    const std::map<std::string, std::string> files = {{"in.csv", csv}};
+    const std::vector<std::string> one = DetailedEvents(files, {"in.csv"}, 1);
+    ASSERT_EQ(one.size(), 10u + 1 + 20000 + 1) << c.name;
+    EXPECT_EQ(one[10], "|" + c.message) << c.name;
+    EXPECT_EQ(one[11].substr(0, 13), "|T0|T0|T0    ") << c.name;
+    ExpectEventsOfOneThread(files, {"in.csv"}, one, {300, ClimateInput::kBlockBytes});
+  }
 }
 
 TEST(ClimateInput, ReadsClassicFilesLineByLine) {
