@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,9 +38,10 @@ constexpr int kThreads[] = {1, 2, 3, 15};
 std::string Program() { return testing_support::BuiltProgram("batch/smr-batch"); }
 
 // Runs smr-batch in `dir` reading `piped` through a pipe, written in uneven
-// pieces so that its reads come short as from another program.
+// pieces so that its reads come short as from another program; with a pause
+// after its first `pauseAt` bytes, as a program that writes in two parts.
 ProcessResult RunPiped(const std::vector<std::string>& arguments, const TempDir& dir,
-                       const std::string& piped) {
+                       const std::string& piped, std::size_t pauseAt = std::string::npos) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
   const int out =
@@ -54,7 +57,9 @@ ProcessResult RunPiped(const std::vector<std::string>& arguments, const TempDir&
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
   constexpr std::size_t kPieces[] = {1, 4096, 70001, 333, 65536, 12};
   for (std::size_t at = 0, piece = 0; at < piped.size(); ++piece) {
-    const std::size_t size = std::min(kPieces[piece % std::size(kPieces)], piped.size() - at);
+    if (at == pauseAt) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::size_t end = at < pauseAt ? std::min(pauseAt, piped.size()) : piped.size();
+    const std::size_t size = std::min(kPieces[piece % std::size(kPieces)], end - at);
     const ssize_t wrote = ::write(pipeEnds[1], piped.data() + at, size);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0) break;
@@ -77,13 +82,15 @@ struct Outcome {
 };
 
 // Runs smr-batch on `threads` threads in `dir`, with `piped` on its standard
-// input when not null; the files named are removed first.
+// input when not null (paused after `pauseAt` bytes); the files named are
+// removed first.
 Outcome RunBatch(const TempDir& dir, std::vector<std::string> arguments, int threads,
-                 const std::vector<std::string>& files, const std::string* piped = nullptr) {
+                 const std::vector<std::string>& files, const std::string* piped = nullptr,
+                 std::size_t pauseAt = std::string::npos) {
   for (const std::string& file : files) std::remove(dir.File(file).c_str());
   arguments.insert(arguments.begin(), {"--threads", std::to_string(threads)});
   const ProcessResult run = piped != nullptr
-                                ? RunPiped(arguments, dir, *piped)
+                                ? RunPiped(arguments, dir, *piped, pauseAt)
                                 : testing_support::RunProgram(Program(), arguments, dir.path(), "");
   Outcome outcome{run.exitStatus, run.output, run.errors, {}};
   for (const std::string& file : files) {
@@ -337,6 +344,56 @@ void SecondClassicFile(Planted& in) {
       in.Warned(Warning::Order);
       out.Year(Name(0), 701, 0);
     }
+  }
+}
+
+// A file cut short while it is written: its last line ends before its last
+// monthly value. Read whole, or through a pipe in two parts (the half line
+// after a pause), it is a bad record on any number of threads, never a year
+// of zeros; with --strict it stops the run.
+TEST(SmrBatchThreads, AClassicLineCutShortIsABadRecordOnAnyNumberOfThreads) {
+  const TempDir dir;
+  std::string whole;
+  for (int s = 0; s < 40; ++s) {
+    for (int y = 0; y < YearsOf(s); ++y) whole += Classic(Name(s), y, s) + "\n";
+  }
+  const std::string last = Classic("CUT", 1, 5);
+  struct Case {
+    std::size_t columns;  // of the last line
+    const char* end;      // after it
+  };
+  const Case kCases[] = {{1, ""}, {50, ""}, {154, ""}, {81, "\n"}, {100, "\r\n"}};
+  const std::size_t records =
+      static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n'));
+  for (const Case& c : kCases) {
+    const std::string text = whole + last.substr(0, c.columns) + c.end;
+    dir.Write("in.dat", text);
+    const std::string where = std::to_string(records + 1) + ": line ends at column " +
+                              std::to_string(c.columns) + "; a classic record has 163 columns\n";
+    const std::string summary = "smr-batch: " + std::to_string(records + 1) + " records read, 40 " +
+                                "stations, " + std::to_string(records) +
+                                " years simulated, 1 record skipped\n";
+    for (const bool piped : {false, true}) {
+      const std::string name = piped ? "<stdin>" : "in.dat";
+      const std::string what = std::to_string(c.columns) + (piped ? " columns, piped" : " columns");
+      std::vector<Outcome> runs;
+      for (const int threads : kThreads) {
+        std::vector<std::string> arguments = {"--years", "y.csv"};
+        if (!piped) arguments.push_back("in.dat");
+        runs.push_back(
+            RunBatch(dir, arguments, threads, {"y.csv"}, piped ? &text : nullptr, whole.size()));
+      }
+      const Outcome& one = runs.front();
+      EXPECT_EQ(one.exitStatus, 0) << what;
+      EXPECT_EQ(one.errors, name + ":" + where + summary) << what;
+      EXPECT_EQ(one.files.at("y.csv").find("\nCUT,"), std::string::npos) << what;
+      for (std::size_t i = 1; i < runs.size(); ++i) {
+        ExpectSameOutcome(one, runs[i], what + ", " + std::to_string(kThreads[i]) + " threads");
+      }
+    }
+    const Outcome strict = RunBatch(dir, {"--strict", "--years", "y.csv", "in.dat"}, 3, {"y.csv"});
+    EXPECT_EQ(strict.exitStatus, 2) << c.columns;
+    EXPECT_EQ(strict.errors.rfind("in.dat:" + where, 0), 0u) << c.columns << ": " << strict.errors;
   }
 }
 

@@ -39,7 +39,7 @@ std::string HeaderSeen(const std::vector<std::string>& names, char separator) {
     if (i > 0) seen += ", ";
     std::string_view name = Trim(names[i]);
     if (name.size() > 40) name = name.substr(0, 40);
-    seen += name.empty() ? std::string("(empty)") : std::string(name);
+    seen += name.empty() ? std::string("(empty)") : EscapeControls(name);
   }
   if (names.size() > kShown) seen += ", ... (" + std::to_string(names.size()) + " in all)";
   return seen;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/csv_input.h"
+#include "input/text.h"
 #include "tests/smr_process.h"
 
 namespace smr::input {
@@ -235,7 +236,7 @@ TEST(ClimateInput, ReadsClassicFilesLineByLine) {
   EXPECT_EQ(Events(files, {"a.dat", "b.dat"}),
             (std::vector<std::string>{
                 "record ALPHA 71",
-                "bad a.dat:2: hemisphere is blank (N or S expected)",  // the line is too short
+                "bad a.dat:2: line ends at column 12; a classic record has 163 columns",
                 "record ALPHA 72",  // the last line has no line end
                 "record BETA 1",    // a line starting with Ctrl-Z ends the file
                 "end"}));
@@ -411,6 +412,67 @@ TEST(ClimateInput, ClassicRecordsGiveDecimalDegreesAndAMissingLongitude) {
     EXPECT_EQ(record.facts.latitude, c.latitude) << c.columns;
     EXPECT_EQ(record.facts.longitude, c.longitude) << c.columns;
     EXPECT_EQ(record.facts.code, "TST1") << c.columns;
+  }
+}
+
+// Every message that quotes the input shows a control byte escaped, as
+// QuotedForMessage writes it: none reaches a terminal raw.
+TEST(ClimateInput, MessagesEscapeTheControlBytesOfTheInput) {
+  struct Byte {
+    char byte;
+    const char* shown;
+  };
+  const Byte kBytes[] = {{'\0', "\\x00"},   {'\x1B', "\\x1B"}, {'\a', "\\x07"}, {'\r', "\\r"},
+                         {'\x7F', "\\x7F"}, {'\x1F', "\\x1F"}, {'\b', "\\x08"}, {'\t', "\\t"}};
+  struct Case {
+    const char* name;
+    std::string (*input)(char byte);
+    const char* file;
+    std::string (*expected)(const std::string& shown);  // in the message
+  };
+  const Case kCases[] = {
+      {"classic: a number's columns",
+       [](char b) { return Classic("ALPHA", 71).replace(37, 1, 1, b) + "\n"; }, "a.dat",
+       [](const std::string& shown) {
+         return "a.dat:1: columns 36-40 (precipitation of January) do not hold a number: ' 5" +
+                shown + ".0'";
+       }},
+      {"classic: an integer's columns",
+       [](char b) { return Classic("ALPHA", 71).replace(20, 1, 1, b) + "\n"; }, "a.dat",
+       [](const std::string& shown) {
+         return "a.dat:1: columns 21-22 (latitude degrees) do not hold an integer: '" + shown +
+                "0'";
+       }},
+      {"classic: the hemisphere",
+       [](char b) { return Classic("ALPHA", 71).replace(24, 1, 1, b) + "\n"; }, "a.dat",
+       [](const std::string& shown) {
+         return "a.dat:1: hemisphere '" + shown + "' is neither N nor S";
+       }},
+      {"CSV: the columns seen of a header without its columns",
+       [](char b) { return std::string("station,year,\"t0") + b + "1\"\n"; }, "c.csv",
+       [](const std::string& shown) { return "columns seen: station, year, t0" + shown + "1)"; }},
+      {"CSV: a bad value",
+       [](char b) {
+         return std::string(kCsvHeader) + "\n" + CsvRow("S", 1, "\"x" + std::string(1, b) + "\"") +
+                "\n";
+       },
+       "c.csv",
+       [](const std::string& shown) { return "bad units 'x" + shown + "' (metric or english)"; }},
+  };
+  for (const Case& c : kCases) {
+    for (const Byte& b : kBytes) {
+      const std::vector<std::string> events = Events({{c.file, c.input(b.byte)}}, {c.file});
+      ASSERT_GE(events.size(), 2u) << c.name;
+      const std::string& message = events[events.size() - 2];
+      const std::string expected = c.expected(b.shown);
+      EXPECT_NE(message.find(expected), std::string::npos)
+          << c.name << ", byte " << b.shown << ": " << EscapeControls(message) << "\n  expected "
+          << EscapeControls(expected);
+      for (const char m : message) {
+        EXPECT_TRUE(static_cast<unsigned char>(m) >= 0x20 && m != '\x7F')
+            << c.name << ", byte " << b.shown << ": " << EscapeControls(message);
+      }
+    }
   }
 }
 

@@ -466,7 +466,7 @@ bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, s
     for (Column& column : columns) {
       if (column.name != name) continue;
       if (*column.index >= 0) {
-        error = "column '" + name + "' appears twice in the header";
+        error = "column " + Quoted(name) + " appears twice in the header";
         return false;
       }
       *column.index = static_cast<int>(i);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "input/text.h"
 #include "records/fields.h"
 
 namespace smr::input {
@@ -189,7 +190,8 @@ std::string Describe(const Unusable& unusable) {
   switch (unusable.rule) {
     case Unusable::Rule::Hemisphere:
       if (unusable.letter == ' ') return name + " is blank (N or S expected)";
-      return name + " '" + unusable.letter + "' is neither N nor S";
+      return name + " " + QuotedForMessage(std::string_view(&unusable.letter, 1), 1) +
+             " is neither N nor S";
     case Unusable::Rule::NegativePrecipitation:
       return name + " is negative (" + Number(unusable.value) + "), a missing value?";
     case Unusable::Rule::TemperatureOutOfRange:
