@@ -57,8 +57,7 @@ std::vector<std::size_t> KnownEnds(std::string_view unread, char separator, std:
   std::vector<std::size_t> known;
   bool first = true;
   for (const char next : {'x', separator, '"', '\r', '\n'}) {
-    std::vector<std::size_t> ends =
-        ReadAll(std::string(unread) + next, separator, bound, 1).ends;
+    std::vector<std::size_t> ends = ReadAll(std::string(unread) + next, separator, bound, 1).ends;
     std::erase_if(ends, [&](std::size_t end) { return end > unread.size(); });
     if (first) {
       known = ends;

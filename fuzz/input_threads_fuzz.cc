@@ -33,10 +33,9 @@ std::string Seen(const InputRecord& record) {
   std::string seen = record.stationKey + "|" + record.stationName + "|" + y.stationName + "|" +
                      y.stationCode + "|" + y.hemisphere + y.longitudeLetter + y.unitsLetter +
                      y.spareLetter + "|" + std::to_string(y.year) + " " +
-                     std::to_string(y.spareNumber) + " " + std::to_string(y.latitudeDegrees) +
-                     " " + std::to_string(y.latitudeMinutes) + " " +
-                     std::to_string(y.longitudeDegrees) + " " +
-                     std::to_string(y.longitudeMinutes) + " " + Bits(y.elevation);
+                     std::to_string(y.spareNumber) + " " + std::to_string(y.latitudeDegrees) + " " +
+                     std::to_string(y.latitudeMinutes) + " " + std::to_string(y.longitudeDegrees) +
+                     " " + std::to_string(y.longitudeMinutes) + " " + Bits(y.elevation);
   for (std::size_t m = 0; m < 12; ++m) {
     seen += " " + Bits(y.precipitation[m]) + " " + Bits(y.temperature[m]);
   }
