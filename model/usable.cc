@@ -21,6 +21,19 @@ std::string Number(float value) {
   return text;
 }
 
+// A letter from the input as every message shows one: a control or non-ASCII
+// byte as \xHH, so that it never reaches a terminal raw.
+std::string Shown(char letter) {
+  const auto byte = static_cast<unsigned char>(letter);
+  if (byte >= 0x20 && byte < 0x7F) return std::string(1, letter);
+  if (letter == '\n') return "\\n";
+  if (letter == '\r') return "\\r";
+  if (letter == '\t') return "\\t";
+  char text[8];
+  std::snprintf(text, sizeof text, "\\x%02X", byte);
+  return text;
+}
+
 }  // namespace
 
 std::string UsableTemperatureRange() {
@@ -58,7 +71,9 @@ std::string Describe(const Unusable& unusable) {
   switch (unusable.rule) {
     case Unusable::Rule::Hemisphere:
       if (unusable.letter == ' ') return "hemisphere is blank (N or S expected)";
-      return std::string("hemisphere '").append(1, unusable.letter).append("' is neither N nor S");
+      return std::string("hemisphere '")
+          .append(Shown(unusable.letter))
+          .append("' is neither N nor S");
     case Unusable::Rule::Precipitation:
       if (unusable.value > 0.0f) {
         return std::string("precipitation of ")
