@@ -8,6 +8,7 @@
 #include "input/text.h"
 #include "io/file_identity.h"
 #include "io/temporaries.h"
+#include "model/station_summary.h"
 #include "ogrsf_frmts.h"
 
 namespace batch {
@@ -202,6 +203,7 @@ smr::StationResult TemplateStation() {
     year.summerWinterDifference = kFraction;
   }
   result.conditionFrequencies.fill(12.5f);
+  result.summary = model::SummariseStation(result);
   return result;
 }
 
@@ -467,7 +469,7 @@ std::string GisStationLayer::OmissionWarning() const {
                      " without a longitude left out of " + path_ + ": ";
   for (std::size_t i = 0; i < omittedNames_.size(); ++i) {
     if (i > 0) text += ", ";
-    text += omittedNames_[i];
+    text += smr::input::EscapeControls(omittedNames_[i]);
   }
   if (omitted_ > omittedNames_.size()) text += ", ...";
   return text;

@@ -11,7 +11,12 @@ the 1-thread time, the time on every core and their ratio, then a table of
 wall time (median of R runs), station-years per second, speed-up, parallel
 efficiency and peak resident memory for each thread count, and the peak
 memory of the first 10,000 station-years of the same input at the same thread
-counts, whose memory should stay within 20 % of the large run's. Last, it runs
+counts, whose memory should stay within 20 % of the large run's. It also
+measures the machine's own ceiling in the same sitting: N one-thread runs of
+the same input side by side (N the cores this process may use), whose
+throughput against one run alone is the most any thread count can reach
+here, and prints the speed-up on every core as a share of that ceiling (the
+target: 12x on 15 cores; on another core count, 80 % of the ceiling). Last, it runs
 bench/model_bench on the first 30,000 records of the same input (parsing them
 as smr-batch does, and simulating them) and sets the 1-thread run's time per
 station-year against the sum of the two.
@@ -87,6 +92,18 @@ def timed(command):
         return elapsed, int(report.read().split()[-1])
 
 
+def side_by_side(commands):
+    """The wall time from the start of the runs to the end of the last, all at once."""
+    start = time.monotonic()
+    running = [subprocess.Popen(c, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+               for c in commands]
+    for c, process in zip(commands, running):
+        _, errors = process.communicate()
+        if process.returncode != 0:
+            sys.exit(f"failed: {' '.join(c)}\n{errors.decode(errors='replace')}")
+    return time.monotonic() - start
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -97,7 +114,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the input and outputs")
     args = parser.parse_args()
     program = os.path.join(args.build, "batch", "smr-batch")
-    cores = os.cpu_count() or 1
+    # The cores this process may run on, as smr-batch counts them (affinity).
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     counts = sorted({c for c in (1, 2, 4, 8) if c <= cores} | {cores})
     folder = tempfile.mkdtemp(prefix="smr-bench-")
     path = os.path.join(folder, "input.dat")
@@ -130,6 +148,17 @@ def main():
 
     one, every = rows[1][0], rows[cores][0]
     print(f"1 thread: {one:.2f} s; {cores} threads: {every:.2f} s; ratio {one / every:.2f}")
+    together = statistics.median(
+        side_by_side([[program, "--quiet", "--threads", "1", "--stations",
+                       os.path.join(folder, f"ceiling-{k}.csv")]
+                      + (["--years", os.path.join(folder, f"ceiling-years-{k}.csv")]
+                         if args.with_years else []) + [path] for k in range(cores)])
+        for _ in range(args.repeat))
+    ceiling = cores * one / together
+    print(f"ceiling: {cores} one-thread runs side by side took {together:.2f} s against "
+          f"{one:.2f} s for one alone: at most {ceiling:.1f}x here; {cores} threads reached "
+          f"{one / every:.1f}x, {100 * one / every / ceiling:.0f} % of the ceiling "
+          f"(load average {os.getloadavg()[0]:.1f} after the runs)")
     print()
     print("| threads | wall time | station-years/s | speed-up | efficiency | peak RSS "
           f"| peak RSS, first {SMALL:,} station-years |")

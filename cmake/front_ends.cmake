@@ -24,12 +24,12 @@ smr_switch(SMR_R "Build the R package (r-base-core, r-cran-rcpp, r-cran-testthat
 
 set_property(GLOBAL PROPERTY SMR_BUILD_RECORD "")
 
-# smr_decide(OUT SWITCH TOKEN FOUND [PACKAGES debian-package...]): sets OUT to
-# ON or OFF as SWITCH says, given whether what it needs was FOUND (a
-# condition's truth) and, when not, the Debian packages that would supply it.
-# TOKEN names the part in smr-build.txt (for a front end, as the README does).
-function(smr_decide out switch token found)
-  cmake_parse_arguments(D "" "" "PACKAGES" ${ARGN})
+# smr_decide(OUT SWITCH TOKEN [MISSING debian-package...]): sets OUT to ON or
+# OFF as SWITCH says, given the Debian packages that would supply what the
+# part needs and this machine lacks (none: everything was found). TOKEN names
+# the part in smr-build.txt (for a front end, as the README does).
+function(smr_decide out switch token)
+  cmake_parse_arguments(D "" "" "MISSING" ${ARGN})
   string(TOUPPER "${${switch}}" mode)
   if(mode MATCHES "^(1|Y|YES|TRUE)$")
     set(mode ON)
@@ -41,12 +41,12 @@ function(smr_decide out switch token found)
   if(mode STREQUAL AUTO AND SMR_REQUIRE_ALL)
     set(mode ON)
   endif()
-  list(REMOVE_DUPLICATES D_PACKAGES)
-  string(REPLACE ";" " " packages "${D_PACKAGES}")
+  list(REMOVE_DUPLICATES D_MISSING)
+  string(REPLACE ";" " " packages "${D_MISSING}")
   if(mode STREQUAL OFF)
     set(result OFF)
     set(record "${token}\toff\t-D${switch}=OFF")
-  elseif(${found})
+  elseif(NOT D_MISSING)
     set(result ON)
     set(record "${token}\tbuilt\t")
   elseif(mode STREQUAL ON)

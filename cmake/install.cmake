@@ -60,12 +60,14 @@ install(FILES
   include/smr/counts.h
   include/smr/model.h
   include/smr/regimes.h
+  include/smr/usable.h
+  include/smr/year_columns.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)
 # Headers of the tree that the bindings in other languages (the R package)
 # need and that include only standard headers and the installed ones, as
-# they are: the CPU count and the worker pool, and the station summary.
+# they are: the CPU count and the worker pool, and a grid cell's records.
 install(FILES io/cpu_count.h io/worker_pool.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr/io)
-install(FILES model/station_summary.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)
+install(FILES input/cell_years.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr/input)
 
 set(smr_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/smr)
 install(EXPORT smrTargets NAMESPACE smr:: DESTINATION ${smr_cmake_dir})

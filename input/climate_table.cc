@@ -10,6 +10,7 @@
 #include "input/row_order.h"
 #include "input/station_year.h"
 #include "input/text.h"
+#include "smr/usable.h"
 
 namespace smr::input {
 namespace {
@@ -143,15 +144,12 @@ std::optional<std::string> RowToStationYear(const ClimateRow& row, smr::StationY
   smr::StationYear r;
   RecordFacts facts;
   ValuesToStationYear(values, r, facts);
-  if (auto reason = WhyUnusable(r)) return reason;
+  if (const std::optional<smr::Unusable> unusable = smr::FindUnusable(r)) {
+    return smr::Describe(*unusable);
+  }
   NormaliseStationYear(r);
   record = std::move(r);
   code = std::move(facts.code);
-  return std::nullopt;
-}
-
-std::optional<std::string> WhyUnusable(const smr::StationYear& asRead) {
-  if (const std::optional<Unusable> unusable = FindUnusable(asRead)) return Describe(*unusable);
   return std::nullopt;
 }
 

@@ -145,7 +145,7 @@ std::string GridStyle() {
   std::string tracks, cells;
   for (std::size_t i = 0; i < kColumns.size(); ++i) {
     const Column& column = kColumns[i];
-    tracks += (tracks.empty() ? "" : " ") + std::to_string(column.width) + "px";
+    tracks.append(tracks.empty() ? "" : " ").append(std::to_string(column.width)).append("px");
     const std::string cell = "#stations tr.station td:nth-child(" + std::to_string(i + 1) + ")";
     if (column.wraps) cells += cell + "{white-space:normal;overflow-wrap:anywhere}\n";
     if (column.content == Content::Condition) cells += cell + "{padding:2px}\n";
@@ -267,24 +267,23 @@ void CoordinateCell(std::string& out, double value, bool latitude) {
   while (shown.find('.') != std::string::npos && (shown.back() == '0' || shown.back() == '.'))
     shown.pop_back();
   const bool zero = shown == "0";
-  shown +=
-      std::string("° ") + (value < 0.0 && !zero ? (latitude ? "S" : "W") : (latitude ? "N" : "E"));
-  out += "<td class=\"n\" data-v=\"" + Decimal(value, 4) + "\"";
-  if (shown != given) out += " title=\"" + EscapeMarkup(given) + "\"";
-  out += ">" + EscapeMarkup(shown) + "</td>";
+  shown.append("° ").append(value < 0.0 && !zero ? (latitude ? "S" : "W") : (latitude ? "N" : "E"));
+  out.append("<td class=\"n\" data-v=\"").append(Decimal(value, 4)).append("\"");
+  if (shown != given) out.append(" title=\"").append(EscapeMarkup(given)).append("\"");
+  out.append(">").append(EscapeMarkup(shown)).append("</td>");
 }
 
 std::string ColumnHeads() {
   std::string out = "<tr>";
   for (const Column& column : kColumns) {
-    out += "<th data-key=\"" + std::string(column.key) + "\" data-type=\"" +
-           (column.numeric ? "number" : "text") + "\"";
+    out.append("<th data-key=\"").append(column.key).append("\" data-type=\"");
+    out.append(column.numeric ? "number" : "text").append("\"");
     if (column.content == Content::Condition) {
-      out += " title=\"condition " + std::string(column.heading) + ": percent of years\"";
+      out.append(" title=\"condition ").append(column.heading).append(": percent of years\"");
     } else if (!column.title.empty()) {
-      out += " title=\"" + EscapeMarkup(column.title) + "\"";
+      out.append(" title=\"").append(EscapeMarkup(column.title)).append("\"");
     }
-    out += ">" + EscapeMarkup(column.heading) + "</th>";
+    out.append(">").append(EscapeMarkup(column.heading)).append("</th>");
   }
   return out + "</tr>";
 }

@@ -209,10 +209,12 @@ std::string StationTable() {
   for (const Climate& c : kClimates) {
     for (int year = 1961; year <= 1990; ++year) {
       const double wetness = 0.6 + 0.8 * unit(), warmth = 1.6 * unit() - 0.8;
-      csv += "\"" + std::string(c.name) + "\"," + c.code + "," + std::to_string(year) + "," +
-             std::to_string(c.latitude) + "," + c.longitude;
-      for (const double t : c.temperature) csv += "," + Fixed(t + warmth);
-      for (const double p : c.precipitation) csv += "," + Fixed(p * wetness * (0.7 + 0.6 * unit()));
+      csv.append("\"").append(c.name).append("\",").append(c.code).append(",");
+      csv.append(std::to_string(year)).append(",").append(std::to_string(c.latitude));
+      csv.append(",").append(c.longitude);
+      for (const double t : c.temperature) csv.append(",").append(Fixed(t + warmth));
+      for (const double p : c.precipitation)
+        csv.append(",").append(Fixed(p * wetness * (0.7 + 0.6 * unit())));
       csv += "\n";
     }
   }

@@ -52,11 +52,13 @@ void Line(std::string& out, std::string_view data, double x1, double y1, double 
 
 void Text(std::string& out, double x, double y, std::string_view anchor, int size,
           std::string_view escaped, std::string_view extra = {}) {
-  out += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" font-size=\"" +
-         std::to_string(size) + "\"";
-  if (anchor != "start") out += " text-anchor=\"" + std::string(anchor) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  out += ">" + std::string(escaped) + "</text>\n";
+  // Appended piece by piece: gcc 12 at -O3 warns falsely where a literal is
+  // prepended to a temporary string.
+  out.append("<text x=\"").append(Number(x)).append("\" y=\"").append(Number(y));
+  out.append("\" font-size=\"").append(std::to_string(size)).append("\"");
+  if (anchor != "start") out.append(" text-anchor=\"").append(anchor).append("\"");
+  if (!extra.empty()) out.append(" ").append(extra);
+  out.append(">").append(escaped).append("</text>\n");
 }
 
 std::string RowLink(std::size_t index) { return "#s" + std::to_string(index); }

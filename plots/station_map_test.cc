@@ -14,12 +14,6 @@
 namespace plots {
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 MapStation Station(std::size_t index, const char* name, double latitude,
                    std::optional<double> longitude, smr::MoistureRegime regime) {
   return {index, name, latitude, longitude, regime};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/station_summary.h"
+
 namespace plots {
 namespace {
 
@@ -105,7 +107,14 @@ smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t
   }
   station.stationRegime =
       years == 1 ? station.years.front().moistureRegime : smr::MoistureRegime::Xeric;
+  station.summary = model::SummariseStation(station);
   return station;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace plots

@@ -2,7 +2,9 @@
 // need the model to run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "smr/model.h"
@@ -15,5 +17,8 @@ namespace plots {
 // Years `firstYear`, `firstYear` + 1, ...; deterministic.
 smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t firstYear,
                                   char hemisphere = 'N');
+
+// How often `what` stands in `text`, overlaps counted.
+std::size_t Count(const std::string& text, const std::string& what);
 
 }  // namespace plots

@@ -83,10 +83,6 @@ struct ClimateRow {
                                                           smr::StationYear& record,
                                                           std::string& code);
 
-// Why the model cannot use a record as read (metric, not yet normalised),
-// naming the field and value as smr-batch and smr-grid do; none when it can.
-[[nodiscard]] std::optional<std::string> WhyUnusable(const smr::StationYear& asRead);
-
 // How a binding's warnings name rows: "climate row 12: ..." and "(from row
 // 11)", counted from `firstRow` (0 in Python, 1 in R); `remedy` ends the
 // warning of a station whose rows are apart.

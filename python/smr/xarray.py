@@ -54,11 +54,13 @@ def _has_dates(da, time):
 
 
 def _month_days(da, time):
-    """Days of each step of the time axis in the data set's calendar."""
+    """Days of each step of the time axis in the data set's calendar; for
+    normals along a month dimension, of each month of a common year."""
     if _has_dates(da, time):
         return da[time].dt.days_in_month.astype(np.float64)
-    steps = da.sizes[time] if time in da.dims else 12
-    return xr.DataArray(np.tile(_STANDARD_DAYS, steps // 12), dims=[time])
+    if time in da.dims:
+        return xr.DataArray(np.tile(_STANDARD_DAYS, da.sizes[time] // 12), dims=[time])
+    return xr.DataArray(_STANDARD_DAYS, dims=["month"])
 
 
 def _in_celsius(da, name):
@@ -97,6 +99,11 @@ def _years_by_months(da, name, time):
         da = da.drop_vars(time, errors="ignore")
         return da.coarsen({time: 12}).construct({time: ("year", "month")})
     if "month" in da.dims and da.sizes["month"] == 12:
+        # groupby("time.month") labels the months 1 to 12: they must be in that order.
+        if "month" in da.coords and not np.array_equal(np.asarray(da["month"].values),
+                                                       np.arange(1, 13)):
+            raise ValueError(f"{name}: the 'month' coordinate must run from 1 to 12, "
+                             f"got {list(np.asarray(da['month'].values))}")
         return da.drop_vars("month", errors="ignore").expand_dims(year=1)
     raise ValueError(f"{name}: no {time!r} dimension and no 'month' dimension of 12 "
                      f"(dimensions: {', '.join(map(str, da.dims))})")

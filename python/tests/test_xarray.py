@@ -131,6 +131,41 @@ def test_kelvin_and_flux_inputs_give_the_regimes_of_degrees_and_millimetres():
                               cf["days_moist"].values)
 
 
+LAYOUTS = {
+    "monthly series": lambda ds: ds,
+    "normals by groupby": lambda ds: ds.groupby("time.month").mean(keep_attrs=True),
+    "normals without labels": lambda ds: ds.rename({"time": "month"}).drop_vars("month"),
+}
+CF_UNITS = [("degC", "mm"), ("K", "kg m-2 s-1"), ("kelvin", "kg m^-2 s^-1"),
+            ("degK", "mm month-1")]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("t_units,p_units", CF_UNITS)
+def test_every_layout_in_every_unit_gives_the_regimes_of_degrees_and_millimetres(
+        layout, t_units, p_units):
+    # One common year (1991), so that its normals are its months.
+    ds, _ = dataset(years=1, shape=(5, 4), seed=31)
+    seconds = xr.DataArray(DAYS_1991 * 86400.0, dims="time")
+    given = ds.assign(
+        tas=(ds.tas.astype(np.float64) + (273.15 if t_units != "degC" else 0.0))
+        .assign_attrs(units=t_units),
+        pr=(ds.pr.astype(np.float64) / (seconds if p_units.startswith("kg") else 1.0))
+        .assign_attrs(units=p_units))
+    got = smr.xarray.classify(LAYOUTS[layout](given))
+    want = smr.xarray.classify(LAYOUTS[layout](ds))
+    assert_same(got, want)
+    assert_same(got.drop_vars("year", errors="ignore"),
+                smr.xarray.classify(ds).drop_vars("year", errors="ignore"))
+
+
+def test_normals_whose_months_are_out_of_order_are_refused():
+    ds, _ = dataset(years=1)
+    normals = ds.groupby("time.month").mean().sortby("month", ascending=False)
+    with pytest.raises(ValueError, match="'month' coordinate must run from 1 to 12"):
+        smr.xarray.classify(normals)
+
+
 # (calendar, days of each month of its first two years from 2000)
 CALENDARS = [
     ("standard", [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31,

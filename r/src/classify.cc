@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "smr/climate.h"
-#include "smr/climate_table.h"
 #include "smr/codes.h"
+#include "smr/input/cell_years.h"
 #include "smr/model.h"
-#include "smr/station_summary.h"
+#include "smr/usable.h"
 #include "workers.h"
 
 namespace {
@@ -55,39 +54,35 @@ Rcpp::List smr_classify_block(Rcpp::NumericMatrix temperature, Rcpp::NumericMatr
   const std::size_t chunks = (cells + kCellChunk - 1) / kCellChunk;
   std::vector<Unusable> unusable(chunks);
   smr_r::ForEachIndexFromR(chunks, threads, [&](std::size_t chunk) {
-    std::vector<smr::StationYear> records(years);
+    std::vector<float> temperatureOf(years * 12), precipitationOf(years * 12);
+    std::vector<smr::StationYear> records;
     for (std::size_t c = chunk * kCellChunk; c < std::min(cells, (chunk + 1) * kCellChunk); ++c) {
-      if (std::isnan(lat[c])) continue;
-      bool complete = true;
-      for (std::size_t k = 0; k < years * 12 && complete; ++k) {
-        complete = !std::isnan(t[k * cells + c]) && !std::isnan(p[k * cells + c]);
+      // The cell's series as the model's single-precision values.
+      for (std::size_t k = 0; k < years * 12; ++k) {
+        temperatureOf[k] = static_cast<float>(t[k * cells + c]);
+        precipitationOf[k] = static_cast<float>(p[k * cells + c]);
       }
-      if (!complete) continue;
-      smr::StationYear record;
-      smr::SetDecimalLatitude(lat[c], record);
-      record.unitsLetter = 'M';
-      std::optional<std::string> reason;
-      for (std::size_t y = 0; y < years && !reason; ++y) {
-        record.year = static_cast<std::int16_t>(y + 1);
-        for (std::size_t m = 0; m < 12; ++m) {
-          record.temperature[m] = static_cast<float>(t[(y * 12 + m) * cells + c]);
-          record.precipitation[m] = static_cast<float>(p[(y * 12 + m) * cells + c]);
+      const smr::input::CellSeries series{lat[c], temperatureOf.data(), precipitationOf.data(),
+                                          years, 12};
+      std::optional<smr::Unusable> why;
+      switch (smr::input::ReadCell(series, records, &why)) {
+        case smr::input::CellOutcome::Years:
+          break;
+        case smr::input::CellOutcome::Missing:
+          continue;
+        case smr::input::CellOutcome::Unusable: {
+          Unusable& u = unusable[chunk];
+          if (u.count++ == 0) {
+            u.firstCell = c;
+            u.firstReason = smr::Describe(*why);
+          }
+          continue;
         }
-        reason = smr::input::WhyUnusable(record);
-        records[y] = record;
-      }
-      if (reason) {
-        Unusable& u = unusable[chunk];
-        if (u.count++ == 0) {
-          u.firstCell = c;
-          u.firstReason = std::move(*reason);
-        }
-        continue;
       }
       const smr::StationResult station = smr::SimulateStation(records, constants);
       out[c] = smr::MoistureCode(station.stationRegime);
-      const int temperatureCode =
-          smr::TemperatureRegimeCode(model::StationTemperatureRegime(station));
+      const int temperatureCode = smr::TemperatureRegimeCode(
+          station.summary.temperatureRegime.value_or(smr::TemperatureRegime{}));
       out[cells + c] = temperatureCode == smr::kMissingCode ? na : temperatureCode;
       for (std::size_t y = 0; y < years; ++y) {
         out[(2 + y) * cells + c] = smr::MoistureCode(station.years[y].moistureRegime);

@@ -14,150 +14,73 @@ std::string Numbered(const char* prefix, std::size_t number, int digits) {
   return text;
 }
 
-double Count(std::int32_t days) { return static_cast<double>(days); }
-
 using Year = YearSource;
 using Station = StationSource;
 
-// The columns of one station-year that the year table and the calendar
-// table share, then each its own.
+// The station's own columns of a year row, which the year table and the
+// calendar table share.
 std::vector<YearColumn> YearHead() {
   return {
-      {"station", Kind::Station, nullptr, 0},
-      {"code", Kind::Code, nullptr, 0},
+      {"station", Kind::Station},
+      {"code", Kind::Code},
       {"year", Kind::Integer,
-       [](const Year& y, std::size_t) -> double { return y.year.record.year; }, 0},
-      {"position", Kind::Integer, [](const Year& y, std::size_t) -> double { return y.position; },
-       0},
+       [](const Year& y, std::size_t) -> double { return y.year.record.year; }},
+      {"position", Kind::Integer, [](const Year& y, std::size_t) -> double { return y.position; }},
   };
-}
-
-double MoistureValue(const Year& y, std::size_t) {
-  return smr::MoistureCode(y.year.moistureRegime);
 }
 
 std::vector<YearColumn> MakeYearColumns() {
   std::vector<YearColumn> c = YearHead();
-  c.push_back(
-      {"latitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.latitude; }, 0});
-  c.push_back(
-      {"longitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.longitude; }, 0});
-  c.push_back(
-      {"hemisphere", Kind::Hemisphere,
-       [](const Year& y, std::size_t) { return y.year.record.hemisphere == 'S' ? 2.0 : 1.0; }, 0});
-  for (std::size_t m = 0; m < 12; ++m) {
-    c.push_back({Numbered("pet_", m + 1, 2), Kind::Real,
-                 [](const Year& y, std::size_t i) -> double { return y.year.pet[i]; }, m});
-  }
-  c.push_back(
-      {"mean_annual_soil_temperature", Kind::Real,
-       [](const Year& y, std::size_t) -> double { return y.year.meanAnnualSoilTemperature; }, 0});
-  c.push_back({"summer_soil_temperature", Kind::Real,
-               [](const Year& y, std::size_t) -> double { return y.year.summerSoilTemperature; },
-               0});
-  c.push_back({"winter_soil_temperature", Kind::Real,
-               [](const Year& y, std::size_t) -> double { return y.year.winterSoilTemperature; },
-               0});
-  c.push_back({"summer_winter_difference", Kind::Real,
-               [](const Year& y, std::size_t) -> double { return y.year.summerWinterDifference; },
-               0});
-  c.push_back({"temperature_regime", Kind::Temperature,
-               [](const Year& y, std::size_t) -> double {
-                 return smr::TemperatureClassCode(y.year.temperatureRegime.kind);
-               },
-               0});
-  c.push_back({"temperature_regime_iso", Kind::Logical,
-               [](const Year& y, std::size_t) -> double { return y.year.temperatureRegime.iso; },
-               0});
-  for (std::size_t k = 0; k < 3; ++k) {
-    static const char* const kNames[] = {"days_dry", "days_partly_dry", "days_moist"};
-    c.push_back({kNames[k], Kind::Integer,
-                 [](const Year& y, std::size_t i) { return Count(y.year.stateDays[i]); }, k});
-  }
-  using Field = std::int32_t smr::YearMoistureCounts::*;
-  struct Named {
-    const char* name;
-    Field field;
-  };
-  static const Named kCounts[] = {
-      {"warm_days_dry", &smr::YearMoistureCounts::warmDaysDry},
-      {"warm_days_partly_dry", &smr::YearMoistureCounts::warmDaysPartlyDry},
-      {"warm_days_moist", &smr::YearMoistureCounts::warmDaysMoist},
-      {"longest_moist_run_year", &smr::YearMoistureCounts::longestMoistRunYear},
-      {"longest_moist_run_above_8", &smr::YearMoistureCounts::longestMoistRunAbove8},
-      {"longest_dry_run_after_summer_solstice",
-       &smr::YearMoistureCounts::longestDryRunAfterSummerSolstice},
-      {"longest_moist_run_after_winter_solstice",
-       &smr::YearMoistureCounts::longestMoistRunAfterWinterSolstice},
-      {"summer_half_not_dry_run", &smr::YearMoistureCounts::summerHalfNotDryRun},
-      {"winter_half_not_dry_run", &smr::YearMoistureCounts::winterHalfNotDryRun},
-      {"summer_half_moist_run", &smr::YearMoistureCounts::summerHalfMoistRun},
-      {"winter_half_moist_run", &smr::YearMoistureCounts::winterHalfMoistRun},
-  };
-  for (std::size_t k = 0; k < std::size(kCounts); ++k) {
-    c.push_back(
-        {kCounts[k].name, Kind::Integer,
-         [](const Year& y, std::size_t i) { return Count(y.year.counts.*kCounts[i].field); }, k});
-  }
-  static const char* const kHalves[] = {
-      "summer_half_days_dry", "summer_half_days_partly_dry", "summer_half_days_moist",
-      "winter_half_days_dry", "winter_half_days_partly_dry", "winter_half_days_moist"};
-  for (std::size_t k = 0; k < 6; ++k) {
-    c.push_back({kHalves[k], Kind::Integer,
-                 [](const Year& y, std::size_t i) {
-                   return Count(i < 3 ? y.year.counts.summerHalfStateDays[i]
-                                      : y.year.counts.winterHalfStateDays[i - 3]);
-                 },
-                 k});
-  }
-  c.push_back({"days_above_5", Kind::Integer,
-               [](const Year& y, std::size_t) { return Count(y.year.counts.daysAbove5); }, 0});
-  c.push_back({"days_above_8", Kind::Integer,
-               [](const Year& y, std::size_t) { return Count(y.year.counts.daysAbove8); }, 0});
-  c.push_back({"all_months_wet", Kind::Logical,
-               [](const Year& y, std::size_t) -> double { return y.year.allMonthsWet; }, 0});
-  c.push_back({"moisture_regime", Kind::Moisture, MoistureValue, 0});
-  for (std::size_t k = 0; k < smr::kConditionCount; ++k) {
-    c.push_back({Numbered("condition_", k + 1, 2), Kind::Logical,
-                 [](const Year& y, std::size_t i) -> double { return y.year.conditions[i]; }, k});
+  c.push_back({"latitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.latitude; }});
+  c.push_back({"longitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.longitude; }});
+  c.push_back({"hemisphere", Kind::Hemisphere, [](const Year& y, std::size_t) {
+                 return y.year.record.hemisphere == 'S' ? 2.0 : 1.0;
+               }});
+  for (const smr::YearColumn& quantity : smr::kYearColumns) {
+    c.push_back({std::string(quantity.name), QuantityKind(quantity), nullptr, 0, &quantity});
   }
   return c;
 }
 
 std::vector<StationColumn> MakeStationColumns() {
+  // A station here has years, so its summary has a temperature regime.
   std::vector<StationColumn> c = {
-      {"station", Kind::Station, nullptr, 0},
-      {"code", Kind::Code, nullptr, 0},
-      {"latitude", Kind::Degrees, [](const Station& s, std::size_t) { return s.latitude; }, 0},
-      {"longitude", Kind::Degrees, [](const Station& s, std::size_t) { return s.longitude; }, 0},
+      {"station", Kind::Station},
+      {"code", Kind::Code},
+      {"latitude", Kind::Degrees, [](const Station& s, std::size_t) { return s.latitude; }},
+      {"longitude", Kind::Degrees, [](const Station& s, std::size_t) { return s.longitude; }},
       {"first_year", Kind::Integer,
-       [](const Station& s, std::size_t) -> double { return s.station.years.front().record.year; },
-       0},
+       [](const Station& s, std::size_t) -> double { return s.station.years.front().record.year; }},
       {"last_year", Kind::Integer,
-       [](const Station& s, std::size_t) -> double { return s.station.years.back().record.year; },
-       0},
+       [](const Station& s, std::size_t) -> double { return s.station.years.back().record.year; }},
       {"years", Kind::Integer,
-       [](const Station& s, std::size_t) { return static_cast<double>(s.station.years.size()); },
-       0},
-      // A station here has years, so it has a temperature regime.
+       [](const Station& s, std::size_t) { return static_cast<double>(s.station.years.size()); }},
       {"temperature_regime", Kind::Temperature,
        [](const Station& s, std::size_t) -> double {
-         return smr::TemperatureClassCode(s.summary.temperatureRegime->kind);
-       },
-       0},
+         return smr::TemperatureClassCode(s.station.summary.temperatureRegime->kind);
+       }},
       {"temperature_regime_iso", Kind::Logical,
-       [](const Station& s, std::size_t) -> double { return s.summary.temperatureRegime->iso; }, 0},
+       [](const Station& s, std::size_t) -> double {
+         return s.station.summary.temperatureRegime->iso;
+       }},
       {"mean_annual_soil_temperature", Kind::Real,
-       [](const Station& s, std::size_t) -> double { return s.summary.meanAnnualSoilTemperature; },
-       0},
+       [](const Station& s, std::size_t) -> double {
+         return s.station.summary.meanAnnualSoilTemperature;
+       }},
       {"summer_soil_temperature", Kind::Real,
-       [](const Station& s, std::size_t) -> double { return s.summary.summerSoilTemperature; }, 0},
+       [](const Station& s, std::size_t) -> double {
+         return s.station.summary.summerSoilTemperature;
+       }},
       {"winter_soil_temperature", Kind::Real,
-       [](const Station& s, std::size_t) -> double { return s.summary.winterSoilTemperature; }, 0},
+       [](const Station& s, std::size_t) -> double {
+         return s.station.summary.winterSoilTemperature;
+       }},
       {"annual_precipitation", Kind::Real,
-       [](const Station& s, std::size_t) -> double { return s.summary.annualPrecipitation; }, 0},
+       [](const Station& s, std::size_t) -> double {
+         return s.station.summary.annualPrecipitation;
+       }},
       {"annual_pet", Kind::Real,
-       [](const Station& s, std::size_t) -> double { return s.summary.annualPet; }, 0},
+       [](const Station& s, std::size_t) -> double { return s.station.summary.annualPet; }},
   };
   // The frequencies are counted over two years or more only, as smr-batch
   // counts them: a one-year station has none.
@@ -176,17 +99,19 @@ std::vector<StationColumn> MakeStationColumns() {
                  },
                  k});
   }
-  c.push_back({"moisture_regime", Kind::Moisture,
-               [](const Station& s, std::size_t) -> double {
+  c.push_back({"moisture_regime", Kind::Moisture, [](const Station& s, std::size_t) -> double {
                  return smr::MoistureCode(s.station.stationRegime);
-               },
-               0});
+               }});
   return c;
 }
 
 std::vector<YearColumn> MakeCalendarColumns() {
   std::vector<YearColumn> c = YearHead();
-  c.push_back({"moisture_regime", Kind::Moisture, MoistureValue, 0});
+  for (const smr::YearColumn& quantity : smr::kYearColumns) {
+    if (quantity.kind == smr::ColumnKind::MoistureRegime) {
+      c.push_back({std::string(quantity.name), Kind::Moisture, nullptr, 0, &quantity});
+    }
+  }
   for (std::size_t d = 0; d < smr::kDaysPerYear; ++d) {
     c.push_back({Numbered("day_", d + 1, 3), Kind::Integer,
                  [](const Year& y, std::size_t i) -> double {
@@ -198,6 +123,38 @@ std::vector<YearColumn> MakeCalendarColumns() {
 }
 
 }  // namespace
+
+Kind QuantityKind(const smr::YearColumn& quantity) {
+  switch (quantity.kind) {
+    case smr::ColumnKind::Real:
+      return Kind::Real;
+    case smr::ColumnKind::Count:
+      return Kind::Integer;
+    case smr::ColumnKind::Flag:
+      return Kind::Logical;
+    case smr::ColumnKind::TemperatureClass:
+      return Kind::Temperature;
+    case smr::ColumnKind::MoistureRegime:
+      return Kind::Moisture;
+  }
+  return Kind::Real;
+}
+
+double QuantityValue(const smr::YearColumn& quantity, const smr::YearResult& year) {
+  switch (quantity.kind) {
+    case smr::ColumnKind::Real:
+      return quantity.Real(year);
+    case smr::ColumnKind::Count:
+      return quantity.Count(year);
+    case smr::ColumnKind::Flag:
+      return quantity.Flag(year) ? 1.0 : 0.0;
+    case smr::ColumnKind::TemperatureClass:
+      return smr::TemperatureClassCode(quantity.temperatureClass(year));
+    case smr::ColumnKind::MoistureRegime:
+      return smr::MoistureCode(quantity.moistureRegime(year));
+  }
+  return std::nan("");
+}
 
 const std::vector<YearColumn>& YearColumns() {
   static const std::vector<YearColumn> kColumns = MakeYearColumns();

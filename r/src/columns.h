@@ -1,7 +1,8 @@
 // The columns of smr-batch's three tables (--years, --stations,
 // --calendars) as the R package gives them: each column's name in the
-// tables' order, the R type it takes and where its value comes from. The
-// one list the data frames are built from.
+// tables' order, the R type it takes and where its value comes from. A
+// year's quantities are the model's year table (smr/year_columns.h); the
+// station's own columns, the station table and the days are listed here.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "smr/model.h"
-#include "smr/station_summary.h"
+#include "smr/year_columns.h"
 
 namespace smr_r {
 
@@ -39,7 +40,6 @@ struct YearSource {
 // One station as its row is made.
 struct StationSource {
   const smr::StationResult& station;
-  const model::StationSummary& summary;
   double latitude;  // of its first year, as given
   double longitude;
 };
@@ -48,8 +48,11 @@ template <typename Source>
 struct Column {
   std::string name;
   Kind kind;
-  double (*value)(const Source& source, std::size_t index);  // none for the two texts
-  std::size_t index;  // the month, condition or day, for the numbered columns
+  // The value in the kind's terms; none for the two texts and for a
+  // quantity of the year table, which `quantity` reads.
+  double (*value)(const Source& source, std::size_t index) = nullptr;
+  std::size_t index = 0;  // the day, condition or text's number, for the numbered columns
+  const smr::YearColumn* quantity = nullptr;
 };
 
 using YearColumn = Column<YearSource>;
@@ -58,5 +61,9 @@ using StationColumn = Column<StationSource>;
 const std::vector<YearColumn>& YearColumns();
 const std::vector<StationColumn>& StationColumns();
 const std::vector<YearColumn>& CalendarColumns();
+
+// The value of a year-table quantity in Kind's terms, and its Kind.
+double QuantityValue(const smr::YearColumn& quantity, const smr::YearResult& year);
+Kind QuantityKind(const smr::YearColumn& quantity);
 
 }  // namespace smr_r

@@ -15,7 +15,6 @@
 #include "smr/climate_table.h"
 #include "smr/io/worker_pool.h"
 #include "smr/model.h"
-#include "smr/station_summary.h"
 #include "tables.h"
 #include "workers.h"
 
@@ -136,9 +135,8 @@ Rcpp::List smr_simulate_table(Rcpp::List climate, bool byStation, double whc, do
       if (calendarTable) calendarTable->Put(begin + i, source);
     }
     if (stationTable) {
-      const model::StationSummary summary = model::SummariseStation(result);
       const std::size_t first = order[begin];
-      stationTable->Put(s, {result, summary, latitude[first], longitudeOf(first)});
+      stationTable->Put(s, {result, latitude[first], longitudeOf(first)});
     }
   };
 

@@ -1,6 +1,7 @@
 #include "tables.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "climate_frame.h"
 #include "smr/codes.h"
@@ -37,6 +38,14 @@ Rcpp::CharacterVector Names(const std::array<std::string_view, N>& table) {
   return levels;
 }
 
+template <typename Source>
+double ValueOf(const Column<Source>& column, const Source& source) {
+  if constexpr (std::is_same_v<Source, YearSource>) {
+    if (column.quantity) return QuantityValue(*column.quantity, source.year);
+  }
+  return column.value(source, column.index);
+}
+
 }  // namespace
 
 Rcpp::CharacterVector MoistureLevels() { return Names(smr::MoistureCodeNames()); }
@@ -70,26 +79,26 @@ void TableVectors<Source>::Put(std::size_t row, const Source& source) {
         break;
       case Kind::Integer:
       case Kind::Hemisphere:
-        integers_[c][row] = static_cast<int>(column.value(source, column.index));
+        integers_[c][row] = static_cast<int>(ValueOf(column, source));
         break;
       case Kind::Moisture:
       case Kind::Temperature: {
-        const int code = static_cast<int>(column.value(source, column.index));
+        const int code = static_cast<int>(ValueOf(column, source));
         integers_[c][row] = code == smr::kMissingCode ? naInteger_ : code;
         break;
       }
       case Kind::Logical: {
-        const double value = column.value(source, column.index);
+        const double value = ValueOf(column, source);
         integers_[c][row] = value < 0.0 ? naLogical_ : (value != 0.0 ? 1 : 0);
         break;
       }
       case Kind::Real: {
-        const double value = column.value(source, column.index);
+        const double value = ValueOf(column, source);
         doubles_[c][row] = std::isfinite(value) ? value : naReal_;
         break;
       }
       case Kind::Degrees: {
-        const double value = column.value(source, column.index);
+        const double value = ValueOf(column, source);
         // As smr-batch writes them: no "-0".
         doubles_[c][row] = std::isnan(value) ? naReal_ : (value == 0.0 ? 0.0 : value);
         break;

@@ -39,7 +39,7 @@ libdir=$(dirname "$(dirname "$pc_file")")
 # the tree.
 headers() { find . -name '*.h' | sed 's|^\./||' | LC_ALL=C sort; }
 diff <({ (cd "$source_dir/include/smr" && headers)
-         printf '%s\n' io/cpu_count.h io/worker_pool.h station_summary.h; } | LC_ALL=C sort) \
+         printf '%s\n' io/cpu_count.h io/worker_pool.h input/cell_years.h; } | LC_ALL=C sort) \
   <(cd "$prefix/include/smr" && headers) ||
   fail "the installed headers differ from include/smr/ and the bindings' headers"
 for header in $(cd "$prefix/include/smr" && headers); do
