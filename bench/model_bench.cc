@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "batch/writers.h"
+#include "input/byte_input.h"
 #include "input/classic_fast.h"
-#include "input/climate_input.h"
 #include "input/csv_input.h"
-#include "input/row_order.h"
 #include "input/station_year.h"
 #include "model/station_model.h"
+#include "smr/input.h"
+#include "smr/row_order.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "input/climate_input.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "input/byte_input.h"
+#include "smr/input.h"
 #include "tests/smr_process.h"
 
 namespace smr::input {
