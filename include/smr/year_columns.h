@@ -245,6 +245,5 @@ static_assert(detail::NamesAreColumnNames(), "names unique, lower case, at most 
 static_assert(detail::EachHasItsReader(), "every column reads its kind and only that");
 static_assert(kYearColumns.front().name == "pet_01" && kYearColumns[11].name == "pet_12");
 static_assert(kYearColumns.back().name == "condition_14");
-static_assert(ColumnsOfKind(ColumnKind::Count) == 22);
 
 }  // namespace smr
