@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "input/climate_input.h"
 #include "input/csv_input.h"
-#include "input/row_order.h"
 #include "input/station_year.h"
 #include "input/text.h"
+#include "smr/input.h"
+#include "smr/row_order.h"
 #include "smr/usable.h"
 
 namespace smr::input {
@@ -55,56 +55,6 @@ class TableRows : public RowPlaces {
 };
 
 }  // namespace
-
-ClimateTable ReadClimateTable(const std::vector<std::string>& paths, bool strict,
-                              const std::function<bool()>& between) {
-  ClimateTable table;
-  ClimateColumns& c = table.columns;
-  ClimateInput input(paths, InputFormat::Auto);
-  InputRecord record;
-  for (std::size_t events = 1;; ++events) {
-    if (between && events % kTableBlock == 0 && !between()) {
-      table.stopped = true;
-      return table;
-    }
-    const InputEvent event = input.Next(record);
-    if (std::string note = input.TakeWarning(); !note.empty()) {
-      table.messages.push_back({false, std::move(note)});
-    }
-    switch (event.kind) {
-      case InputEventKind::Record: {
-        const smr::StationYear& y = record.year;
-        c.station.push_back(record.stationName);
-        c.code.push_back(record.facts.code);
-        c.year.push_back(y.year);
-        c.latitude.push_back(record.facts.latitude);
-        c.longitude.push_back(record.facts.longitude.value_or(std::nan("")));
-        c.temperature.insert(c.temperature.end(), y.temperature.begin(), y.temperature.end());
-        c.precipitation.insert(c.precipitation.end(), y.precipitation.begin(),
-                               y.precipitation.end());
-        continue;
-      }
-      case InputEventKind::BadRecord:
-        table.messages.push_back({true, event.message});
-        if (strict) return table;
-        continue;
-      case InputEventKind::End:
-        return table;
-      case InputEventKind::Fatal:
-        table.fatal = event.message;
-        switch (event.failure) {
-          case InputFailure::None:
-          case InputFailure::File:
-            table.failure = TableFailure::File;
-            break;
-          case InputFailure::Header:
-            table.failure = TableFailure::Header;
-            break;
-        }
-        return table;
-    }
-  }
-}
 
 std::optional<std::string> RowToStationYear(const ClimateRow& row, smr::StationYear& record,
                                             std::string& code) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/smr_process.h"
-
 namespace smr::input {
 namespace {
 
@@ -104,68 +102,6 @@ TEST(GroupRows, WarnsAsSmrBatchDoesWithRowsByPosition) {
   EXPECT_EQ(gathered.stationStart, (std::vector<std::size_t>{0, 4}));
   EXPECT_EQ(gathered.warnings,
             (std::vector<std::string>{"climate row 2: station 'A': year 1950 repeated (row 1)"}));
-}
-
-TEST(ReadClimateTable, KeepsTheRecordsAndTellsTheBadOnesInOrder) {
-  testing_support::TempDir dir;
-  dir.Write("in.csv",
-            "station,code,year,latitude,longitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,"
-            "p01,p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12\n"
-            "A, A1 ,71,40.5,,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3,4,5,6,7,8,9,10,11,12\n"
-            "B,,72,40.5,-88.25,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3,4,-5,6,7,8,9,10,11,12\n"
-            "C,,73,-41,-72.5,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3,4,5,6,7,8,9,10,11,12\n");
-  const std::string path = dir.File("in.csv");
-  const ClimateTable all = ReadClimateTable({path}, false);
-  EXPECT_EQ(all.failure, TableFailure::None);
-  EXPECT_EQ(all.columns.station, (std::vector<std::string>{"A", "C"}));
-  EXPECT_EQ(all.columns.code, (std::vector<std::string>{"A1", ""}));
-  EXPECT_EQ(all.columns.year, (std::vector<std::int16_t>{71, 73}));
-  EXPECT_EQ(all.columns.latitude, (std::vector<double>{40.5, -41.0}));
-  ASSERT_EQ(all.columns.longitude.size(), 2u);
-  EXPECT_TRUE(std::isnan(all.columns.longitude[0]));
-  EXPECT_EQ(all.columns.longitude[1], -72.5);
-  EXPECT_EQ(all.columns.temperature.size(), 24u);
-  EXPECT_EQ(all.columns.precipitation[12 + 4], 5.0f);
-  ASSERT_EQ(all.messages.size(), 1u);
-  EXPECT_TRUE(all.messages[0].badRecord);
-  EXPECT_EQ(all.messages[0].text,
-            path + ":3: precipitation of May is negative (-5), a missing value?");
-
-  const ClimateTable strict = ReadClimateTable({path}, true);
-  EXPECT_EQ(strict.columns.station, (std::vector<std::string>{"A"}));
-  EXPECT_EQ(strict.messages.size(), 1u);
-
-  const ClimateTable missing = ReadClimateTable({dir.File("none.csv")}, false);
-  EXPECT_EQ(missing.failure, TableFailure::File);
-  EXPECT_NE(missing.fatal.find("none.csv"), std::string::npos) << missing.fatal;
-
-  dir.Write("header.csv", "station,year,latitude\nA,71,40\n");
-  const ClimateTable header = ReadClimateTable({dir.File("header.csv")}, false);
-  EXPECT_EQ(header.failure, TableFailure::Header);
-  EXPECT_NE(header.fatal.find("t01"), std::string::npos) << header.fatal;
-}
-
-TEST(ReadClimateTable, StopsWhenTheCallerSaysSo) {
-  testing_support::TempDir dir;
-  std::string text =
-      "station,year,latitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,"
-      "p01,p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12\n";
-  for (std::size_t i = 0; i < kTableBlock + 10; ++i) {
-    text += "A," + std::to_string(i % 30000) +
-            ",40,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3,4,5,6,7,8,9,10,11,12\n";
-  }
-  dir.Write("in.csv", text);
-  int calls = 0;
-  const ClimateTable stopped = ReadClimateTable({dir.File("in.csv")}, false, [&] {
-    ++calls;
-    return false;
-  });
-  EXPECT_TRUE(stopped.stopped);
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(stopped.columns.station.size(), kTableBlock - 1);
-  const ClimateTable whole = ReadClimateTable({dir.File("in.csv")}, false, [] { return true; });
-  EXPECT_FALSE(whole.stopped);
-  EXPECT_EQ(whole.columns.station.size(), kTableBlock + 10);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // Station-years as a table of columns, the way a binding of the model into
-// another language holds them: the input smr-batch reads turned into such
-// columns, one row of them made into a record as smr-batch's CSV reader
-// makes one, and the rows grouped into stations with smr-batch's row-order
-// warnings. Rows are named by their position in the table.
+// another language holds them (smr-batch's CSV input columns, as its
+// reader, smr/input.h, gives them): one row made into a record as
+// smr-batch's CSV reader makes one, and the rows grouped into stations with
+// smr-batch's row-order warnings (smr/row_order.h), rows named by their
+// position in the table.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,47 +18,6 @@
 #include "smr/climate.h"
 
 namespace smr::input {
-
-// smr-batch's CSV input columns, one row a station-year, English units
-// already converted.
-struct ClimateColumns {
-  std::vector<std::string> station;  // the whole text, as smr-batch's tables show it
-  std::vector<std::string> code;     // the whole id, blanks around it removed
-  std::vector<std::int16_t> year;
-  std::vector<double> latitude;      // decimal degrees as given, negative in the south
-  std::vector<double> longitude;     // as given, negative in the west; NaN: missing
-  std::vector<float> temperature;    // 12 a row, January first, degrees C
-  std::vector<float> precipitation;  // 12 a row, mm
-};
-
-// What smr-batch tells on standard error while it reads, in input order.
-struct ClimateMessage {
-  bool badRecord = false;  // a skipped record, "FILE:LINE: reason"; else a note on the input
-  std::string text;        // "FILE:LINE: warning: ..." for a note
-};
-
-enum class TableFailure : std::uint8_t {
-  None,
-  File,    // a file that cannot be opened or read
-  Header,  // a CSV header without its required columns
-};
-
-struct ClimateTable {
-  ClimateColumns columns;
-  std::vector<ClimateMessage> messages;
-  TableFailure failure = TableFailure::None;
-  std::string fatal;     // smr-batch's whole message, with `failure`
-  bool stopped = false;  // by the caller, before the end of the input
-};
-
-// Reads the files in order as one sequence of station-years, as smr-batch
-// reads them (each file classic or CSV by its first line). Stops after the
-// first bad record when `strict`. Runs on the caller's thread alone;
-// `between`, when given, is called there after every kTableBlock records,
-// and stops the reading (the columns hold what was read) by returning false.
-inline constexpr std::size_t kTableBlock = 1 << 16;
-ClimateTable ReadClimateTable(const std::vector<std::string>& paths, bool strict,
-                              const std::function<bool()>& between = {});
 
 // One row of the columns as a caller holds it, before any check.
 struct ClimateRow {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "r_text.h"
+#include "smr/climate_table.h"
 #include "workers.h"
 
 namespace smr_r {
@@ -95,8 +96,19 @@ Rcpp::List DataFrame(Rcpp::List columns, const std::vector<std::string>& names, 
   return columns;
 }
 
-Rcpp::List ClimateFrame(const smr::input::ClimateColumns& c) {
-  const std::size_t n = c.year.size();
+void ClimateColumns::Add(const smr::input::InputRecord& record) {
+  const smr::StationYear& y = record.year;
+  station_.push_back(record.stationName);
+  code_.push_back(record.facts.code);
+  year_.push_back(y.year);
+  latitude_.push_back(record.facts.latitude);
+  longitude_.push_back(record.facts.longitude.value_or(std::nan("")));
+  temperature_.insert(temperature_.end(), y.temperature.begin(), y.temperature.end());
+  precipitation_.insert(precipitation_.end(), y.precipitation.begin(), y.precipitation.end());
+}
+
+Rcpp::List ClimateColumns::Frame() const {
+  const std::size_t n = year_.size();
   const auto length = static_cast<R_xlen_t>(n);
   std::vector<std::string> names = {"station", "code", "year", "latitude", "longitude"};
   Rcpp::List columns(5 + 24);
@@ -105,11 +117,11 @@ Rcpp::List ClimateFrame(const smr::input::ClimateColumns& c) {
   Rcpp::NumericVector latitude(length), longitude(length);
   for (std::size_t i = 0; i < n; ++i) {
     const auto at = static_cast<R_xlen_t>(i);
-    SET_STRING_ELT(station, at, StringOf(c.station[i]));
-    SET_STRING_ELT(code, at, StringOf(c.code[i]));
-    year[at] = c.year[i];
-    latitude[at] = c.latitude[i];
-    longitude[at] = std::isnan(c.longitude[i]) ? NA_REAL : c.longitude[i];
+    SET_STRING_ELT(station, at, StringOf(station_[i]));
+    SET_STRING_ELT(code, at, StringOf(code_[i]));
+    year[at] = year_[i];
+    latitude[at] = latitude_[i];
+    longitude[at] = std::isnan(longitude_[i]) ? NA_REAL : longitude_[i];
   }
   columns[0] = station;
   columns[1] = code;
@@ -119,7 +131,7 @@ Rcpp::List ClimateFrame(const smr::input::ClimateColumns& c) {
   for (std::size_t k = 0; k < 24; ++k) {
     const bool isTemperature = k < 12;
     const std::size_t m = k % 12;
-    const std::vector<float>& values = isTemperature ? c.temperature : c.precipitation;
+    const std::vector<float>& values = isTemperature ? temperature_ : precipitation_;
     Rcpp::NumericVector column(length);
     for (std::size_t i = 0; i < n; ++i) column[static_cast<R_xlen_t>(i)] = values[i * 12 + m];
     columns[static_cast<R_xlen_t>(5 + k)] = column;

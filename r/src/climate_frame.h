@@ -1,18 +1,19 @@
 // Where R's climate table meets the model's records: smr-batch's CSV input
-// columns as a data frame (what read_climate gives), and the rows of such a
-// frame made into records (what simulate takes), both through the shared
-// climate table (smr/climate_table.h).
+// columns as a data frame (what read_climate gives, from smr-batch's reader,
+// smr/input.h), and the rows of such a frame made into records (what
+// simulate takes, through the shared climate table, smr/climate_table.h).
 #pragma once
 
 #include <Rcpp.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "smr/climate.h"
-#include "smr/climate_table.h"
+#include "smr/input.h"
 
 namespace smr_r {
 
@@ -41,9 +42,24 @@ struct ClimateRecords {
 // `problem` set.
 ClimateRecords ToRecords(const ClimateVectors& columns, int threads);
 
-// read_climate's data frame: station, code, year, latitude, longitude (NA
-// when missing), t01 ... t12, p01 ... p12.
-Rcpp::List ClimateFrame(const smr::input::ClimateColumns& columns);
+// smr-batch's CSV input columns, one row a station-year, as the reader
+// gives them: English units converted.
+class ClimateColumns {
+ public:
+  void Add(const smr::input::InputRecord& record);
+  // read_climate's data frame: station, code, year, latitude, longitude (NA
+  // when missing), t01 ... t12, p01 ... p12.
+  Rcpp::List Frame() const;
+
+ private:
+  std::vector<std::string> station_;  // the whole text, as smr-batch's tables show it
+  std::vector<std::string> code_;     // the whole id, blanks around it removed
+  std::vector<std::int16_t> year_;
+  std::vector<double> latitude_;      // decimal degrees as given
+  std::vector<double> longitude_;     // NaN: missing
+  std::vector<float> temperature_;    // 12 a row, January first, degrees C
+  std::vector<float> precipitation_;  // 12 a row, mm
+};
 
 // A list with names and the attributes of a data frame of `rows` rows.
 Rcpp::List DataFrame(Rcpp::List columns, const std::vector<std::string>& names, std::size_t rows);

@@ -6,41 +6,57 @@
 #include <vector>
 
 #include "climate_frame.h"
-#include "smr/climate_table.h"
+#include "smr/input.h"
+
+namespace {
+
+// Records read between two checks of the interrupt: some 100 ms of reading.
+constexpr std::size_t kRecordsPerCheck = 1 << 16;
+
+}  // namespace
 
 // A list of the frame, the messages in input order, which of them are bad
 // records, and the fatal message with its kind ("file", "header" or "").
 // [[Rcpp::export]]
 Rcpp::List smr_read_climate(std::vector<std::string> paths, bool strict) {
-  bool interrupted = false;
-  const smr::input::ClimateTable table = smr::input::ReadClimateTable(paths, strict, [&] {
-    try {
-      Rcpp::checkUserInterrupt();
-      return true;
-    } catch (const Rcpp::internal::InterruptedException&) {
-      interrupted = true;
-      return false;
-    }
-  });
-  if (interrupted) throw Rcpp::internal::InterruptedException();
+  // The records on this thread alone (no reading ahead), so that nothing
+  // runs while R's interrupt is checked.
+  smr::input::ClimateInput input(paths, smr::input::InputFormat::Auto);
+  smr_r::ClimateColumns columns;
   std::vector<std::string> messages;
   std::vector<bool> bad;
-  for (const smr::input::ClimateMessage& message : table.messages) {
-    messages.push_back(message.text);
-    bad.push_back(message.badRecord);
-  }
+  std::string fatal;
   const char* failure = "";
-  switch (table.failure) {
-    case smr::input::TableFailure::None:
-      break;
-    case smr::input::TableFailure::File:
-      failure = "file";
-      break;
-    case smr::input::TableFailure::Header:
-      failure = "header";
-      break;
+  smr::input::InputRecord record;
+  for (std::size_t events = 1;; ++events) {
+    if (events % kRecordsPerCheck == 0) Rcpp::checkUserInterrupt();
+    const smr::input::InputEvent event = input.Next(record);
+    if (std::string note = input.TakeWarning(); !note.empty()) {
+      messages.push_back(std::move(note));
+      bad.push_back(false);
+    }
+    bool last = false;
+    switch (event.kind) {
+      case smr::input::InputEventKind::Record:
+        columns.Add(record);
+        break;
+      case smr::input::InputEventKind::BadRecord:
+        messages.push_back(event.message);
+        bad.push_back(true);
+        last = strict;
+        break;
+      case smr::input::InputEventKind::Fatal:
+        fatal = event.message;
+        failure = event.failure == smr::input::InputFailure::Header ? "header" : "file";
+        last = true;
+        break;
+      case smr::input::InputEventKind::End:
+        last = true;
+        break;
+    }
+    if (last) break;
   }
-  return Rcpp::List::create(Rcpp::Named("frame") = smr_r::ClimateFrame(table.columns),
+  return Rcpp::List::create(Rcpp::Named("frame") = columns.Frame(),
                             Rcpp::Named("messages") = messages, Rcpp::Named("bad") = bad,
-                            Rcpp::Named("fatal") = table.fatal, Rcpp::Named("failure") = failure);
+                            Rcpp::Named("fatal") = fatal, Rcpp::Named("failure") = failure);
 }
