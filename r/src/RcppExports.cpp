@@ -11,14 +11,14 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // smr_classify_block
-Rcpp::List smr_classify_block(Rcpp::NumericMatrix temperature, Rcpp::NumericMatrix precipitation, Rcpp::NumericVector latitude, double whc, double fc, double fcd, int threads);
+Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature, const Rcpp::NumericMatrix& precipitation, const Rcpp::NumericVector& latitude, double whc, double fc, double fcd, int threads);
 RcppExport SEXP _smr_smr_classify_block(SEXP temperatureSEXP, SEXP precipitationSEXP, SEXP latitudeSEXP, SEXP whcSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::NumericMatrix >::type temperature(temperatureSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericMatrix >::type precipitation(precipitationSEXP);
-    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type latitude(latitudeSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericMatrix& >::type temperature(temperatureSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericMatrix& >::type precipitation(precipitationSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type latitude(latitudeSEXP);
     Rcpp::traits::input_parameter< double >::type whc(whcSEXP);
     Rcpp::traits::input_parameter< double >::type fc(fcSEXP);
     Rcpp::traits::input_parameter< double >::type fcd(fcdSEXP);
@@ -63,12 +63,12 @@ BEGIN_RCPP
 END_RCPP
 }
 // smr_simulate_table
-Rcpp::List smr_simulate_table(Rcpp::List climate, bool byStation, double whc, double fc, double fcd, int threads, Rcpp::LogicalVector tables);
+Rcpp::List smr_simulate_table(const Rcpp::List& climate, bool byStation, double whc, double fc, double fcd, int threads, Rcpp::LogicalVector tables);
 RcppExport SEXP _smr_smr_simulate_table(SEXP climateSEXP, SEXP byStationSEXP, SEXP whcSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP, SEXP tablesSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::List >::type climate(climateSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::List& >::type climate(climateSEXP);
     Rcpp::traits::input_parameter< bool >::type byStation(byStationSEXP);
     Rcpp::traits::input_parameter< double >::type whc(whcSEXP);
     Rcpp::traits::input_parameter< double >::type fc(fcSEXP);

@@ -35,9 +35,10 @@ struct Unusable {
 // missing), and the cells left missing for values the model cannot use:
 // their count, the first (from 1) and why.
 // [[Rcpp::export]]
-Rcpp::List smr_classify_block(Rcpp::NumericMatrix temperature, Rcpp::NumericMatrix precipitation,
-                              Rcpp::NumericVector latitude, double whc, double fc, double fcd,
-                              int threads) {
+Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature,
+                              const Rcpp::NumericMatrix& precipitation,
+                              const Rcpp::NumericVector& latitude, double whc, double fc,
+                              double fcd, int threads) {
   const smr::ModelConstants constants{static_cast<float>(whc), static_cast<float>(fc),
                                       static_cast<float>(fcd)};
   const auto cells = static_cast<std::size_t>(temperature.nrow());

@@ -40,7 +40,7 @@ struct ClimateRecords {
 // The rows as smr-batch's CSV reader makes records, checked on `threads`
 // threads (0: every core); rows are named from 1. Stops at a bad row with
 // `problem` set.
-ClimateRecords ToRecords(const ClimateVectors& columns, int threads);
+ClimateRecords ToRecords(const ClimateVectors& v, int threads);
 
 // smr-batch's CSV input columns, one row a station-year, as the reader
 // gives them: English units converted.

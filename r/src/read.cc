@@ -3,6 +3,7 @@
 #include <Rcpp.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "climate_frame.h"
@@ -21,7 +22,7 @@ constexpr std::size_t kRecordsPerCheck = 1 << 16;
 Rcpp::List smr_read_climate(std::vector<std::string> paths, bool strict) {
   // The records on this thread alone (no reading ahead), so that nothing
   // runs while R's interrupt is checked.
-  smr::input::ClimateInput input(paths, smr::input::InputFormat::Auto);
+  smr::input::ClimateInput input(std::move(paths), smr::input::InputFormat::Auto);
   smr_r::ClimateColumns columns;
   std::vector<std::string> messages;
   std::vector<bool> bad;

@@ -79,8 +79,8 @@ Rcpp::CharacterVector smr_check_constants(double whc, double fc, double fcd) {
 // data frames (NULL where not asked for), the row-order warnings and the
 // first bad row's message.
 // [[Rcpp::export]]
-Rcpp::List smr_simulate_table(Rcpp::List climate, bool byStation, double whc, double fc, double fcd,
-                              int threads, Rcpp::LogicalVector tables) {
+Rcpp::List smr_simulate_table(const Rcpp::List& climate, bool byStation, double whc, double fc,
+                              double fcd, int threads, Rcpp::LogicalVector tables) {
   const smr::ModelConstants constants{static_cast<float>(whc), static_cast<float>(fc),
                                       static_cast<float>(fcd)};
   const bool wantYears = tables[0], wantStations = tables[1], wantCalendars = tables[2];
