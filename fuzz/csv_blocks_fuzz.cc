@@ -100,9 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::size_t s : {std::size_t{0}, blockSize, text.size() / 2, text.size()}) {
     if (CsvBlockEnd(text, s, separator, true, bound) != CutFrom(ends, s)) __builtin_trap();
   }
-  // Prefixes, not at the end: only ends that no next byte can move.
-  const std::size_t step = std::max<std::size_t>(1, text.size() / 8);
-  for (std::size_t length = 0; length <= text.size(); length += step) {
+  // Prefixes, not at the end: only ends that no next byte can move. Three
+  // lengths, from the input, so that the fuzzer moves them.
+  const std::size_t lengths[] = {blockSize * 16 % (text.size() + 1),
+                                 (blockSize * 16 + text.size() / 3) % (text.size() + 1),
+                                 text.size() - (text.empty() ? 0 : 1)};
+  for (const std::size_t length : lengths) {
     const std::string_view prefix = text.substr(0, length);
     const std::vector<std::size_t> known = KnownEnds(prefix, separator, bound);
     for (const std::size_t s : {std::size_t{0}, blockSize, length}) {
