@@ -8,6 +8,7 @@
 #include "input/text.h"
 #include "io/file_identity.h"
 #include "io/temporaries.h"
+#include "model/station_summary.h"
 #include "ogrsf_frmts.h"
 
 namespace batch {
@@ -202,6 +203,7 @@ smr::StationResult TemplateStation() {
     year.summerWinterDifference = kFraction;
   }
   result.conditionFrequencies.fill(12.5f);
+  result.summary = model::SummariseStation(result);
   return result;
 }
 

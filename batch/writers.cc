@@ -11,7 +11,6 @@
 
 #include "batch/float_text.h"
 #include "input/text.h"
-#include "model/station_summary.h"
 
 namespace batch {
 namespace {
@@ -153,7 +152,7 @@ void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFac
 }
 
 void StationMeans(RowWriter& row, const smr::StationResult& result) {
-  const model::StationSummary summary = model::SummariseStation(result);
+  const smr::StationSummary& summary = result.summary;
   if (summary.temperatureRegime) {
     row.Text("temperature_regime", smr::RegimeName(summary.temperatureRegime->kind));
     row.Boolean("temperature_regime_iso", summary.temperatureRegime->iso);

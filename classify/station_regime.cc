@@ -46,22 +46,4 @@ smr::MoistureRegime ChooseStationRegime(const FrequentConditions& frequent) {
   return MoistureRegime::Undefined;
 }
 
-const char* StationRegimeText(smr::MoistureRegime regime) {
-  switch (regime) {
-    case smr::MoistureRegime::Aridic:
-      return "ARIDIC  ";
-    case smr::MoistureRegime::Xeric:
-      return "XERIC   ";
-    case smr::MoistureRegime::Ustic:
-      return "USTIC   ";
-    case smr::MoistureRegime::Udic:
-      return "UDIC    ";
-    case smr::MoistureRegime::Perudic:
-      return "PERUDIC ";
-    case smr::MoistureRegime::Undefined:
-      return "UNDEFIN.";
-  }
-  return "UNDEFIN.";
-}
-
 }  // namespace classify

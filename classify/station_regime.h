@@ -29,9 +29,4 @@ void CountConditionFrequencies(std::int32_t n, const ConditionHistory& history,
 // take no part in the choice.
 smr::MoistureRegime ChooseStationRegime(const FrequentConditions& frequent);
 
-// The station regime as printed, 8 characters: "ARIDIC  ", "XERIC   ",
-// "USTIC   ", "UDIC    ", "PERUDIC ", "UNDEFIN." (the yearly texts place
-// their blanks differently).
-const char* StationRegimeText(smr::MoistureRegime regime);
-
 }  // namespace classify

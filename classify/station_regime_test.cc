@@ -79,36 +79,37 @@ FrequentConditions Frequent(std::initializer_list<int> conditions) {
 TEST(ChooseStationRegime, RulesOverTheFlags) {
   struct Case {
     std::initializer_list<int> frequent;
-    const char* expected;
+    smr::MoistureRegime expected;
   };
+  using smr::MoistureRegime;
   const Case kCases[] = {
-      {{}, "UDIC    "},  // nothing frequent: udic
-      {{7}, "PERUDIC "},
-      {{7, 1, 13, 5, 6, 14, 3, 4, 11, 12}, "PERUDIC "},  // 7 decides alone
-      {{5}, "UNDEFIN."},                                 // ustic needs 14, udic needs not 5
-      {{1, 13, 5}, "ARIDIC  "},                          // 5 rules out udic, ustic needs 14
-      {{1, 13, 5, 6, 14}, "USTIC   "},                   // aridic and ustic: ustic is later
-      {{1, 13}, "UDIC    "},                             // aridic and udic: udic is later
-      {{1, 13, 5, 14, 11, 12, 3, 4}, "ARIDIC  "},        // aridic blocks xeric, nothing later holds
-      {{3, 4, 11, 12, 5, 14}, "XERIC   "},
-      {{3, 4, 11, 12}, "XERIC   "},            // xeric flags exclude udic (11, 12 and 3)
-      {{3, 4, 11, 12, 1, 2, 13}, "XERIC   "},  // 2 keeps it from being aridic
-      {{5, 2, 14}, "USTIC   "},                // ustic: not 11 and 12, with 5 and 2
-      {{5, 6}, "UNDEFIN."},                    // as ustic, but not 14
-      {{11, 12, 5, 14}, "USTIC   "},           // ustic: 11, 12 and 5 without 1
-      {{11, 12, 5, 14, 1}, "UNDEFIN."},        // 1 without 2: no ustic rule
-      {{11, 12, 5, 14, 1, 2}, "USTIC   "},     // ustic: 11, 12 and 5 with 1 and 2
-      {{11, 12, 5, 14, 3}, "USTIC   "},        // 3 alone is not the xeric pair
-      {{11, 12, 3}, "UNDEFIN."},               // udic excluded by 11, 12 and 3
-      {{11, 12, 4}, "UDIC    "},
-      {{8, 9, 10}, "UDIC    "},  // take no part in the choice
-      {{5, 6, 14, 8, 9, 10}, "USTIC   "},
+      {{}, MoistureRegime::Udic},  // nothing frequent: udic
+      {{7}, MoistureRegime::Perudic},
+      {{7, 1, 13, 5, 6, 14, 3, 4, 11, 12}, MoistureRegime::Perudic},  // 7 decides alone
+      {{5}, MoistureRegime::Undefined},            // ustic needs 14, udic needs not 5
+      {{1, 13, 5}, MoistureRegime::Aridic},        // 5 rules out udic, ustic needs 14
+      {{1, 13, 5, 6, 14}, MoistureRegime::Ustic},  // aridic and ustic: ustic is later
+      {{1, 13}, MoistureRegime::Udic},             // aridic and udic: udic is later
+      {{1, 13, 5, 14, 11, 12, 3, 4},
+       MoistureRegime::Aridic},  // aridic blocks xeric, nothing later holds
+      {{3, 4, 11, 12, 5, 14}, MoistureRegime::Xeric},
+      {{3, 4, 11, 12}, MoistureRegime::Xeric},            // xeric flags exclude udic (11, 12 and 3)
+      {{3, 4, 11, 12, 1, 2, 13}, MoistureRegime::Xeric},  // 2 keeps it from being aridic
+      {{5, 2, 14}, MoistureRegime::Ustic},                // ustic: not 11 and 12, with 5 and 2
+      {{5, 6}, MoistureRegime::Undefined},                // as ustic, but not 14
+      {{11, 12, 5, 14}, MoistureRegime::Ustic},           // ustic: 11, 12 and 5 without 1
+      {{11, 12, 5, 14, 1}, MoistureRegime::Undefined},    // 1 without 2: no ustic rule
+      {{11, 12, 5, 14, 1, 2}, MoistureRegime::Ustic},     // ustic: 11, 12 and 5 with 1 and 2
+      {{11, 12, 5, 14, 3}, MoistureRegime::Ustic},        // 3 alone is not the xeric pair
+      {{11, 12, 3}, MoistureRegime::Undefined},           // udic excluded by 11, 12 and 3
+      {{11, 12, 4}, MoistureRegime::Udic},
+      {{8, 9, 10}, MoistureRegime::Udic},  // take no part in the choice
+      {{5, 6, 14, 8, 9, 10}, MoistureRegime::Ustic},
   };
   for (const Case& c : kCases) {
     std::string label;
     for (const int f : c.frequent) label += std::to_string(f) + " ";
-    EXPECT_EQ(StationRegimeText(ChooseStationRegime(Frequent(c.frequent))), std::string(c.expected))
-        << "frequent: " << label;
+    EXPECT_EQ(ChooseStationRegime(Frequent(c.frequent)), c.expected) << "frequent: " << label;
   }
 }
 

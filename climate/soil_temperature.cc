@@ -2,23 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
-#include <string_view>
 
 namespace climate {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kRegimeNames = {"PERGELIC", "CRYIC   ", "FRIGID  ",
-                                                          "MESIC   ", "THERMIC ", "HYPERTH."};
-static_assert(kRegimeNames[0].size() == 8 && kRegimeNames[1].size() == 8 &&
-              kRegimeNames[2].size() == 8 && kRegimeNames[3].size() == 8 &&
-              kRegimeNames[4].size() == 8 && kRegimeNames[5].size() == 8);
-
-static_assert(static_cast<int>(smr::TemperatureClass::Pergelic) == 1 &&
-              static_cast<int>(smr::TemperatureClass::Hyperthermic) == 6);  // names by kind - 1
-
-constexpr std::string_view kIsoPrefix = " ISO";
-// The iso flags 7 to 10 reuse the names of flags 3 to 6.
+// The iso flags 7 to 10 are the iso variants of the classes of flags 3 to 6.
 constexpr std::size_t kFirstIsoFlag = 6;
 constexpr std::size_t kIsoNameShift = 4;
 
@@ -84,28 +73,6 @@ smr::TemperatureRegime ClassifyTemperatureRegime(const TemperatureRegimeFlags& f
     regime.kind = kByFlag[k - kIsoNameShift];
   }
   return regime;
-}
-
-TemperatureRegime ClassicTemperatureTexts(const smr::TemperatureRegime& regime) {
-  TemperatureRegime texts;
-  if (regime.iso) texts.isoPrefix = kIsoPrefix;
-  switch (regime.kind) {
-    case smr::TemperatureClass::None:
-      return texts;
-    case smr::TemperatureClass::Pergelic:
-    case smr::TemperatureClass::Cryic:
-    case smr::TemperatureClass::Frigid:
-    case smr::TemperatureClass::Mesic:
-    case smr::TemperatureClass::Thermic:
-    case smr::TemperatureClass::Hyperthermic:
-      texts.temperatureRegimeName = kRegimeNames[static_cast<std::size_t>(regime.kind) - 1];
-      return texts;
-  }
-  return texts;
-}
-
-TemperatureRegime NameTemperatureRegime(const TemperatureRegimeFlags& flags) {
-  return ClassicTemperatureTexts(ClassifyTemperatureRegime(flags));
 }
 
 }  // namespace climate

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <string>
 
 #include "smr/regimes.h"
 
@@ -31,20 +30,9 @@ void ComputeSoilTemperature(float fc, float fcd, const std::array<float, 12>& te
                             char hemisphere, TemperatureRegimeFlags& flags,
                             SoilTemperatures& result);
 
-struct TemperatureRegime {
-  std::string isoPrefix = "    ";                  // " ISO" or four blanks
-  std::string temperatureRegimeName = "        ";  // 8 characters
-};
-
-// The naming rule: a later flag overrides an earlier one.
-// Flags 1 to 6 name "PERGELIC", "CRYIC   ", "FRIGID  ", "MESIC   ",
-// "THERMIC ", "HYPERTH."; flags 7 to 10 name the last four with " ISO". With
-// no flag set both fields stay blank.
-TemperatureRegime NameTemperatureRegime(const TemperatureRegimeFlags& flags);
-
-// The same rule as a class and its iso variant; None with no flag set.
+// The regime the flags name: a later flag overrides an earlier one, so flags
+// 1 to 6 name pergelic to hyperthermic and flags 7 to 10 the iso variants of
+// frigid to hyperthermic, which beat any plain flag. None with no flag set.
 smr::TemperatureRegime ClassifyTemperatureRegime(const TemperatureRegimeFlags& flags);
-// The classic texts of a regime, as NameTemperatureRegime gives them.
-TemperatureRegime ClassicTemperatureTexts(const smr::TemperatureRegime& regime);
 
 }  // namespace climate

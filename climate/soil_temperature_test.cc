@@ -38,8 +38,7 @@ TEST(ComputeSoilTemperature, WorkedYears) {
     char hemisphere;
     SoilTemperatures expected;
     int flag;
-    const char* prefix;
-    const char* name;
+    smr::TemperatureRegime regime;
   };
   const Case kCases[] = {
       {"continental north",
@@ -47,22 +46,19 @@ TEST(ComputeSoilTemperature, WorkedYears) {
        'N',
        {8.42f, 15.43f, 2.23f, 13.20f},
        4,
-       "    ",
-       "MESIC   "},
+       {smr::TemperatureClass::Mesic, false}},
       {"hot north",
        {26, 26.5f, 27, 27, 27.5f, 27, 26.5f, 26.5f, 26, 26, 26, 26},
        'N',
        {29.00f, 29.08f, 28.75f, 0.33f},
        10,
-       " ISO",
-       "HYPERTH."},
+       {smr::TemperatureClass::Hyperthermic, true}},
       {"south",
        {20, 18, 12, 6, 2, 0, -1, 1, 4, 9, 14, 19},
        'S',
        {11.17f, 18.27f, 5.73f, 12.54f},
        4,
-       "    ",
-       "MESIC   "},
+       {smr::TemperatureClass::Mesic, false}},
   };
   for (const Case& c : kCases) {
     SoilTemperatures r;
@@ -73,9 +69,7 @@ TEST(ComputeSoilTemperature, WorkedYears) {
     EXPECT_NEAR(r.winterSoilTemperature, c.expected.winterSoilTemperature, kTolerance) << c.label;
     EXPECT_NEAR(r.summerWinterDifference, c.expected.summerWinterDifference, kTolerance) << c.label;
     EXPECT_EQ(flags, Flags({c.flag})) << c.label;
-    const TemperatureRegime regime = NameTemperatureRegime(flags);
-    EXPECT_EQ(regime.isoPrefix, c.prefix) << c.label;
-    EXPECT_EQ(regime.temperatureRegimeName, c.name) << c.label;
+    EXPECT_EQ(ClassifyTemperatureRegime(flags), c.regime) << c.label;
   }
 }
 
@@ -167,24 +161,26 @@ TEST(ComputeSoilTemperature, HemisphereDecidesTheSummerMonths) {
   }
 }
 
-TEST(NameTemperatureRegime, LaterFlagOverridesEarlier) {
+TEST(ClassifyTemperatureRegime, LaterFlagOverridesEarlier) {
   struct Case {
     TemperatureRegimeFlags flags;
-    const char* prefix;
-    const char* name;
+    smr::TemperatureRegime regime;
   };
   const Case kCases[] = {
-      {Flags({}), "    ", "        "},      {Flags({1}), "    ", "PERGELIC"},
-      {Flags({2}), "    ", "CRYIC   "},     {Flags({1, 3}), "    ", "FRIGID  "},
-      {Flags({1, 7}), " ISO", "FRIGID  "},  {Flags({5}), "    ", "THERMIC "},
-      {Flags({6}), "    ", "HYPERTH."},     {Flags({9}), " ISO", "THERMIC "},
-      {Flags({6, 8}), " ISO", "MESIC   "},  // an iso flag beats any plain one
-      {Flags({8, 10}), " ISO", "HYPERTH."},
+      {Flags({}), {smr::TemperatureClass::None, false}},
+      {Flags({1}), {smr::TemperatureClass::Pergelic, false}},
+      {Flags({2}), {smr::TemperatureClass::Cryic, false}},
+      {Flags({1, 3}), {smr::TemperatureClass::Frigid, false}},
+      {Flags({1, 7}), {smr::TemperatureClass::Frigid, true}},
+      {Flags({5}), {smr::TemperatureClass::Thermic, false}},
+      {Flags({6}), {smr::TemperatureClass::Hyperthermic, false}},
+      {Flags({9}), {smr::TemperatureClass::Thermic, true}},
+      {Flags({6, 8}), {smr::TemperatureClass::Mesic, true}},  // an iso flag beats any plain one
+      {Flags({8, 10}), {smr::TemperatureClass::Hyperthermic, true}},
   };
   for (const Case& c : kCases) {
-    const TemperatureRegime regime = NameTemperatureRegime(c.flags);
-    EXPECT_EQ(regime.isoPrefix, c.prefix) << c.name;
-    EXPECT_EQ(regime.temperatureRegimeName, c.name) << c.name;
+    EXPECT_EQ(ClassifyTemperatureRegime(c.flags), c.regime)
+        << static_cast<int>(c.regime.kind) << c.regime.iso;
   }
 }
 

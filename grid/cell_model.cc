@@ -38,25 +38,6 @@ const std::array<ValueField, 16> kValueFields = {{
     {"days_above_8", [](const smr::YearResult& y) { return Count(y.counts.daysAbove8); }},
 }};
 
-std::uint8_t MostFrequentTemperatureCode(const std::vector<smr::YearResult>& years) {
-  std::array<int, smr::kTemperatureRegimeCodeCount> counts{};
-  std::array<std::size_t, smr::kTemperatureRegimeCodeCount> first{};
-  for (std::size_t y = years.size(); y-- > 0;) {
-    const std::uint8_t code = smr::TemperatureRegimeCode(years[y].temperatureRegime);
-    ++counts[code];
-    first[code] = y;
-  }
-  std::uint8_t best = smr::kMissingCode;
-  for (std::size_t code = 1; code < counts.size(); ++code) {
-    if (counts[code] == 0) continue;
-    if (best == smr::kMissingCode || counts[code] > counts[best] ||
-        (counts[code] == counts[best] && first[code] < first[best])) {
-      best = static_cast<std::uint8_t>(code);
-    }
-  }
-  return best;
-}
-
 std::vector<smr::StationYear> CellYears(const WindowClimate& climate, std::size_t cell) {
   smr::StationYear record;
   smr::SetDecimalLatitude(climate.latitude[cell], record);
@@ -104,7 +85,8 @@ WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConsta
     }
     const smr::StationResult station = smr::SimulateStation(records, constants);
     result.classes[c] = smr::MoistureCode(station.stationRegime);
-    result.classes[cells + c] = MostFrequentTemperatureCode(station.years);
+    result.classes[cells + c] = smr::TemperatureRegimeCode(
+        station.summary.temperatureRegime.value_or(smr::TemperatureRegime{}));
     for (std::size_t y = 0; y < years; ++y) {
       result.classes[(2 + y) * cells + c] = smr::MoistureCode(station.years[y].moistureRegime);
     }

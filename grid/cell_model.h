@@ -49,10 +49,6 @@ struct WindowResult {
 inline std::size_t ClassBandCount(std::size_t years) { return 2 + years; }
 inline std::size_t ValueBandCount(std::size_t years) { return kValueFields.size() * years; }
 
-// The station temperature regime of a run of years: the most frequent
-// yearly regime (code), ties going to the one that occurs first.
-std::uint8_t MostFrequentTemperatureCode(const std::vector<smr::YearResult>& years);
-
 // Simulates every cell of the window.
 WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConstants& constants,
                             bool withValues);

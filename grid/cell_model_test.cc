@@ -142,21 +142,5 @@ TEST(SimulateWindow, ValuesTheModelCannotUseAreMissingWithTheReason) {
   EXPECT_TRUE(result.values.empty());
 }
 
-TEST(MostFrequentTemperatureCode, TakesTheCommonestAndOnATieTheFirst) {
-  using smr::TemperatureClass;
-  const auto years = [](std::vector<smr::TemperatureRegime> regimes) {
-    std::vector<smr::YearResult> out(regimes.size());
-    for (std::size_t i = 0; i < regimes.size(); ++i) out[i].temperatureRegime = regimes[i];
-    return out;
-  };
-  const smr::TemperatureRegime mesic{TemperatureClass::Mesic, false};
-  const smr::TemperatureRegime isoMesic{TemperatureClass::Mesic, true};
-  const smr::TemperatureRegime thermic{TemperatureClass::Thermic, false};
-  EXPECT_EQ(MostFrequentTemperatureCode(years({mesic, thermic, thermic})), 5);
-  EXPECT_EQ(MostFrequentTemperatureCode(years({thermic, mesic, mesic, thermic})), 5);
-  EXPECT_EQ(MostFrequentTemperatureCode(years({isoMesic, mesic})), 8);
-  EXPECT_EQ(MostFrequentTemperatureCode(years({})), 0);
-}
-
 }  // namespace
 }  // namespace grid

@@ -97,7 +97,7 @@ std::size_t ExpectCellsAreStations(const std::string& out, const Climate& climat
                                        climate.Cell(climate.precipitation, cell)),
                              smr::ModelConstants{});
     EXPECT_EQ(bands[0][c], smr::MoistureCode(station.stationRegime)) << cell;
-    EXPECT_EQ(bands[1][c], MostFrequentTemperatureCode(station.years)) << cell;
+    EXPECT_EQ(bands[1][c], smr::TemperatureRegimeCode(*station.summary.temperatureRegime)) << cell;
     for (int y = 0; y < climate.years; ++y) {
       EXPECT_EQ(bands[2 + static_cast<std::size_t>(y)][c],
                 smr::MoistureCode(station.years[static_cast<std::size_t>(y)].moistureRegime))

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "classify/station_regime.h"
-#include "climate/soil_temperature.h"
-#include "moisture/year_regime.h"
+#include "reports/classic_texts.h"
 #include "smr/regimes.h"
 
 namespace smr {
@@ -27,13 +25,13 @@ std::string Classic(std::string_view name) {
 TEST(RegimeName, IsTheWholeWordOfTheClassicText) {
   for (int v = 1; v <= 6; ++v) {
     const auto regime = static_cast<MoistureRegime>(v);
-    EXPECT_EQ(Classic(RegimeName(regime)), Unpadded(moisture::YearlyRegimeText(regime))) << v;
-    EXPECT_EQ(Classic(RegimeName(regime)), Unpadded(classify::StationRegimeText(regime))) << v;
+    EXPECT_EQ(Classic(RegimeName(regime)), Unpadded(reports::YearlyRegimeText(regime))) << v;
+    EXPECT_EQ(Classic(RegimeName(regime)), Unpadded(reports::StationRegimeText(regime))) << v;
   }
   for (int v = 0; v <= 6; ++v) {
     for (const bool iso : {false, true}) {
       const TemperatureRegime regime{static_cast<TemperatureClass>(v), iso};
-      const climate::TemperatureRegime texts = climate::ClassicTemperatureTexts(regime);
+      const reports::TemperatureTexts texts = reports::ClassicTemperatureTexts(regime);
       EXPECT_EQ(Classic(RegimeName(regime.kind)), Unpadded(texts.temperatureRegimeName)) << v;
       if (v == 0) continue;
       EXPECT_EQ(Unpadded(texts.isoPrefix + " " + Classic(RegimeName(regime.kind))),

@@ -4,6 +4,7 @@
 #include "classify/station_regime.h"
 #include "climate/pet.h"
 #include "climate/soil_temperature.h"
+#include "model/station_summary.h"
 #include "moisture/calendar.h"
 #include "moisture/profile.h"
 #include "moisture/water_balance.h"
@@ -135,6 +136,7 @@ void ClassifyStation(const classify::ConditionHistory& history, StationResult& s
                                         station.frequentConditions);
     station.stationRegime = classify::ChooseStationRegime(station.frequentConditions);
   }
+  station.summary = SummariseStation(station);
 }
 
 }  // namespace model

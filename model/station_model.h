@@ -50,7 +50,7 @@ class StationSimulator {
 };
 
 // The station's frequencies and regime from its years' conditions (the
-// history that StationSimulator kept for them).
+// history that StationSimulator kept for them), and its summary.
 void ClassifyStation(const classify::ConditionHistory& history, StationResult& station);
 
 }  // namespace model

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "classify/station_regime.h"
-#include "climate/soil_temperature.h"
 #include "input/station_year.h"
-#include "moisture/year_regime.h"
+#include "reports/classic_texts.h"
 #include "reports/scratch_layout.h"
 #include "smr/model.h"
 
@@ -233,11 +231,11 @@ class Lines {
 // reports make them; pinned with it, so that neither can move unseen.
 struct ClassicYear {
   ClassicYear(const YearResult& r, std::int32_t yearIndex)
-      : texts(climate::ClassicTemperatureTexts(r.temperatureRegime)),
-        moistureRegimeName(moisture::YearlyRegimeText(r.moistureRegime)),
+      : texts(reports::ClassicTemperatureTexts(r.temperatureRegime)),
+        moistureRegimeName(reports::YearlyRegimeText(r.moistureRegime)),
         summary(reports::MakeYearSummary(r, yearIndex)),
         calendar(reports::MakeCalendarRecord(r)) {}
-  climate::TemperatureRegime texts;
+  reports::TemperatureTexts texts;
   std::string moistureRegimeName;
   reports::YearSummary summary;
   reports::CalendarRecord calendar;
@@ -247,8 +245,8 @@ struct ClassicYear {
 // the single year's text for one year.
 std::string ClassicStationRegime(const StationResult& result) {
   if (result.years.empty()) return {};
-  if (result.years.size() == 1) return moisture::YearlyRegimeText(result.stationRegime);
-  return classify::StationRegimeText(result.stationRegime);
+  if (result.years.size() == 1) return reports::YearlyRegimeText(result.stationRegime);
+  return reports::StationRegimeText(result.stationRegime);
 }
 
 void DescribeYear(const YearResult& r, std::int32_t yearIndex, Lines& l) {

@@ -1,7 +1,6 @@
 #include "model/station_summary.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -31,14 +30,9 @@ smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& statio
   return best;
 }
 
-StationSummary SummariseStation(const smr::StationResult& result) {
-  StationSummary summary;
-  if (result.years.empty()) {
-    const float none = std::nanf("");
-    summary.meanAnnualSoilTemperature = summary.summerSoilTemperature = none;
-    summary.winterSoilTemperature = summary.annualPrecipitation = summary.annualPet = none;
-    return summary;
-  }
+smr::StationSummary SummariseStation(const smr::StationResult& result) {
+  smr::StationSummary summary;
+  if (result.years.empty()) return summary;
   summary.temperatureRegime = StationTemperatureRegime(result);
   double annual = 0.0, summer = 0.0, winter = 0.0, precipitation = 0.0, pet = 0.0;
   for (const smr::YearResult& y : result.years) {

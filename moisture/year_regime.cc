@@ -2,24 +2,6 @@
 
 namespace moisture {
 
-const char* YearlyRegimeText(MoistureRegime regime) {
-  switch (regime) {
-    case MoistureRegime::Aridic:
-      return " ARIDIC ";
-    case MoistureRegime::Xeric:
-      return " XERIC  ";
-    case MoistureRegime::Ustic:
-      return " USTIC  ";
-    case MoistureRegime::Udic:
-      return "  UDIC  ";
-    case MoistureRegime::Perudic:
-      return "PERUDIC ";
-    case MoistureRegime::Undefined:
-      return "UNDEFIN.";
-  }
-  return "UNDEFIN.";
-}
-
 MoistureRegime ClassifyYearMoisture(const YearMoistureCounts& counts,
                                     const std::array<std::int32_t, 3>& stateDays,
                                     const climate::TemperatureRegimeFlags& temperatureFlags,

@@ -13,10 +13,6 @@ namespace moisture {
 
 using smr::MoistureRegime;
 
-// The 8-character yearly text, blanks included: " ARIDIC ", " XERIC  ",
-// " USTIC  ", "  UDIC  ", "PERUDIC ", "UNDEFIN.".
-const char* YearlyRegimeText(MoistureRegime regime);
-
 // The 29 intermediate results W1..W29; Wk is index k - 1.
 using YearRegimeFlags = std::array<bool, 29>;
 

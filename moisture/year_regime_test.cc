@@ -21,7 +21,7 @@ struct Inputs {
 };
 
 struct Result {
-  std::string name;
+  MoistureRegime regime;
   YearRegimeFlags flags;
   std::array<bool, 5> yearRegimeFlag;
 };
@@ -40,9 +40,8 @@ Result Classify(const Inputs& in, bool perudicEntry = false) {
   Result r;
   r.flags.fill(true);  // stale values from an earlier year
   r.yearRegimeFlag = {true, true, true, true, perudicEntry};
-  r.name = YearlyRegimeText(ClassifyYearMoisture(counts, {in.y1, 360 - in.y1 - in.y3, in.y3},
-                                                 temperatureFlags, in.tmean, in.tdiff,
-                                                 in.allMonthsWet, r.flags, r.yearRegimeFlag));
+  r.regime = (ClassifyYearMoisture(counts, {in.y1, 360 - in.y1 - in.y3, in.y3}, temperatureFlags,
+                                   in.tmean, in.tdiff, in.allMonthsWet, r.flags, r.yearRegimeFlag));
   return r;
 }
 
@@ -90,38 +89,41 @@ TEST(ClassifyYearMoisture, NamesTheHighestRegimeThatHolds) {
   struct Case {
     const char* label;
     Inputs in;
-    const char* name;
+    MoistureRegime regime;
     std::array<bool, 4> regimeFlags;  // ARIDIC, XERIC, USTIC, UDIC
   };
   const Case kCases[] = {
       {"aridic",
        {.dry5 = 150, .run8 = 50, .y1 = 200, .y3 = 100},
-       " ARIDIC ",
+       MoistureRegime::Aridic,
        {true, false, false, false}},
       {"xeric",
        {.drySummer = 60, .moistWinter = 60, .y3 = 100},
-       " XERIC  ",
+       MoistureRegime::Xeric,
        {false, true, false, false}},
-      {"ustic", {.y1 = 100, .tmean = 25.0f}, " USTIC  ", {false, false, true, false}},
-      {"udic", {.y1 = 10, .y3 = 300}, "  UDIC  ", {false, false, false, true}},
+      {"ustic", {.y1 = 100, .tmean = 25.0f}, MoistureRegime::Ustic, {false, false, true, false}},
+      {"udic", {.y1 = 10, .y3 = 300}, MoistureRegime::Udic, {false, false, false, true}},
       {"udic over xeric",
        {.drySummer = 60, .moistWinter = 60, .y1 = 10, .y3 = 300, .tdiff = 6.0f},
-       "  UDIC  ",
+       MoistureRegime::Udic,
        {false, true, false, true}},
       {"udic over aridic",
        {.dry5 = 150, .run8 = 50, .y1 = 10, .y3 = 300},
-       "  UDIC  ",
+       MoistureRegime::Udic,
        {true, false, false, true}},
-      {"no rule applies", {.d5 = 0, .pergelic = true}, "UNDEFIN.", {false, false, false, false}},
+      {"no rule applies",
+       {.d5 = 0, .pergelic = true},
+       MoistureRegime::Undefined,
+       {false, false, false, false}},
       {"every month wet, flags still set",
        {.y1 = 10, .y3 = 300, .allMonthsWet = true},
-       "PERUDIC ",
+       MoistureRegime::Perudic,
        {false, false, false, true}},
   };
   for (const Case& c : kCases) {
     for (const bool perudicEntry : {false, true}) {
       const Result r = Classify(c.in, perudicEntry);
-      EXPECT_EQ(r.name, c.name) << c.label;
+      EXPECT_EQ(r.regime, c.regime) << c.label;
       for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(r.yearRegimeFlag[i], c.regimeFlags[i]) << c.label << ": flag " << i + 1;
       EXPECT_EQ(r.yearRegimeFlag[4], perudicEntry) << c.label << ": entry 5 is the caller's";

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/station_summary.h"
-
 namespace plots {
 
 std::string StationRegimeText(const smr::StationResult& station) {
@@ -14,7 +12,8 @@ std::string StationRegimeText(const smr::StationResult& station) {
 }
 
 std::string MostFrequentTemperatureRegime(const smr::StationResult& station) {
-  return smr::RegimeName(model::StationTemperatureRegime(station));
+  const std::optional<smr::TemperatureRegime>& regime = station.summary.temperatureRegime;
+  return regime ? smr::RegimeName(*regime) : std::string();
 }
 
 std::string StationNameText(const smr::StationResult& station) {

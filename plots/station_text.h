@@ -57,9 +57,8 @@ std::string FactsText(const StationFacts& facts);
 // The station's moisture regime as the pictures show it: "USTIC",
 // "UNDEFINED"; empty for a station without years.
 std::string StationRegimeText(const smr::StationResult& station);
-// The name of the temperature regime most years of the station have
-// (model::StationTemperatureRegime), "ISO MESIC"; empty for a station
-// without years.
+// The name of the station's temperature regime (its summary's), "ISO
+// MESIC"; empty for a station without years.
 std::string MostFrequentTemperatureRegime(const smr::StationResult& station);
 
 // The name of the station's first record, trimmed; empty without years.

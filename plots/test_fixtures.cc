@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/station_summary.h"
+
 namespace plots {
 namespace {
 
@@ -105,6 +107,7 @@ smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t
   }
   station.stationRegime =
       years == 1 ? station.years.front().moistureRegime : smr::MoistureRegime::Xeric;
+  station.summary = model::SummariseStation(station);
   return station;
 }
 

@@ -4,7 +4,6 @@
 
 #include "input/row_order.h"
 #include "io/worker_pool.h"
-#include "model/station_summary.h"
 #include "smr/codes.h"
 
 namespace smr_python {
@@ -176,7 +175,7 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
   c.lastYear[row] = result.years.back().record.year;
   c.years[row] = static_cast<std::int32_t>(result.years.size());
   // A station has a year here, so it has a temperature regime (maybe None).
-  const model::StationSummary summary = model::SummariseStation(result);
+  const smr::StationSummary& summary = result.summary;
   c.temperatureRegime[row] = smr_python::TemperatureCode(summary.temperatureRegime->kind);
   c.temperatureRegimeIso[row] = summary.temperatureRegime->iso;
   c.meanAnnualSoilTemperature[row] = Real(summary.meanAnnualSoilTemperature);

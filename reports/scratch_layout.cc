@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "climate/soil_temperature.h"
-#include "moisture/year_regime.h"
 #include "records/edit_list.h"
 #include "records/fields.h"
+#include "reports/classic_texts.h"
 
 namespace reports {
 namespace {
@@ -85,7 +84,7 @@ constexpr std::size_t kCalendarFields = 362;
 YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex) {
   const smr::StationYear& r = year.record;
   const smr::YearMoistureCounts& c = year.counts;
-  const climate::TemperatureRegime texts = climate::ClassicTemperatureTexts(year.temperatureRegime);
+  const reports::TemperatureTexts texts = reports::ClassicTemperatureTexts(year.temperatureRegime);
   YearSummary y;
   y.yearIndex = yearIndex;
   y.stationName = r.stationName;
@@ -103,7 +102,7 @@ YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex)
   y.longestMoistRunAbove8 = c.longestMoistRunAbove8;
   y.longestDryRunAfterSummerSolstice = c.longestDryRunAfterSummerSolstice;
   y.longestMoistRunAfterWinterSolstice = c.longestMoistRunAfterWinterSolstice;
-  y.moistureRegimeName = moisture::YearlyRegimeText(year.moistureRegime);
+  y.moistureRegimeName = reports::YearlyRegimeText(year.moistureRegime);
   y.summerHalfNotDryRun = c.summerHalfNotDryRun;
   y.winterHalfNotDryRun = c.winterHalfNotDryRun;
   y.summerHalfMoistRun = c.summerHalfMoistRun;
@@ -128,7 +127,7 @@ CalendarRecord MakeCalendarRecord(const smr::YearResult& year) {
   for (std::size_t d = 0; d < record.code.size(); ++d) {
     record.code[d] = static_cast<std::int16_t>(year.calendar[d]);
   }
-  record.moistureRegimeName = moisture::YearlyRegimeText(year.moistureRegime);
+  record.moistureRegimeName = reports::YearlyRegimeText(year.moistureRegime);
   return record;
 }
 

@@ -8,6 +8,7 @@
 #include "classify/station_regime.h"
 #include "records/edit_list.h"
 #include "records/fields.h"
+#include "reports/classic_texts.h"
 #include "reports/scratch_layout.h"
 
 namespace reports {
@@ -157,7 +158,7 @@ Status PrintConditionTable(records::OutputUnit& printer, const StationReportInpu
   classify::ConditionFrequencies frequencies;
   classify::FrequentConditions frequent;
   classify::CountConditionFrequencies(n, input.history, frequencies, frequent);
-  regimeName = classify::StationRegimeText(classify::ChooseStationRegime(frequent));
+  regimeName = reports::StationRegimeText(classify::ChooseStationRegime(frequent));
 
   if (Status s = printer.Write(kHeading, {lastStationName}); !s.ok()) return s;
   for (std::int32_t year = 1; year <= n; ++year) {

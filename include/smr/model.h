@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,21 @@ struct YearResult {
   std::array<bool, kConditionCount> conditions{};  // diagnostic conditions 1 to 14
 };
 
+// What a station shows as a whole beside its moisture regime: the
+// temperature regime most of its years have (on a tie, that of the earliest
+// of the tied years; none without years) and the means over its years of
+// their values, each year's float summed in double and the mean rounded to
+// float once (a year's precipitation and PET: every monthly value of the
+// station summed, divided by the years). NaN without years.
+struct StationSummary {
+  std::optional<TemperatureRegime> temperatureRegime;
+  float meanAnnualSoilTemperature = std::numeric_limits<float>::quiet_NaN();  // degrees C
+  float summerSoilTemperature = std::numeric_limits<float>::quiet_NaN();
+  float winterSoilTemperature = std::numeric_limits<float>::quiet_NaN();
+  float annualPrecipitation = std::numeric_limits<float>::quiet_NaN();  // mm a year
+  float annualPet = std::numeric_limits<float>::quiet_NaN();            // mm a year
+};
+
 struct StationResult {
   std::vector<YearResult> years;  // in input order
   // Over two or more years: the percent of years each condition held, and
@@ -74,6 +90,7 @@ struct StationResult {
   // The station's regime from the frequent conditions; for a one-year
   // station, that year's regime. Undefined for a station without years.
   MoistureRegime stationRegime = MoistureRegime::Undefined;
+  StationSummary summary;
 };
 
 // Simulates the years of one station in order, from an empty profile with
