@@ -11,6 +11,7 @@
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
 #include "grid/geometry.h"
+#include "grid/map_decoration.h"
 #include "grid/options.h"
 #include "grid/overviews.h"
 #include "grid/png_map.h"
@@ -363,7 +364,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     for (std::size_t code = 0; code < present.size(); ++code) {
       present[code] = tally.moistureCells[code] > 0;
     }
-    const MapLayout layout = LayoutMap(grid.width, grid.height, present);
+    const MapDecoration decoration = {
+        MapTitle(options.output),
+        MapSubtitle(temperatureFiles, precipitationFiles, years, firstYear), CoordinatesOf(grid)};
+    const MapLayout layout = LayoutMap(grid.width, grid.height, present, decoration);
     std::vector<std::uint8_t> codes;
     if (MaybeFailure f = ReadMap(classes.FirstBandName(), options.output, layout, codes))
       return Fail(environment, *f);
