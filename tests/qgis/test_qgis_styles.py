@@ -59,7 +59,8 @@ if _missing is not None:
     raise ImportError(_why)
 
 from qgis.core import (QgsApplication, QgsMapRendererSequentialJob, QgsMapSettings,  # noqa: E402
-                       QgsPointXY, QgsRasterLayer, QgsRectangle, QgsVectorLayer)
+                       QgsPointXY, QgsProviderRegistry, QgsRasterLayer, QgsRectangle,
+                       QgsVectorLayer)
 from qgis.PyQt.QtCore import QSize  # noqa: E402
 from qgis.PyQt.QtGui import QColor  # noqa: E402
 
@@ -242,10 +243,13 @@ def test_station_layer_opens_with_its_style(qgis, tmp_path, name):
     with open(os.path.join(folder, "table.csv"), newline="") as f:
         table = list(csv.DictReader(f))
     assert len({row["moisture_regime"] for row in table}) >= 2
+    # The file as a user adds it: QGIS lists the station layer alone.
     path = os.path.join(folder, name)
-    uri = path + "|layername=stations" if name.endswith(".gpkg") else path
-    layer = QgsVectorLayer(uri, "stations", "ogr")
+    sublayers = QgsProviderRegistry.instance().querySublayers(path)
+    assert [d.name() for d in sublayers] == ["stations"]
+    layer = QgsVectorLayer(path, "stations", "ogr")
     assert layer.isValid()
+    assert layer.featureCount() == len(table)
     renderer = layer.renderer()
     assert renderer.type() == "categorizedSymbol"
     assert renderer.classAttribute() == "moisture_regime"
