@@ -120,7 +120,8 @@ constexpr std::array<Option, 20> kOptions = {{
      "the station moisture regime as a one-band GeoTIFF with a\n"
      "colour table, for direct display, and its QGIS style"},
     {"--png", "", "FILE", nullptr, SetPath<&Options::pngPath>, kOutputs,
-     "a picture of the station moisture regime map with a legend"},
+     "a picture of the station moisture regime map: a legend,\n"
+     "a frame with coordinates and a title"},
     {"--summary", "", "FILE", nullptr, SetPath<&Options::summaryPath>, kOutputs,
      "CSV: the cells and the geodesic area (km2) of each\n"
      "station moisture and temperature regime"},
