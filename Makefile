@@ -164,12 +164,13 @@ clean:
 # libFuzzer targets, each run for FUZZ_SECONDS; new crashing inputs land in
 # fuzz/artifacts/ (copy them into fuzz/corpus/<target>/ to keep them replayed).
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= edit_list climate_record smr_run csv_reader csv_blocks input_threads
 BUILD_FUZZ   ?= build-fuzz
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_FUZZ=ON -DSMR_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target edit_list_fuzz climate_record_fuzz smr_run_fuzz csv_reader_fuzz
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
 	@mkdir -p fuzz/artifacts
-	@for t in edit_list climate_record smr_run csv_reader; do \
+	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p fuzz/corpus-work/$$t; \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  $(BUILD_FUZZ)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \

@@ -495,7 +495,7 @@ std::string GisStationLayer::OmissionWarning() const {
                      " without a longitude left out of " + path_ + ": ";
   for (std::size_t i = 0; i < omittedNames_.size(); ++i) {
     if (i > 0) text += ", ";
-    text += omittedNames_[i];
+    text += smr::input::EscapeControls(omittedNames_[i]);
   }
   if (omitted_ > omittedNames_.size()) text += ", ...";
   return text;

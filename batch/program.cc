@@ -15,6 +15,7 @@
 #include "batch/writers.h"
 #include "cli/usage.h"
 #include "input/climate_input.h"
+#include "input/text.h"
 #include "io/cpu_count.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
@@ -83,15 +84,6 @@ struct InputGlimpse {
   bool csvHeader = false;
 };
 
-std::string Shown(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  std::string shown;
-  for (const char c : text.substr(0, kShown)) {
-    shown += c >= ' ' && c <= '~' ? c : '?';
-  }
-  return "'" + shown + (text.size() > kShown ? "...'" : "'");
-}
-
 // The message of a run in which not one record could be used.
 std::string NoUsableRecord(const PipelineResult& result, const std::vector<InputGlimpse>& inputs) {
   std::uint64_t headers = 0;
@@ -105,7 +97,8 @@ std::string NoUsableRecord(const PipelineResult& result, const std::vector<Input
                      (lines == 1 ? " line" : " lines") + " read; ";
   if (result.recordsRead > 0) {
     text += (result.recordsRead == 1 ? "it is a bad record" : "every record is bad");
-    if (first != nullptr) text += ", the first line begins " + Shown(first->firstLine);
+    if (first != nullptr)
+      text += ", the first line begins " + smr::input::QuotedForMessage(first->firstLine, 40);
   } else if (headers > 0) {
     text += headers == 1 ? "a CSV header without any row" : "CSV headers without any row";
   } else if (first == nullptr) {

@@ -404,7 +404,7 @@ TEST(SmrBatchInput, ARunWithoutAUsableRecordFailsAndCommitsNothing) {
        "",
        "garbage\x01\n",
        "smr-batch: no usable record in the input (1 line read; it is a bad record, the first line "
-       "begins 'garbage?')\n"},
+       "begins 'garbage\\x01')\n"},
   };
   for (const Case& c : kCases) {
     const TempDir dir;

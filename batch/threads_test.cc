@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,9 +38,10 @@ constexpr int kThreads[] = {1, 2, 3, 15};
 std::string Program() { return testing_support::BuiltProgram("batch/smr-batch"); }
 
 // Runs smr-batch in `dir` reading `piped` through a pipe, written in uneven
-// pieces so that its reads come short as from another program.
+// pieces so that its reads come short as from another program; with a pause
+// after its first `pauseAt` bytes, as a program that writes in two parts.
 ProcessResult RunPiped(const std::vector<std::string>& arguments, const TempDir& dir,
-                       const std::string& piped) {
+                       const std::string& piped, std::size_t pauseAt = std::string::npos) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
   const int out =
@@ -54,7 +57,9 @@ ProcessResult RunPiped(const std::vector<std::string>& arguments, const TempDir&
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
   constexpr std::size_t kPieces[] = {1, 4096, 70001, 333, 65536, 12};
   for (std::size_t at = 0, piece = 0; at < piped.size(); ++piece) {
-    const std::size_t size = std::min(kPieces[piece % std::size(kPieces)], piped.size() - at);
+    if (at == pauseAt) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::size_t end = at < pauseAt ? std::min(pauseAt, piped.size()) : piped.size();
+    const std::size_t size = std::min(kPieces[piece % std::size(kPieces)], end - at);
     const ssize_t wrote = ::write(pipeEnds[1], piped.data() + at, size);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0) break;
@@ -77,13 +82,15 @@ struct Outcome {
 };
 
 // Runs smr-batch on `threads` threads in `dir`, with `piped` on its standard
-// input when not null; the files named are removed first.
+// input when not null (paused after `pauseAt` bytes); the files named are
+// removed first.
 Outcome RunBatch(const TempDir& dir, std::vector<std::string> arguments, int threads,
-                 const std::vector<std::string>& files, const std::string* piped = nullptr) {
+                 const std::vector<std::string>& files, const std::string* piped = nullptr,
+                 std::size_t pauseAt = std::string::npos) {
   for (const std::string& file : files) std::remove(dir.File(file).c_str());
   arguments.insert(arguments.begin(), {"--threads", std::to_string(threads)});
   const ProcessResult run = piped != nullptr
-                                ? RunPiped(arguments, dir, *piped)
+                                ? RunPiped(arguments, dir, *piped, pauseAt)
                                 : testing_support::RunProgram(Program(), arguments, dir.path(), "");
   Outcome outcome{run.exitStatus, run.output, run.errors, {}};
   for (const std::string& file : files) {
@@ -152,9 +159,14 @@ class Planted {
     lastKey_ = key;
     keys_.insert(key);
   }
+  // A bad record; one of several lines is told as "FILE:FIRST-LAST".
   void Bad(std::string_view text) {
-    bad_ += Place(line_ + 1);
+    const std::int64_t first = line_ + 1;
     Text(text);
+    const bool ended = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    const std::int64_t last = ended ? line_ : line_ + 1;
+    bad_ += last > first ? source_ + ":" + std::to_string(first) + "-" + std::to_string(last) + "\n"
+                         : Place(first);
     ++records_;
     ++skipped_;
   }
@@ -335,6 +347,56 @@ void SecondClassicFile(Planted& in) {
   }
 }
 
+// A file cut short while it is written: its last line ends before its last
+// monthly value. Read whole, or through a pipe in two parts (the half line
+// after a pause), it is a bad record on any number of threads, never a year
+// of zeros; with --strict it stops the run.
+TEST(SmrBatchThreads, AClassicLineCutShortIsABadRecordOnAnyNumberOfThreads) {
+  const TempDir dir;
+  std::string whole;
+  for (int s = 0; s < 40; ++s) {
+    for (int y = 0; y < YearsOf(s); ++y) whole += Classic(Name(s), y, s) + "\n";
+  }
+  const std::string last = Classic("CUT", 1, 5);
+  struct Case {
+    std::size_t columns;  // of the last line
+    const char* end;      // after it
+  };
+  const Case kCases[] = {{1, ""}, {50, ""}, {154, ""}, {81, "\n"}, {100, "\r\n"}};
+  const std::size_t records =
+      static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n'));
+  for (const Case& c : kCases) {
+    const std::string text = whole + last.substr(0, c.columns) + c.end;
+    dir.Write("in.dat", text);
+    const std::string where = std::to_string(records + 1) + ": line ends at column " +
+                              std::to_string(c.columns) + "; a classic record has 163 columns\n";
+    const std::string summary = "smr-batch: " + std::to_string(records + 1) + " records read, 40 " +
+                                "stations, " + std::to_string(records) +
+                                " years simulated, 1 record skipped\n";
+    for (const bool piped : {false, true}) {
+      const std::string name = piped ? "<stdin>" : "in.dat";
+      const std::string what = std::to_string(c.columns) + (piped ? " columns, piped" : " columns");
+      std::vector<Outcome> runs;
+      for (const int threads : kThreads) {
+        std::vector<std::string> arguments = {"--years", "y.csv"};
+        if (!piped) arguments.push_back("in.dat");
+        runs.push_back(
+            RunBatch(dir, arguments, threads, {"y.csv"}, piped ? &text : nullptr, whole.size()));
+      }
+      const Outcome& one = runs.front();
+      EXPECT_EQ(one.exitStatus, 0) << what;
+      EXPECT_EQ(one.errors, name + ":" + where + summary) << what;
+      EXPECT_EQ(one.files.at("y.csv").find("\nCUT,"), std::string::npos) << what;
+      for (std::size_t i = 1; i < runs.size(); ++i) {
+        ExpectSameOutcome(one, runs[i], what + ", " + std::to_string(kThreads[i]) + " threads");
+      }
+    }
+    const Outcome strict = RunBatch(dir, {"--strict", "--years", "y.csv", "in.dat"}, 3, {"y.csv"});
+    EXPECT_EQ(strict.exitStatus, 2) << c.columns;
+    EXPECT_EQ(strict.errors.rfind("in.dat:" + where, 0), 0u) << c.columns << ": " << strict.errors;
+  }
+}
+
 // The row of `station` in a CSV table.
 std::string RowOf(const std::string& table, const std::string& station) {
   const std::size_t at = table.find("\n" + station + ",");
@@ -434,12 +496,18 @@ constexpr char kCsvHeader[] =
     "id,station,code,year,latitude,longitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,p01,"
     "p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12\r\n";
 
-// A CSV row of station `s`, made bad for its reason by a `bad` of 0 to 5.
+// A CSV row of station `s`, made bad for its reason by a `bad` of 0 to 7:
+// 4 and 6 by text after a closing quote, 6 with an open quote after it.
 std::string CsvRow(int row, const std::string& name, int s, int year, int bad = -1) {
   std::string text = std::to_string(row) + ",";
-  text += bad == 4 ? "\"Q" + std::to_string(s) + "\"x" : bad == 5 ? std::string("\"\"") : name;
+  const std::string n = std::to_string(s);
+  text += bad == 4   ? "\"Q" + n + "\"x"
+          : bad == 5 ? std::string("\"\"")
+          : bad == 6 ? "\"Q" + n + "\"x,\"C" + std::string(static_cast<std::size_t>(s), 'z')
+          : bad == 7 ? "Quote\"" + n
+                     : name;
   text += s % 3 == 0 ? ",\"C" + std::to_string(s) + "\"" : ",C" + std::to_string(s);
-  text += "," + (bad == 3 ? std::string("19x1") : std::to_string(year));
+  text += "," + (bad == 3 || bad == 7 ? std::string("19x1") : std::to_string(year));
   text += "," + std::to_string(s % 170 - 85) + ".25," + (s % 5 == 0 ? "" : "-70.5");
   for (int m = 0; m < 12; ++m) {
     const std::string t = std::to_string((s * 7 + m * 3 + year) % 40 - 10) + ".5";
@@ -455,7 +523,10 @@ std::string CsvRow(int row, const std::string& name, int s, int year, int bad = 
 // in.csv (or standard input): stations long and short under every kind of
 // quoted name, bad rows about every 1000th row and in runs, CR LF and CR
 // line ends, empty lines, a name longer than a block, a station that comes
-// back, years out of order; it ends inside an unterminated quote.
+// back, years out of order; rows with an open quote after the text that
+// made them bad, alone and in a run longer than a block; records past the
+// bound, inside quotes with line ends and outside with a quote that is
+// text; it ends inside an unterminated quote.
 void CsvInput(Planted& in) {
   in.Text(kCsvHeader);
   int row = 0;
@@ -487,6 +558,18 @@ void CsvInput(Planted& in) {
     }
     if (s == 70) {
       for (int i = 0; i < 3; ++i) in.Bad(CsvRow(++row, name, s, 1900, bad++ % 6) + "\r\n");
+    }
+    if (s == 80) {
+      for (int i = 0; i < 700; ++i) in.Bad(CsvRow(++row, name, s + i, 1900, 6 + i % 2) + end());
+    }
+    if (s % 11 == 4) in.Bad(CsvRow(++row, name, s * 3, 1900, 6) + end());
+    if (s == 90) {
+      std::string lines(1 << 20, 'y');
+      for (std::size_t at = 7; at < lines.size(); at += 65536) lines[at] = '\n';
+      in.Bad(CsvRow(++row, "\"" + lines + "\"x,\"", s, 1900) + "\r\n");
+      std::string huge(1 << 20, 'x');
+      huge[1000] = '"';
+      in.Bad(CsvRow(++row, huge, s, 1900) + "\n");
     }
     if (s == 98) {
       year(14, CsvName(14), 1990);

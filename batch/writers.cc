@@ -11,6 +11,7 @@
 
 #include "batch/float_text.h"
 #include "input/text.h"
+#include "smr/year_columns.h"
 
 namespace batch {
 namespace {
@@ -72,8 +73,8 @@ const smr::input::RecordFacts& FactsAt(std::span<const smr::input::RecordFacts> 
   return made;
 }
 
-// Column names with a number ("pet_01" ... "pet_12"), made once: rows are
-// written by the million and the names are needed for every JSON value.
+// Column names with a number ("frequency_01" ... "frequency_14"), made once:
+// the names are needed for every JSON value.
 std::vector<std::string> Numbered(std::string_view prefix, std::size_t count, int digits) {
   std::vector<std::string> names;
   for (std::size_t number = 1; number <= count; ++number) {
@@ -84,14 +85,6 @@ std::vector<std::string> Numbered(std::string_view prefix, std::size_t count, in
   return names;
 }
 
-const std::vector<std::string>& PetNames() {
-  static const std::vector<std::string> kNames = Numbered("pet_", 12, 2);
-  return kNames;
-}
-const std::vector<std::string>& ConditionNames() {
-  static const std::vector<std::string> kNames = Numbered("condition_", 14, 2);
-  return kNames;
-}
 const std::vector<std::string>& FrequencyNames() {
   static const std::vector<std::string> kNames = Numbered("frequency_", 14, 2);
   return kNames;
@@ -101,12 +94,36 @@ const std::vector<std::string>& FrequentNames() {
   return kNames;
 }
 
+// Column `I` of the year table; its name and reader are constants here, so
+// that a RowCursor lays the value out with neither a call nor a loop.
+template <std::size_t I, typename Row>
+[[gnu::always_inline]] inline void YearValue(Row& row, const smr::YearResult& y) {
+  constexpr const smr::YearColumn& column = smr::kYearColumns[I];
+  if constexpr (column.kind == smr::ColumnKind::Real) {
+    row.Real(column.name, column.Real(y));
+  } else if constexpr (column.kind == smr::ColumnKind::Count) {
+    row.Integer(column.name, column.Count(y));
+  } else if constexpr (column.kind == smr::ColumnKind::Flag) {
+    row.Boolean(column.name, column.Flag(y));
+  } else if constexpr (column.kind == smr::ColumnKind::TemperatureClass) {
+    row.Text(column.name, smr::RegimeName(column.temperatureClass(y)));
+  } else {
+    static_assert(column.kind == smr::ColumnKind::MoistureRegime);
+    row.Text(column.name, smr::RegimeName(column.moistureRegime(y)));
+  }
+}
+
+template <typename Row, std::size_t... I>
+[[gnu::always_inline]] inline void YearValues(Row& row, const smr::YearResult& y,
+                                              std::index_sequence<I...>) {
+  (YearValue<I>(row, y), ...);
+}
+
 // Row: a RowWriter (for the header) or a RowCursor.
 template <typename Row>
 void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFacts& facts,
              const smr::YearResult& y, std::size_t position) {
   const smr::StationYear& r = y.record;
-  const smr::YearMoistureCounts& s = y.counts;
   row.Text("station", stationName);
   row.Text("code", facts.code);
   row.Integer("year", r.year);
@@ -114,40 +131,7 @@ void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFac
   row.Shortest("latitude", facts.latitude);
   row.Shortest("longitude", facts.longitude);
   row.Text("hemisphere", std::string_view(&r.hemisphere, 1));
-  const std::vector<std::string>& petNames = PetNames();
-  for (std::size_t m = 0; m < 12; ++m) row.Real(petNames[m], y.pet[m]);
-  row.Real("mean_annual_soil_temperature", y.meanAnnualSoilTemperature);
-  row.Real("summer_soil_temperature", y.summerSoilTemperature);
-  row.Real("winter_soil_temperature", y.winterSoilTemperature);
-  row.Real("summer_winter_difference", y.summerWinterDifference);
-  row.Text("temperature_regime", smr::RegimeName(y.temperatureRegime.kind));
-  row.Boolean("temperature_regime_iso", y.temperatureRegime.iso);
-  row.Integer("days_dry", y.stateDays[0]);
-  row.Integer("days_partly_dry", y.stateDays[1]);
-  row.Integer("days_moist", y.stateDays[2]);
-  row.Integer("warm_days_dry", s.warmDaysDry);
-  row.Integer("warm_days_partly_dry", s.warmDaysPartlyDry);
-  row.Integer("warm_days_moist", s.warmDaysMoist);
-  row.Integer("longest_moist_run_year", s.longestMoistRunYear);
-  row.Integer("longest_moist_run_above_8", s.longestMoistRunAbove8);
-  row.Integer("longest_dry_run_after_summer_solstice", s.longestDryRunAfterSummerSolstice);
-  row.Integer("longest_moist_run_after_winter_solstice", s.longestMoistRunAfterWinterSolstice);
-  row.Integer("summer_half_not_dry_run", s.summerHalfNotDryRun);
-  row.Integer("winter_half_not_dry_run", s.winterHalfNotDryRun);
-  row.Integer("summer_half_moist_run", s.summerHalfMoistRun);
-  row.Integer("winter_half_moist_run", s.winterHalfMoistRun);
-  static constexpr const char* kSummer[] = {"summer_half_days_dry", "summer_half_days_partly_dry",
-                                            "summer_half_days_moist"};
-  static constexpr const char* kWinter[] = {"winter_half_days_dry", "winter_half_days_partly_dry",
-                                            "winter_half_days_moist"};
-  for (std::size_t k = 0; k < 3; ++k) row.Integer(kSummer[k], s.summerHalfStateDays[k]);
-  for (std::size_t k = 0; k < 3; ++k) row.Integer(kWinter[k], s.winterHalfStateDays[k]);
-  row.Integer("days_above_5", s.daysAbove5);
-  row.Integer("days_above_8", s.daysAbove8);
-  row.Boolean("all_months_wet", y.allMonthsWet);
-  row.Text("moisture_regime", smr::RegimeName(y.moistureRegime));
-  const std::vector<std::string>& conditionNames = ConditionNames();
-  for (std::size_t c = 0; c < 14; ++c) row.Boolean(conditionNames[c], y.conditions[c]);
+  YearValues(row, y, std::make_index_sequence<smr::kYearColumns.size()>());
   row.Finish();
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "input/csv_input.h"
 #include "model/station_summary.h"
+#include "smr/year_columns.h"
 
 namespace batch {
 namespace {
@@ -416,6 +420,72 @@ TEST(StationRows, StationRowCarriesTheRegimeAndTheMeansOfItsYears) {
     EXPECT_EQ(Column(header, row, "winter_soil_temperature"), shown(winter, n)) << c.name;
     EXPECT_EQ(Column(header, row, "annual_precipitation"), n > 0 ? "120" : "") << c.name;
     EXPECT_EQ(Column(header, row, "annual_pet"), shown(12.0 * n * double{0.1f}, n)) << c.name;
+  }
+}
+
+// batch/README.md documents every year column: the names of its --years
+// table (a "…" between two names stands for the columns from one to the
+// other) are the header's, and each quantity's type is its kind and unit.
+TEST(YearColumns, TheReadmeListsEveryColumnWithItsKindAndUnit) {
+  std::ifstream file(std::string(SMR_SOURCE_DIR) + "/batch/README.md");
+  ASSERT_TRUE(file) << "batch/README.md";
+  const std::vector<std::string> header =
+      CsvFields(SplitLines(HeaderLine(OutputKind::Years, OutputFormat::Csv)).at(0));
+  const auto at = [&](const std::string& name) {
+    const auto found = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(found, header.end()) << name << " is documented but no column";
+    return static_cast<std::size_t>(found - header.begin());
+  };
+  std::vector<std::string> documented;
+  std::map<std::string, std::string> types;  // column: the README's type
+  std::string line;
+  bool inTable = false;
+  while (std::getline(file, line)) {
+    if (line.starts_with("### ")) inTable = line.starts_with("### `--years`");
+    if (!inTable || !line.starts_with("| `")) continue;
+    const std::size_t nameEnd = line.find(" | ", 2);
+    const std::size_t typeEnd = line.find(" | ", nameEnd + 3);
+    const std::string names = line.substr(2, nameEnd - 2);
+    const std::string type = line.substr(nameEnd + 3, typeEnd - nameEnd - 3);
+    std::vector<std::string> listed;
+    for (std::size_t open = names.find('`'); open != std::string::npos;
+         open = names.find('`', names.find('`', open + 1) + 1)) {
+      listed.push_back(names.substr(open + 1, names.find('`', open + 1) - open - 1));
+    }
+    if (names.find("…") != std::string::npos) {
+      ASSERT_EQ(listed.size(), 2u) << names;
+      const std::size_t first = at(listed[0]), last = at(listed[1]);
+      ASSERT_LE(first, last) << names;
+      listed.assign(header.begin() + static_cast<std::ptrdiff_t>(first),
+                    header.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    }
+    for (const std::string& name : listed) {
+      documented.push_back(name);
+      types[name] = type;
+    }
+  }
+  EXPECT_EQ(documented, header);
+  EXPECT_TRUE(smr::detail::EachHasItsReader()) << "every column reads its kind and only that";
+  for (const smr::YearColumn& column : smr::kYearColumns) {
+    std::string expected;
+    switch (column.kind) {
+      case smr::ColumnKind::Real:
+        expected = std::string("real, ").append(column.unit);
+        break;
+      case smr::ColumnKind::Count:
+        expected = "integer, days";
+        break;
+      case smr::ColumnKind::Flag:
+        expected = "boolean";
+        break;
+      case smr::ColumnKind::TemperatureClass:
+        expected = "text or empty";  // None has no name
+        break;
+      case smr::ColumnKind::MoistureRegime:
+        expected = "text";
+        break;
+    }
+    EXPECT_EQ(types[std::string(column.name)], expected) << column.name;
   }
 }
 

@@ -369,7 +369,7 @@ void BM_ParseCsvBlock(benchmark::State& state) {
   struct Count : smr::input::BlockSink {
     std::int64_t good = 0;
     void Record(smr::input::InputRecord&, std::int64_t) override { ++good; }
-    void Bad(std::string_view, std::int64_t) override {}
+    void Bad(std::string_view, std::int64_t, std::int64_t) override {}
   } count;
   for (auto _ : state) {
     benchmark::DoNotOptimize(

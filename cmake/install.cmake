@@ -59,6 +59,8 @@ install(FILES
   include/smr/counts.h
   include/smr/model.h
   include/smr/regimes.h
+  include/smr/usable.h
+  include/smr/year_columns.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)
 
 set(smr_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/smr)

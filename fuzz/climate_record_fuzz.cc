@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     smr::StationYear record;
     if (smr::input::ParseStationYear(line, record) == smr::ReadKind::Record) {
       smr::input::NormaliseStationYear(record);
-      if (!smr::input::UsableStationYear(record))
-        __builtin_trap();  // usable once read stays usable
+      if (smr::FindUnusable(record)) __builtin_trap();  // usable once read stays usable
     }
     if (end == std::string_view::npos) break;
     bytes.remove_prefix(end + 1);

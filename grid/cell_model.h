@@ -12,16 +12,52 @@
 #include <string_view>
 #include <vector>
 
+#include "input/cell_years.h"
 #include "smr/model.h"
+#include "smr/year_columns.h"
 
 namespace grid {
 
-// The quantities of one year in the values file, in this order.
+// The quantities of one year in the values file, in this order: the year
+// table's columns marked as value bands (smr/year_columns.h).
 struct ValueField {
   std::string_view name;  // the year table's column name
-  float (*get)(const smr::YearResult& year);
+  const smr::YearColumn* column = nullptr;
+  // The value as the band holds it; a count of days as a float.
+  float Get(const smr::YearResult& year) const {
+    return column->kind == smr::ColumnKind::Count ? static_cast<float>(column->Count(year))
+                                                  : column->Real(year);
+  }
 };
-extern const std::array<ValueField, 16> kValueFields;
+
+namespace detail {
+constexpr std::size_t CountValueBands() {
+  std::size_t n = 0;
+  for (const smr::YearColumn& column : smr::kYearColumns) n += column.valueBand ? 1 : 0;
+  return n;
+}
+constexpr std::array<ValueField, CountValueBands()> ValueFields() {
+  std::array<ValueField, CountValueBands()> fields{};
+  std::size_t f = 0;
+  for (const smr::YearColumn& column : smr::kYearColumns) {
+    if (column.valueBand) fields[f++] = {column.name, &column};
+  }
+  return fields;
+}
+}  // namespace detail
+
+inline constexpr std::array<ValueField, detail::CountValueBands()> kValueFields =
+    detail::ValueFields();
+// Only reals and counts can be a band's values.
+static_assert([] {
+  for (const ValueField& field : kValueFields) {
+    if (field.column->kind != smr::ColumnKind::Real &&
+        field.column->kind != smr::ColumnKind::Count) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 // The climate of a window of cells: cell c's month m of year y at
 // [(c * years + y) * 12 + m], January first; degrees C and mm, NaN missing.
@@ -53,9 +89,7 @@ inline std::size_t ValueBandCount(std::size_t years) { return kValueFields.size(
 WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConstants& constants,
                             bool withValues);
 
-// The station-years of one cell as the model takes them: metric, the
-// latitude split into degrees and whole minutes as smr-batch's CSV reader
-// does, years numbered from 1.
-std::vector<smr::StationYear> CellYears(const WindowClimate& climate, std::size_t cell);
+// The series of one cell of the window, as smr::input::ReadCell takes it.
+smr::input::CellSeries CellOf(const WindowClimate& climate, std::size_t cell);
 
 }  // namespace grid

@@ -40,6 +40,12 @@ std::vector<float> CellSeries(const std::vector<float>& all, std::size_t cell, s
           all.begin() + static_cast<std::ptrdiff_t>((cell + 1) * years * 12)};
 }
 
+smr::StationYear FirstYear(const WindowClimate& climate) {
+  std::vector<smr::StationYear> years;
+  EXPECT_EQ(smr::input::ReadCell(CellOf(climate, 0), years), smr::input::CellOutcome::Years);
+  return years.at(0);
+}
+
 // A cell's latitude enters the model as a CSV station's does in smr-batch,
 // so that both take the same day-length row.
 TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
@@ -59,7 +65,7 @@ TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
   ASSERT_TRUE(smr::input::ParseCsvHeader(header, schema, error)) << error;
   for (const double latitude : kLatitudes) {
     climate.latitude = {latitude};
-    const smr::StationYear cell = CellYears(climate, 0).front();
+    const smr::StationYear cell = FirstYear(climate);
     smr::input::CsvRow row;
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", latitude);
@@ -75,10 +81,10 @@ TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
     EXPECT_EQ(cell.hemisphere, station.hemisphere) << latitude;
   }
   climate.latitude = {25.995};
-  EXPECT_EQ(CellYears(climate, 0).front().latitudeMinutes, 59);  // cut, not rounded to 26 00'
-  climate.latitude = {49.99999999999999};  // a 0.1 degree grid's cell centre at 50 N
-  EXPECT_EQ(CellYears(climate, 0).front().latitudeDegrees, 50);
-  EXPECT_EQ(CellYears(climate, 0).front().latitudeMinutes, 0);
+  EXPECT_EQ(FirstYear(climate).latitudeMinutes, 59);  // cut, not rounded to 26 00'
+  climate.latitude = {49.99999999999999};             // a 0.1 degree grid's cell centre at 50 N
+  EXPECT_EQ(FirstYear(climate).latitudeDegrees, 50);
+  EXPECT_EQ(FirstYear(climate).latitudeMinutes, 0);
 }
 
 TEST(SimulateWindow, EveryCellIsItsStation) {

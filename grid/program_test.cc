@@ -421,7 +421,7 @@ TEST(GridProgram, WritesValuesPaletteSummaryAndPicture) {
       EXPECT_EQ(values->GetRasterBand(b)->GetDescription(),
                 std::string(kValueFields[f].name) + " " + std::to_string(y + 1));
       EXPECT_EQ(static_cast<float>(ReadBand(dir.File("out_values.tif"), b)[6]),
-                kValueFields[f].get(station.years[y]))
+                kValueFields[f].Get(station.years[y]))
           << kValueFields[f].name;
     }
   }
@@ -527,7 +527,7 @@ TEST(GridProgram, ANetcdfOutputCarriesFlagsAndTheGrid) {
         "NETCDF:\"" + dir.File("out_values.nc") + "\":" + std::string(field.name);
     for (int y = 0; y < 2; ++y) {
       EXPECT_EQ(static_cast<float>(ReadBand(name, y + 1)[13]),
-                field.get(station.years[static_cast<std::size_t>(y)]))
+                field.Get(station.years[static_cast<std::size_t>(y)]))
           << field.name << " " << y;
     }
   }

@@ -21,8 +21,9 @@ class BlockSink {
   // line). `line` is where it starts, from 0 for the block's first line.
   // The sink may take the record's contents.
   virtual void Record(InputRecord& record, std::int64_t line) = 0;
-  // A record that cannot be read or used, and why.
-  virtual void Bad(std::string_view reason, std::int64_t line) = 0;
+  // A record that cannot be read or used, and why; it takes the lines from
+  // `line` to `lastLine`, counted as `line` is.
+  virtual void Bad(std::string_view reason, std::int64_t line, std::int64_t lastLine) = 0;
 };
 
 }  // namespace smr::input

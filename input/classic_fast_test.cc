@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input/classic_input.h"
+#include "input/text.h"
 
 namespace smr::input {
 namespace {
@@ -120,16 +121,24 @@ void ExpectSameAsGenericReader(const std::string& line, Tally& tally) {
     EXPECT_TRUE(SameFields(fast, Sentinel())) << "declined but written: " << Printable(line);
   }
 
+  // The batch reader refuses a line that ends before December's
+  // temperature does, whatever the generic reader makes of it.
+  const bool cutShort = line.size() < 155 && !Trim(line).empty();
   smr::StationYear viaBatch = Sentinel();
   std::string reason;
   const bool good = ClassicLineToStationYear(line, viaBatch, reason);
-  EXPECT_EQ(good, kind == smr::ReadKind::Record) << Printable(line);
-  if (kind == smr::ReadKind::Record) {
+  EXPECT_EQ(good, kind == smr::ReadKind::Record && !cutShort) << Printable(line);
+  if (good) {
     NormaliseStationYear(generic);
     EXPECT_TRUE(SameFields(viaBatch, generic)) << Printable(line);
   } else {
     EXPECT_TRUE(SameFields(viaBatch, Sentinel())) << Printable(line);
     EXPECT_FALSE(reason.empty()) << Printable(line);
+  }
+  if (cutShort) {
+    EXPECT_EQ(reason, "line ends at column " + std::to_string(line.size()) +
+                          "; a classic record has 163 columns")
+        << Printable(line);
   }
 }
 

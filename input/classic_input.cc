@@ -11,6 +11,10 @@
 namespace smr::input {
 namespace {
 
+// The last column of the last monthly value, December's temperature.
+constexpr std::size_t kLastMonthlyColumn = LayoutOf(ClimateField::Temperature).End();
+static_assert(kLastMonthlyColumn == 155);
+
 // The columns of one value, clipped to the line.
 std::string_view Columns(std::string_view line, const FieldLayout& field, std::size_t month) {
   const std::size_t at = field.At(month);
@@ -49,7 +53,7 @@ std::string DescribeBadLine(std::string_view line) {
     const std::string_view text = Columns(line, field, v.month);
     if (!ReadField(text, field.edit, value)) {
       return ColumnRange(field, v.month) + " (" + ValueName(v.field, v.month) +
-             ") do not hold an integer: '" + std::string(text) + "'";
+             ") do not hold an integer: " + QuotedForMessage(text, text.size());
     }
   }
   smr::StationYear asRead;
@@ -60,7 +64,7 @@ std::string DescribeBadLine(std::string_view line) {
     const std::string_view text = Columns(line, field, v.month);
     if (!ReadField(text, field.edit, value)) {
       return ColumnRange(field, v.month) + " (" + ValueName(v.field, v.month) +
-             ") do not hold a number: '" + std::string(text) + "'";
+             ") do not hold a number: " + QuotedForMessage(text, text.size());
     }
     if (v.field == ClimateField::Precipitation) asRead.precipitation[v.month] = value;
     if (v.field == ClimateField::Temperature) asRead.temperature[v.month] = value;
@@ -100,6 +104,15 @@ RecordFacts ClassicFacts(std::string_view line, const smr::StationYear& record) 
 
 bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
                               std::string& reason) {
+  // The last line of a file cut short, or still being written, would read
+  // its missing columns as blanks, which count as zeros: a year of 0 degrees
+  // and no rain. The classic program keeps that reading; here it is a bad
+  // record.
+  if (line.size() < kLastMonthlyColumn && !Trim(line).empty()) {
+    reason = "line ends at column " + std::to_string(line.size()) + "; a classic record has " +
+             std::to_string(kClimateRecordColumns) + " columns";
+    return false;
+  }
   // The generic reader stays the judge of every line the fast one declines.
   if (FastParseStationYear(line, record)) {
     NormaliseStationYear(record);

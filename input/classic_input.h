@@ -12,7 +12,9 @@ namespace smr::input {
 
 // Reads one line (line end removed) into a normalised record (degrees C,
 // mm, hemisphere upper case). False with the reason when the line cannot be
-// read (the columns, the field and their text) or the model cannot use it
+// read (the columns, the field and their text), ends before the last column
+// of its last monthly value (column 155: a line cut short, whose missing
+// columns the classic program reads as zeros), or the model cannot use it
 // (Describe).
 [[nodiscard]] bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
                                             std::string& reason);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "input/classic_fast.h"
 #include "tests/smr_process.h"
 
 namespace smr::input {
@@ -78,6 +79,42 @@ TEST(ClassicLine, SaysWhyALineIsSkipped) {
     EXPECT_EQ(reason, c.reason) << c.name;
     EXPECT_EQ(record.year, 12) << c.name;  // nothing of a bad line is kept
   }
+}
+
+// A line cut short, as the last line of a file still being written, would
+// read as a year of zeros: a bad record unless it reaches the last column of
+// December's temperature. The fast reader alone still reads it, as the
+// classic program does.
+TEST(ClassicLine, RefusesALineThatEndsBeforeItsLastMonthlyValue) {
+  const std::string line = Line();
+  struct Case {
+    std::size_t length;
+    const char* reason;  // none: a record
+  };
+  const Case kCases[] = {
+      {1, "line ends at column 1; a classic record has 163 columns"},
+      {24, "line ends at column 24; a classic record has 163 columns"},
+      {50, "line ends at column 50; a classic record has 163 columns"},
+      {95, "line ends at column 95; a classic record has 163 columns"},
+      {151, "line ends at column 151; a classic record has 163 columns"},
+      {154, "line ends at column 154; a classic record has 163 columns"},  // December cut
+      {155, nullptr},  // the year and the letters after it are blank
+      {158, nullptr},
+      {163, nullptr},
+  };
+  for (const Case& c : kCases) {
+    const std::string cut = line.substr(0, c.length);
+    smr::StationYear record;
+    std::string reason;
+    EXPECT_EQ(ClassicLineToStationYear(cut, record, reason), c.reason == nullptr) << c.length;
+    EXPECT_EQ(reason, c.reason == nullptr ? "" : c.reason) << c.length;
+    smr::StationYear fast;
+    EXPECT_EQ(FastParseStationYear(cut, fast), c.length >= 25) << c.length;  // the hemisphere
+  }
+  std::string reason;
+  smr::StationYear record;
+  EXPECT_FALSE(ClassicLineToStationYear("          ", record, reason));
+  EXPECT_EQ(reason, "blank line");
 }
 
 }  // namespace

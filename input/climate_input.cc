@@ -39,7 +39,7 @@ std::string HeaderSeen(const std::vector<std::string>& names, char separator) {
     if (i > 0) seen += ", ";
     std::string_view name = Trim(names[i]);
     if (name.size() > 40) name = name.substr(0, 40);
-    seen += name.empty() ? std::string("(empty)") : std::string(name);
+    seen += name.empty() ? std::string("(empty)") : EscapeControls(name);
   }
   if (names.size() > kShown) seen += ", ... (" + std::to_string(names.size()) + " in all)";
   return seen;
@@ -78,8 +78,9 @@ struct BlockItem {
   Kind kind = Kind::Run;
   RecordRun run;  // Run: without its source, lines from the block's first
   std::string reason;
-  std::int64_t line = 0;   // Bad, LongLine
-  bool truncated = false;  // LongLine
+  std::int64_t line = 0;      // Bad, LongLine
+  std::int64_t lastLine = 0;  // Bad
+  bool truncated = false;     // LongLine
   std::size_t size = 0;
 };
 
@@ -102,10 +103,11 @@ class BlockItems final : public BlockSink {
     }
     items_[count_ - 1].run.Add(record, line);
   }
-  void Bad(std::string_view reason, std::int64_t line) override {
+  void Bad(std::string_view reason, std::int64_t line, std::int64_t lastLine) override {
     BlockItem& item = Add(BlockItem::Kind::Bad);
     item.reason.assign(reason);
     item.line = line;
+    item.lastLine = lastLine;
   }
   void Long(std::int64_t line, bool truncated, std::size_t size) {
     BlockItem& item = Add(BlockItem::Kind::LongLine);
@@ -147,7 +149,7 @@ std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
     if (ParseClassic(kept.kept, scratch, reason)) {
       items.Record(scratch, line);
     } else {
-      items.Bad(reason, line);
+      items.Bad(reason, line, line);
     }
     ++line;
   }
@@ -398,6 +400,16 @@ struct ClimateInput::Open {
   // "FILE:LINE: ", as messages start.
   std::string Where(std::int64_t line) const { return name + ":" + std::to_string(line) + ": "; }
 
+  // "FILE:LINE: reason"; for a record of several lines, so that a skip that
+  // takes many is seen, "FILE:FIRST-LAST: reason (N lines skipped as one
+  // record)".
+  std::string BadRecord(std::int64_t line, std::int64_t lastLine, std::string_view reason) const {
+    if (lastLine <= line) return Where(line).append(reason);
+    return name + ":" + std::to_string(line) + "-" + std::to_string(lastLine) + ": " +
+           std::string(reason) + " (" + std::to_string(lastLine - line + 1) +
+           " lines skipped as one record)";
+  }
+
   // A note on a line far longer than the layout: most likely line ends the
   // reader does not know (CR alone), which make the whole file one record.
   void CheckLength(std::int64_t line, bool truncated, std::size_t size, std::string& warning) {
@@ -522,7 +534,8 @@ std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
         return InputEvent{InputEventKind::Record, {}};
       }
       case BlockItem::Kind::Bad:
-        return InputEvent{InputEventKind::BadRecord, in.Where(line) + item.reason};
+        return InputEvent{InputEventKind::BadRecord,
+                          in.BadRecord(line, in.lineNumber + item.lastLine + 1, item.reason)};
       case BlockItem::Kind::LongLine:
         in.CheckLength(line, item.truncated, item.size, warning_);
         continue;
@@ -537,6 +550,7 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
   Open& in = *open_;
   std::string reason;
   std::int64_t line = 0;
+  std::int64_t lastLine = 0;
   bool ended = false;
   bool good = false;
   if (in.format == InputFormat::Csv) {
@@ -546,9 +560,11 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
         break;
       case CsvRead::BadRow:
         line = in.row.line;
+        lastLine = in.row.lastLine;
         break;
       case CsvRead::Row:
         line = in.row.line;
+        lastLine = in.row.lastLine;
         good = CsvRowToRecord(in.row, in.schema, in.dialect, record, reason);
         break;
     }
@@ -558,7 +574,7 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
         (!in.line.empty() && in.line[0] == kDosEndOfFile)) {
       ended = true;
     } else {
-      line = ++in.lineNumber;
+      line = lastLine = ++in.lineNumber;
       in.CheckLength(line, truncated, in.line.size(), warning);
       if (ParseClassic(in.line, record, reason)) good = true;
     }
@@ -579,7 +595,7 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
     record.line = line;
     return InputEvent{InputEventKind::Record, {}};
   }
-  return InputEvent{InputEventKind::BadRecord, in.Where(line) + reason};
+  return InputEvent{InputEventKind::BadRecord, in.BadRecord(line, lastLine, reason)};
 }
 
 InputEvent ClimateInput::NextRun(RecordRun& run) {

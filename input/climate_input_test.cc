@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "input/csv_input.h"
+#include "input/text.h"
 #include "tests/smr_process.h"
 
 namespace smr::input {
@@ -161,13 +163,18 @@ TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
 
 TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
   // Quoted line ends and separators, CR-only and CR LF line ends, empty
-  // lines and bad rows, cut into blocks of every size from one record up.
+  // lines and bad rows, cut into blocks of every size from one record up:
+  // bad quoting at a block's start and end, its quotes after the bad byte
+  // opening nothing, rows of several hundred bytes after it.
   std::string csv = std::string(kCsvHeader) + "\n";
   for (int i = 0; i < 3000; ++i) {
     std::string station = std::string("S").append(std::to_string(i / 9));
+    if (i % 23 == 4 && i % 13 != 0) station += "\"literal";  // text in an unquoted field
     if (i % 13 == 0) station = "\"" + station + ",\r\nquoted \"\"\"";
     std::string row = i % 211 == 5 ? "\"unterminated,\"x" : CsvRow(station, 1 + i % 9);
     if (i % 101 == 7) row = CsvRow(station, 1 + i % 9, "furlongs");
+    if (i % 17 == 3) row = "\"BAD\"x,\"C" + std::string(static_cast<std::size_t>(i % 600), 'z');
+    if (i % 31 == 8) row = "\"Q\"\"\"x\"," + CsvRow("\"\"", 1) + "\"";
     const char* ends[] = {"\n", "\r\n", "\r", "\n\n"};
     csv += row + ends[i % 4];
   }
@@ -179,6 +186,48 @@ TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {
   ExpectEventsOfOneThread(files, names, one, {1, 300, ClimateInput::kBlockBytes});
 }
 
+// Ten good rows, one bad row, then 20,000 good rows: the bad row ends at its
+// own line end (past the bound inside quotes, at the first after its closing
+// quote), whatever quotes it holds after the byte that made it bad, and on
+// any number of threads.
+TEST(ClimateInput, ABadRowEndsAtItsLineEndOnAnyNumberOfThreads) {
+  std::string huge(CsvReader::kMaxRecordBytes + 10, 'x');
+  huge[huge.size() / 2] = '"';  // text in an unquoted field
+  std::string hugeLines(CsvReader::kMaxRecordBytes + 10, 'y');
+  for (std::size_t at = 1000; at < hugeLines.size(); at += 100000) hugeLines[at] = '\n';
+  hugeLines[500] = '"';  // doubled below: still inside the quotes
+  hugeLines.insert(500, "\"");
+  struct Case {
+    const char* name;
+    std::string bad;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"text after a closing quote, then an open quote",
+       "\"BAD\"x,\"Cxxxxxxxx," + CsvRow("2000", 1),
+       "in.csv:12: text after the closing quote of field 1"},
+      {"text after a closing quote, then quotes of every kind",
+       "\"BAD\"x\"y\",\",\",\"\"\"," + CsvRow("S\"", 1),
+       "in.csv:12: text after the closing quote of field 1"},
+      {"past the bound with a quote in an unquoted field", "A," + huge + "," + CsvRow("S", 1),
+       "in.csv:12: record longer than 1 MiB"},
+      {"past the bound inside quotes", "\"" + hugeLines + "\"x,\"" + CsvRow("S", 1),
+       "in.csv:12-23: record longer than 1 MiB (12 lines skipped as one record)"},
+  };
+  for (const Case& c : kCases) {
+    std::string csv = std::string(kCsvHeader) + "\n";
+    for (int i = 0; i < 10; ++i) csv += CsvRow("S" + std::to_string(i), 1) + "\n";
+    csv += c.bad + "\n";
+    for (int i = 0; i < 20000; ++i) csv += CsvRow("T" + std::to_string(i / 3), i % 3) + "\n";
+    const std::map<std::string, std::string> files = {{"in.csv", csv}};
+    const std::vector<std::string> one = DetailedEvents(files, {"in.csv"}, 1);
+    ASSERT_EQ(one.size(), 10u + 1 + 20000 + 1) << c.name;
+    EXPECT_EQ(one[10], "|" + c.message) << c.name;
+    EXPECT_EQ(one[11].substr(0, 13), "|T0|T0|T0    ") << c.name;
+    ExpectEventsOfOneThread(files, {"in.csv"}, one, {300, ClimateInput::kBlockBytes});
+  }
+}
+
 TEST(ClimateInput, ReadsClassicFilesLineByLine) {
   const std::map<std::string, std::string> files = {
       {"a.dat", Classic("ALPHA", 71) + "\r\n" + "not a record\r\n" + Classic("ALPHA", 72)},
@@ -187,7 +236,7 @@ TEST(ClimateInput, ReadsClassicFilesLineByLine) {
   EXPECT_EQ(Events(files, {"a.dat", "b.dat"}),
             (std::vector<std::string>{
                 "record ALPHA 71",
-                "bad a.dat:2: hemisphere is blank (N or S expected)",  // the line is too short
+                "bad a.dat:2: line ends at column 12; a classic record has 163 columns",
                 "record ALPHA 72",  // the last line has no line end
                 "record BETA 1",    // a line starting with Ctrl-Z ends the file
                 "end"}));
@@ -363,6 +412,67 @@ TEST(ClimateInput, ClassicRecordsGiveDecimalDegreesAndAMissingLongitude) {
     EXPECT_EQ(record.facts.latitude, c.latitude) << c.columns;
     EXPECT_EQ(record.facts.longitude, c.longitude) << c.columns;
     EXPECT_EQ(record.facts.code, "TST1") << c.columns;
+  }
+}
+
+// Every message that quotes the input shows a control byte escaped, as
+// QuotedForMessage writes it: none reaches a terminal raw.
+TEST(ClimateInput, MessagesEscapeTheControlBytesOfTheInput) {
+  struct Byte {
+    char byte;
+    const char* shown;
+  };
+  const Byte kBytes[] = {{'\0', "\\x00"},   {'\x1B', "\\x1B"}, {'\a', "\\x07"}, {'\r', "\\r"},
+                         {'\x7F', "\\x7F"}, {'\x1F', "\\x1F"}, {'\b', "\\x08"}, {'\t', "\\t"}};
+  struct Case {
+    const char* name;
+    std::string (*input)(char byte);
+    const char* file;
+    std::string (*expected)(const std::string& shown);  // in the message
+  };
+  const Case kCases[] = {
+      {"classic: a number's columns",
+       [](char b) { return Classic("ALPHA", 71).replace(37, 1, 1, b) + "\n"; }, "a.dat",
+       [](const std::string& shown) {
+         return "a.dat:1: columns 36-40 (precipitation of January) do not hold a number: ' 5" +
+                shown + ".0'";
+       }},
+      {"classic: an integer's columns",
+       [](char b) { return Classic("ALPHA", 71).replace(20, 1, 1, b) + "\n"; }, "a.dat",
+       [](const std::string& shown) {
+         return "a.dat:1: columns 21-22 (latitude degrees) do not hold an integer: '" + shown +
+                "0'";
+       }},
+      {"classic: the hemisphere",
+       [](char b) { return Classic("ALPHA", 71).replace(24, 1, 1, b) + "\n"; }, "a.dat",
+       [](const std::string& shown) {
+         return "a.dat:1: hemisphere '" + shown + "' is neither N nor S";
+       }},
+      {"CSV: the columns seen of a header without its columns",
+       [](char b) { return std::string("station,year,\"t0") + b + "1\"\n"; }, "c.csv",
+       [](const std::string& shown) { return "columns seen: station, year, t0" + shown + "1)"; }},
+      {"CSV: a bad value",
+       [](char b) {
+         return std::string(kCsvHeader) + "\n" + CsvRow("S", 1, "\"x" + std::string(1, b) + "\"") +
+                "\n";
+       },
+       "c.csv",
+       [](const std::string& shown) { return "bad units 'x" + shown + "' (metric or english)"; }},
+  };
+  for (const Case& c : kCases) {
+    for (const Byte& b : kBytes) {
+      const std::vector<std::string> events = Events({{c.file, c.input(b.byte)}}, {c.file});
+      ASSERT_GE(events.size(), 2u) << c.name;
+      const std::string& message = events[events.size() - 2];
+      const std::string expected = c.expected(b.shown);
+      EXPECT_NE(message.find(expected), std::string::npos)
+          << c.name << ", byte " << b.shown << ": " << EscapeControls(message) << "\n  expected "
+          << EscapeControls(expected);
+      for (const char m : message) {
+        EXPECT_TRUE(static_cast<unsigned char>(m) >= 0x20 && m != '\x7F')
+            << c.name << ", byte " << b.shown << ": " << EscapeControls(message);
+      }
+    }
   }
 }
 

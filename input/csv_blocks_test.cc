@@ -118,16 +118,54 @@ TEST(CsvBlockEnd, CutsAfterWholeRecords) {
       {"no final line end at the end", "a\nb", 10, true, 3},
       {"an open quote", "a\n\"b\nc\n", 100, false, 2},
       {"an open quote at the end: the rest", "a\n\"b\nc\n", 100, true, 7},
-      {"text after a quote: skipped to a line end outside quotes", "\"a\"b,\"c\nd\"\ne\n", 5, false,
-       11},
+      {"text after a quote: the rest of its line, its quotes text", "\"a\"b,\"c\nd\"\ne\n", 5,
+       false, 8},
+      {"and the record after it its own", "\"a\"b,\"c\nd\"\ne\n", 11, false, 11},
       {"a quote inside unquoted text is text", "ab\"c\nd\"\n", 0, false, 5},
-      {"past the bound the rest is skipped, its quotes counted", "ab\"c\nd\"\n", 0, false, 8, 1},
+      {"past the bound the rest of the line, its quotes text", "ab\"c\nd\"\n", 0, false, 5, 1},
+      {"past the bound inside quotes: to the closing quote, then the line end",
+       "\"ab\n\"\"c\nd\"x,\"\ne\n", 0, false, 14, 1},
       {"nothing", "", 10, true, kNone},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(CsvBlockEnd(c.unread, c.size, ',', c.atEnd, c.bound), c.cut) << c.name;
     // The cut is where the reader itself ends a record.
     EXPECT_EQ(CutFrom(KnownEnds(c.unread, ',', c.atEnd, c.bound), c.size), c.cut) << c.name;
+  }
+}
+
+// A bad record far longer than the cut's first search windows (256 bytes,
+// then twice as many each time): wherever a window ends, on a line end inside
+// quotes too, the record ends where the reader ends it.
+TEST(CsvBlockEnd, EndsALongBadRecordWhereTheReaderDoesWhereverAWindowEnds) {
+  struct Case {
+    const char* name;
+    std::string start;  // then `lead` bytes, then 60 lines of 38 bytes, then the end
+    std::string end;
+    std::size_t records;  // as the reader reads them
+  };
+  const Case kCases[] = {
+      // One record to the closing quote's line end, and the next.
+      {"past the bound inside quotes", "\"", "\"x,\"y\nnext\n", 2},
+      {"past the bound inside quotes, a doubled quote", "\"\"\"", "\"\"\"\nnext\n", 2},
+      // A record to each line end: their quotes are text.
+      {"past the bound, a quote in an unquoted field", "ab\"", "\"\nnext\n", 62},
+      {"text after a closing quote, then an open quote", "\"a\"b,\"", "\nnext\n", 62},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t lead = 0; lead < 700; ++lead) {
+      std::string text = c.start + std::string(lead, 'x');
+      for (int i = 0; i < 60; ++i) text += (i % 2 == 0 ? "\n" : "\r\n") + std::string(38, 'y');
+      text += c.end;
+      const std::vector<std::size_t> ends = ReaderEnds(text, ',', 2);
+      ASSERT_EQ(ends.size(), c.records) << c.name << ", " << lead;
+      for (const std::size_t size : {std::size_t{0}, text.size() / 2, text.size()}) {
+        for (const bool atEnd : {false, true}) {
+          EXPECT_EQ(CsvBlockEnd(text, size, ',', atEnd, 2), CutFrom(ends, size))
+              << c.name << ", " << lead << ", size " << size;
+        }
+      }
+    }
   }
 }
 
@@ -341,9 +379,15 @@ class EventSink : public BlockSink {
   void Record(InputRecord& record, std::int64_t line) override {
     events_.push_back(RecordEvent(record, firstLine_ + line));
   }
-  void Bad(std::string_view reason, std::int64_t line) override {
-    events_.push_back("bad in.csv:" + std::to_string(firstLine_ + line) + ": " +
-                      std::string(reason));
+  void Bad(std::string_view reason, std::int64_t line, std::int64_t lastLine) override {
+    const std::int64_t first = firstLine_ + line, last = firstLine_ + lastLine;
+    if (last == first) {
+      events_.push_back("bad in.csv:" + std::to_string(first) + ": " + std::string(reason));
+    } else {
+      events_.push_back("bad in.csv:" + std::to_string(first) + "-" + std::to_string(last) + ": " +
+                        std::string(reason) + " (" + std::to_string(last - first + 1) +
+                        " lines skipped as one record)");
+    }
   }
 
  private:
@@ -474,12 +518,13 @@ TEST(ParseCsvBlock, GivesTheEventsOfTheSequentialInputWhereverTheBlocksAreCut) {
        {"bad in.csv:7: text after the closing quote of field 1",
         "bad in.csv:8: 2 fields where the header has 27", "bad in.csv:9: bad number in t01: 'abc'",
         "bad in.csv:10: precipitation of January is negative (-99.9), a missing value?",
-        "bad in.csv:184: record longer than 1 MiB"}) {
+        "bad in.csv:184-195: record longer than 1 MiB (12 lines skipped as one record)"}) {
     EXPECT_NE(std::find(huge.begin(), huge.end(), event), huge.end()) << event;
   }
   // After the record past the bound and its 11 line ends, the lines go on.
   EXPECT_EQ(huge.end()[-2].substr(0, 13), "record 362 H|");
-  EXPECT_EQ(huge.back(), "bad in.csv:363: unterminated quoted field");
+  EXPECT_EQ(huge.back(),
+            "bad in.csv:363-364: unterminated quoted field (2 lines skipped as one record)");
 }
 
 // From a file, whose bytes come in chunks: blocks end where the chunk read

@@ -11,17 +11,32 @@
 namespace smr::input {
 namespace {
 
-// Drops the rest of the record after an error: up to the next line end
-// (LF, CR LF or CR) outside quotes, counting the lines consumed.
-void SkipRestOfRecord(ByteInput& input, std::int64_t& line, bool inQuotes) {
+// Drops the rest of a record found bad, counting the lines consumed; true
+// when the last byte consumed ends a line. Inside a quoted field the field
+// goes on to its closing quote (a doubled quote stays in it); from there, as
+// outside quotes, the record ends at the next line end (LF, CR LF or CR)
+// and every quote is text: a record known to be bad opens no field, so one
+// stray quote cannot take the rest of the input with it.
+bool SkipRestOfRecord(ByteInput& input, std::int64_t& line, bool inQuotes) {
+  bool lineEnd = false;
+  while (inQuotes) {
+    const int c = input.Get();
+    if (c < 0) return lineEnd;
+    if (c == '"') {
+      if (input.Peek() != '"') break;  // the closing quote
+      input.Get();
+    }
+    lineEnd = c == '\n' || (c == '\r' && input.Peek() != '\n');
+    if (lineEnd) ++line;
+  }
   for (int c = input.Get(); c >= 0; c = input.Get()) {
-    if (c == '"') inQuotes = !inQuotes;
     if (c == '\r' && input.Peek() == '\n') c = input.Get();
     if (c == '\n' || c == '\r') {
       ++line;
-      if (!inQuotes) return;
+      return true;
     }
   }
+  return false;
 }
 
 // After a record too long to keep: its fields go, so that the memory it
@@ -94,7 +109,7 @@ void CsvReader::EndLine(int c) {
 }
 
 CsvRead CsvReader::TooLong(CsvRow& row, std::string& reason, bool inQuotes) {
-  SkipRestOfRecord(input_, line_, inQuotes);
+  Ended(row, SkipRestOfRecord(input_, line_, inQuotes));
   ReleaseFields(row);
   constexpr std::size_t kMiB = 1 << 20;
   reason = "record longer than " + (maxRecordBytes_ % kMiB == 0
@@ -111,6 +126,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
     std::size_t bytes = 0;
     bool quotedAny = false;
     bool endOfRecord = false;
+    bool lineEnd = false;  // the record's last byte ends a line
     while (!endOfRecord) {
       if (row.fields.size() <= count) row.fields.emplace_back();
       std::string& field = row.fields[count++];
@@ -122,28 +138,31 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           const int c = input_.Get();
           if (c < 0) {
             row.fields.resize(count);
+            Ended(row, lineEnd);
             reason = "unterminated quoted field";
             return CsvRead::BadRow;
           }
           if (c == '"') {
             if (input_.Peek() != '"') break;
             input_.Get();
-          } else if (c == '\n' || (c == '\r' && input_.Peek() != '\n')) {
-            ++line_;  // a line end kept inside the field
           }
+          lineEnd = c == '\n' || (c == '\r' && input_.Peek() != '\n');
+          if (lineEnd) ++line_;  // a line end kept inside the field
           if (++bytes > maxRecordBytes_) return TooLong(row, reason, true);
           field.push_back(static_cast<char>(c));
         }
+        lineEnd = false;
         const int after = input_.Get();
         if (after == '\r' || after == '\n') {
           EndLine(after);
+          lineEnd = true;
           endOfRecord = true;
         } else if (after < 0) {
           endOfRecord = true;
         } else if (after == separator_ && ++bytes > maxRecordBytes_) {
           return TooLong(row, reason, false);
         } else if (after != separator_) {
-          SkipRestOfRecord(input_, line_, false);
+          Ended(row, SkipRestOfRecord(input_, line_, false));
           reason = "text after the closing quote of field " + std::to_string(count);
           return CsvRead::BadRow;
         }
@@ -161,6 +180,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
           }
           if (c == '\n' || c == '\r') {
             EndLine(c);
+            lineEnd = true;
             endOfRecord = true;
             break;
           }
@@ -171,6 +191,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
     }
     row.fields.resize(count);
     if (count == 1 && !quotedAny && row.fields[0].empty()) continue;  // an empty line
+    Ended(row, lineEnd);
     return CsvRead::Row;
   }
 }
@@ -331,20 +352,29 @@ class RecordEnds {
     return std::min({quotes_.From(p), crs_.From(p), lfs_.From(p)});
   }
 
-  // SkipRestOfRecord from `p`: to the first line end outside quotes, each
-  // quote turning them on or off.
+  // SkipRestOfRecord from `p`: inside quotes to the closing quote, then to
+  // the first line end, its quotes text. A search may stop at its window's
+  // end, which can hold any byte, a line end too: only the byte it looks for
+  // counts there.
   std::size_t SkipRest(std::size_t p, bool inQuotes) {
-    while (true) {
-      const std::size_t s = inQuotes ? quotes_.From(p) : Special(p);
-      if (s == text_.size()) return EndOfText();
-      p = s;
-      const char c = text_[s];
-      if (c == '"') {
-        inQuotes = !inQuotes;
-        ++p;
-      } else if (c == '\n' || c == '\r') {
-        return LineEnd(s);
+    const std::size_t n = text_.size();
+    while (inQuotes) {
+      const std::size_t q = quotes_.From(p);
+      if (q == n) return EndOfText();
+      p = q;
+      if (text_[q] != '"') continue;
+      if (q + 1 == n) return EndOfText();  // closing, or the first of a doubled quote
+      p = q + 2;
+      if (text_[q + 1] != '"') {
+        p = q + 1;
+        inQuotes = false;
       }
+    }
+    while (true) {
+      const std::size_t s = std::min(crs_.From(p), lfs_.From(p));
+      if (s == n) return EndOfText();
+      if (text_[s] == '\n' || text_[s] == '\r') return LineEnd(s);
+      p = s;
     }
   }
 
@@ -436,7 +466,7 @@ bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, s
     for (Column& column : columns) {
       if (column.name != name) continue;
       if (*column.index >= 0) {
-        error = "column '" + name + "' appears twice in the header";
+        error = "column " + Quoted(name) + " appears twice in the header";
         return false;
       }
       *column.index = static_cast<int>(i);
@@ -580,13 +610,13 @@ std::int64_t ParseCsvBlock(std::string_view block, const CsvSchema& schema,
       case CsvRead::End:
         return reader.line();
       case CsvRead::BadRow:
-        sink.Bad(reason, row.line);
+        sink.Bad(reason, row.line, row.lastLine);
         break;
       case CsvRead::Row:
         if (CsvRowToRecord(row, schema, dialect, record, reason)) {
           sink.Record(record, row.line);
         } else {
-          sink.Bad(reason, row.line);
+          sink.Bad(reason, row.line, row.lastLine);
         }
         break;
     }

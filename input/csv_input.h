@@ -47,19 +47,26 @@ char GuessSeparator(std::string_view firstLine);
 // "','", "';'", "tab", as messages name a separator.
 std::string SeparatorName(char separator);
 
-// One CSV record with the number of the line it starts on (from 1).
+// One CSV record with the numbers of the lines it starts and ends on (from
+// 1): a record whose quotes hold line ends, or a bad one, may take several.
 struct CsvRow {
   std::vector<std::string> fields;
   std::int64_t line = 0;
+  std::int64_t lastLine = 0;
 };
 
 enum class CsvRead : std::uint8_t { Row, BadRow, End };
 
 // Splits the input into records at `separator`. Empty lines are skipped. A
-// bad record (an unterminated quote, text after a closing quote, a record
-// longer than kMaxRecordBytes) is consumed whole and reported with its
-// reason. A CR not followed by LF ends a line as LF does. Next consumes no
-// byte past the record it gives, so that the input may go on in blocks.
+// quote opens a quoted field only as a field's first byte; elsewhere it is
+// text. A bad record (an unterminated quote, text after a closing quote, a
+// record longer than kMaxRecordBytes) is consumed whole and reported with
+// its reason. It ends at the first line end after the byte that made it
+// bad, every quote after that byte being text; only a quoted field that
+// byte lies in goes on to its closing quote first. (An unterminated quote
+// takes the rest of the input.) A CR not followed by LF ends a line as LF
+// does. Next consumes no byte past the record it gives, so that the input
+// may go on in blocks.
 class CsvReader {
  public:
   static constexpr std::size_t kMaxRecordBytes = 1 << 20;
@@ -78,6 +85,8 @@ class CsvReader {
  private:
   // Consumes the LF of a CR LF after the CR just read; counts the line.
   void EndLine(int c);
+  // Sets the row's last line: `lineEnd`, its last byte ended the line before.
+  void Ended(CsvRow& row, bool lineEnd) const { row.lastLine = lineEnd ? line_ - 1 : line_; }
   // Consumes the rest of a record past the bound.
   CsvRead TooLong(CsvRow& row, std::string& reason, bool inQuotes);
 

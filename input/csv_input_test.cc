@@ -167,6 +167,81 @@ TEST(CsvReader, ReportsBrokenQuotingAndGoesOn) {
   EXPECT_EQ(open.rows, (Rows{{"a", "b"}}));
 }
 
+// Each record of `text` read with the bound `bound` as "FIRST-LAST fields"
+// or "FIRST-LAST reason".
+std::vector<std::string> Spans(const std::string& text, std::size_t bound) {
+  ByteInput input(text);
+  CsvReader reader(input, ',', 1, bound);
+  CsvRow row;
+  std::string reason;
+  std::vector<std::string> spans;
+  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+       read = reader.Next(row, reason)) {
+    std::string span = std::to_string(row.line) + "-" + std::to_string(row.lastLine) + " ";
+    if (read == CsvRead::BadRow) {
+      span += reason;
+    } else {
+      for (std::size_t i = 0; i < row.fields.size(); ++i) span += (i ? "|" : "") + row.fields[i];
+    }
+    spans.push_back(span);
+  }
+  return spans;
+}
+
+TEST(CsvReader, EndsABadRecordAtTheFirstLineEndAfterItsBadByte) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t bound;
+    std::vector<std::string> spans;
+  };
+  constexpr std::size_t kAny = CsvReader::kMaxRecordBytes;
+  const std::string after = "text after the closing quote of field 1";
+  const std::string longer = "record longer than 3 bytes";
+  const Case kCases[] = {
+      {"text after a quote, then an open quote",
+       "\"x\"y,\"open\nA,1\n",
+       kAny,
+       {"1-1 " + after, "2-2 A|1"}},
+      {"text after a quote, then quotes of every kind",
+       "\"x\"y\"\",\"\"\"\r\nA\r",
+       kAny,
+       {"1-1 " + after, "2-2 A"}},
+      {"a quoted line end after the bad byte ends the record too",
+       "\"x\"y,\"a\nb\",c\nd\n",
+       kAny,
+       {"1-1 " + after, "2-2 b\"|c", "3-3 d"}},
+      {"text after a quote on a later line of the record",
+       "\"a\nb\"c,\"\nd\n",
+       kAny,
+       {"1-2 " + after, "3-3 d"}},
+      {"past the bound, a quote in an unquoted field",
+       "abcd\"e,\"f\ng\n",
+       3,
+       {"1-1 " + longer, "2-2 g"}},
+      {"past the bound inside quotes: to the closing quote, then the line end",
+       "\"abcd\ne\"\"f\r\ng\"h,\"\ni\n",
+       3,
+       {"1-3 " + longer, "4-4 i"}},
+      {"past the bound inside quotes at the end", "\"abcd\ne", 3, {"1-2 " + longer}},
+      {"past the bound at a doubled quote", "\"ab\"\"\"\"\"c\rd\r", 3, {"1-1 " + longer, "2-2 d"}},
+      {"an unterminated quote takes the rest",
+       "A\n\"ab\ncd\n",
+       kAny,
+       {"1-1 A", "2-3 unterminated quoted field"}},
+      {"and its last line is the last with a byte",
+       "\"ab\n",
+       kAny,
+       {"1-1 unterminated quoted field"}},
+      {"no line end at the end", "\"x\"y", kAny, {"1-1 " + after}},
+      {"a good record of several lines",
+       "\"a\r\nb\"\"\rc\",d\ne\n",
+       kAny,
+       {"1-3 a\r\nb\"\rc|d", "4-4 e"}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Spans(c.text, c.bound), c.spans) << c.name;
+}
+
 TEST(CsvReader, RejectsARecordTooLongToHold) {
   const std::string huge = "a\n\"" + std::string(CsvReader::kMaxRecordBytes + 10, 'x') + "\"\nb\n";
   const ReadResult result = ReadAll(huge);

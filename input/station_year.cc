@@ -86,12 +86,6 @@ bool IsMetric(char unitsLetter) { return unitsLetter == 'M' || unitsLetter == 'm
 float FahrenheitToCelsius(float degrees) { return (degrees - 32.0f) * (5.0f / 9.0f); }
 float InchesToMillimetres(float inches) { return inches * 25.4f; }
 
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
-}
-
 }  // namespace
 
 ReadKind ParseStationYear(std::string_view line, StationYear& record, std::string* reason) {
@@ -135,7 +129,7 @@ StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) 
       break;
   }
   letters.Finish(fresh);
-  if (!UsableStationYear(fresh)) {
+  if (FindUnusable(fresh)) {
     read.kind = ReadKind::BadRecord;
     return read;
   }
@@ -154,50 +148,5 @@ void NormaliseStationYear(StationYear& record) {
   if (record.hemisphere == 'n') record.hemisphere = 'N';
   if (record.hemisphere == 's') record.hemisphere = 'S';
 }
-
-std::optional<Unusable> FindUnusable(char hemisphere, char unitsLetter,
-                                     const std::array<float, 12>& precipitation,
-                                     const std::array<float, 12>& temperature) {
-  using Rule = Unusable::Rule;
-  if (hemisphere != 'N' && hemisphere != 'n' && hemisphere != 'S' && hemisphere != 's') {
-    return Unusable{Rule::Hemisphere, ClimateField::Hemisphere, 0, hemisphere, 0.0f};
-  }
-  // The conversion to mm keeps the sign, so precipitation is judged as read.
-  for (std::size_t m = 0; m < 12; ++m) {
-    if (!(precipitation[m] >= 0.0f)) {
-      return Unusable{Rule::NegativePrecipitation, ClimateField::Precipitation, m, ' ',
-                      precipitation[m]};
-    }
-  }
-  const bool metric = IsMetric(unitsLetter);
-  for (std::size_t m = 0; m < 12; ++m) {
-    const float t = metric ? temperature[m] : FahrenheitToCelsius(temperature[m]);
-    if (!(t >= -99.9f && t <= 99.9f)) {
-      return Unusable{Rule::TemperatureOutOfRange, ClimateField::Temperature, m, ' ', t};
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<Unusable> FindUnusable(const StationYear& asRead) {
-  return FindUnusable(asRead.hemisphere, asRead.unitsLetter, asRead.precipitation,
-                      asRead.temperature);
-}
-
-std::string Describe(const Unusable& unusable) {
-  const std::string name = ValueName(unusable.field, unusable.month);
-  switch (unusable.rule) {
-    case Unusable::Rule::Hemisphere:
-      if (unusable.letter == ' ') return name + " is blank (N or S expected)";
-      return name + " '" + unusable.letter + "' is neither N nor S";
-    case Unusable::Rule::NegativePrecipitation:
-      return name + " is negative (" + Number(unusable.value) + "), a missing value?";
-    case Unusable::Rule::TemperatureOutOfRange:
-      return name + " (" + Number(unusable.value) + " degrees C) is outside -99.9 to 99.9";
-  }
-  __builtin_unreachable();
-}
-
-bool UsableStationYear(const StationYear& record) { return !FindUnusable(record).has_value(); }
 
 }  // namespace smr::input

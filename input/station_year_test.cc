@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +132,18 @@ TEST(StationYear, RecordsTheModelCannotUseAreBad) {
 // The first rule broken names the field, the month and the value; the
 // hemisphere is judged first, then every month's precipitation, then every
 // month's temperature (in degrees C, whatever the units read).
+// The rule that reads a field.
+smr::Unusable::Rule RuleOf(ClimateField field) {
+  switch (field) {
+    case ClimateField::Hemisphere:
+      return smr::Unusable::Rule::Hemisphere;
+    case ClimateField::Precipitation:
+      return smr::Unusable::Rule::Precipitation;
+    default:
+      return smr::Unusable::Rule::Temperature;
+  }
+}
+
 TEST(StationYear, FindsTheFirstRuleARecordBreaks) {
   struct Case {
     const char* name;
@@ -148,6 +161,10 @@ TEST(StationYear, FindsTheFirstRuleARecordBreaks) {
       {"missing value in March", [](StationYear& r) { r.precipitation[2] = -99.9f; },
        ClimateField::Precipitation, 2, -99.9f,
        "precipitation of March is negative (-99.9), a missing value?"},
+      {"infinite precipitation in May",
+       [](StationYear& r) { r.precipitation[4] = std::numeric_limits<float>::infinity(); },
+       ClimateField::Precipitation, 4, std::numeric_limits<float>::infinity(),
+       "precipitation of May is infinite (inf)"},
       {"precipitation before temperature",
        [](StationYear& r) {
          r.temperature[0] = 100.0f;
@@ -174,7 +191,7 @@ TEST(StationYear, FindsTheFirstRuleARecordBreaks) {
     c.edit(r);
     const std::optional<Unusable> unusable = FindUnusable(r);
     ASSERT_TRUE(unusable.has_value()) << c.name;
-    EXPECT_EQ(unusable->field, c.field) << c.name;
+    EXPECT_EQ(unusable->rule, RuleOf(c.field)) << c.name;
     EXPECT_EQ(unusable->month, c.month) << c.name;
     if (c.field == ClimateField::Hemisphere) {
       EXPECT_EQ(unusable->letter, r.hemisphere) << c.name;
@@ -182,7 +199,6 @@ TEST(StationYear, FindsTheFirstRuleARecordBreaks) {
       EXPECT_EQ(unusable->value, c.value) << c.name;
     }
     EXPECT_EQ(Describe(*unusable), c.reason) << c.name;
-    EXPECT_FALSE(UsableStationYear(r)) << c.name;
   }
 }
 

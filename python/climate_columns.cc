@@ -95,8 +95,8 @@ std::optional<std::string> BuildStationYear(const RowValues& row, smr::StationYe
   smr::StationYear r;
   smr::input::RecordFacts f;
   smr::input::ValuesToStationYear(values, r, f);
-  if (const std::optional<smr::input::Unusable> unusable = smr::input::FindUnusable(r)) {
-    return smr::input::Describe(*unusable);
+  if (const std::optional<smr::Unusable> unusable = smr::FindUnusable(r)) {
+    return smr::Describe(*unusable);
   }
   smr::input::NormaliseStationYear(r);
   record = r;

@@ -1,6 +1,8 @@
 // The model over a grid: every cell is one station whose years are the
-// grid's years, simulated on a few threads. A cell with a NaN anywhere in its
-// series, or a NaN latitude, has every output missing (code 0, NaN).
+// grid's years (smr::input::ReadCell), simulated on a few threads. A cell
+// with a NaN anywhere in its series, or a NaN latitude, has every output
+// missing (code 0, NaN); so has one with a value the model cannot use, which
+// the Python layer refuses first (smr::FindUnusable).
 #pragma once
 
 #include <cstddef>
@@ -15,8 +17,8 @@ namespace smr_python {
 struct GridInput {
   std::size_t years = 0;
   std::size_t cells = 0;
-  const float* temperature = nullptr;    // [year][cell][month], degrees C, within -99.9 to 99.9
-  const float* precipitation = nullptr;  // [year][cell][month], mm, not negative
+  const float* temperature = nullptr;    // [year][cell][month], degrees C
+  const float* precipitation = nullptr;  // [year][cell][month], mm
   const double* latitude = nullptr;      // [cell], -90 to 90 or NaN
 };
 
@@ -28,7 +30,7 @@ struct GridOutput {
   std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
       summerWinterDifference;
   std::vector<std::int8_t> allMonthsWet;  // 0 false, 1 true, -1 missing
-  std::vector<float> counts;              // [count][year][cell], in the order of kYearCountNames
+  std::vector<float> counts;              // [count][year][cell], in the year table's order
 };
 
 GridOutput SimulateGrid(const GridInput& input, const smr::ModelConstants& constants, int threads);

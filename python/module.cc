@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "smr/codes.h"
 #include "smr/model.h"
 #include "smr/regimes.h"
+#include "smr/usable.h"
+#include "smr/year_columns.h"
 
 namespace py = pybind11;
 
@@ -179,17 +182,14 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   years["latitude"] = Column(std::move(y.latitude));
   years["longitude"] = Column(std::move(y.longitude));
   years["hemisphere"] = py::bytes(std::string(y.hemisphere.begin(), y.hemisphere.end()));
-  years["pet"] = Matrix(std::move(y.pet), rows, 12);
-  years["mean_annual_soil_temperature"] = Column(std::move(y.meanAnnualSoilTemperature));
-  years["summer_soil_temperature"] = Column(std::move(y.summerSoilTemperature));
-  years["winter_soil_temperature"] = Column(std::move(y.winterSoilTemperature));
-  years["summer_winter_difference"] = Column(std::move(y.summerWinterDifference));
-  years["temperature_regime"] = Column(std::move(y.temperatureRegime));
-  years["temperature_regime_iso"] = Column(std::move(y.temperatureRegimeIso));
-  years["counts"] = Matrix(std::move(y.counts), rows, smr_python::kYearCountCount);
-  years["all_months_wet"] = Column(std::move(y.allMonthsWet));
-  years["moisture_regime"] = Column(std::move(y.moistureRegime));
-  years["conditions"] = Matrix(std::move(y.conditions), rows, smr::kConditionCount);
+  // The year table's quantities by kind, as YEAR_COLUMNS lists them.
+  years["real"] = Matrix(std::move(y.reals), rows, smr_python::kRealColumns);
+  years["count"] = Matrix(std::move(y.counts), rows, smr_python::kCountColumns);
+  years["flag"] = Matrix(std::move(y.flags), rows, smr_python::kFlagColumns);
+  years["temperature_class"] =
+      Matrix(std::move(y.temperatureClasses), rows, smr_python::kTemperatureColumns);
+  years["moisture_regime"] =
+      Matrix(std::move(y.moistureRegimes), rows, smr_python::kMoistureColumns);
   years["days"] = Matrix(std::move(y.days), rows, smr::kDaysPerYear);
 
   smr_python::StationColumns& s = tables.stations;
@@ -258,9 +258,34 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   out["summer_winter_difference"] = Matrix(std::move(g.summerWinterDifference), in.years, in.cells);
   out["all_months_wet"] = Matrix(std::move(g.allMonthsWet), in.years, in.cells);
   out["counts"] = ToArray(std::move(g.counts),
-                          {static_cast<py::ssize_t>(smr_python::kYearCountCount),
+                          {static_cast<py::ssize_t>(smr_python::kCountColumns),
                            static_cast<py::ssize_t>(in.years), static_cast<py::ssize_t>(in.cells)});
   return out;
+}
+
+// The first value of the grids that the model cannot use (NaN, a missing
+// value, aside), by the model's own rule: None, or the argument's name, the
+// flat index of the value and what is wrong with it.
+py::object FirstUnusable(const FloatRows& temperature, const FloatRows& precipitation) {
+  const auto first = [](const FloatRows& values, bool (*usable)(float)) {
+    const float* data = values.data();
+    for (py::ssize_t i = 0; i < values.size(); ++i) {
+      if (!std::isnan(data[i]) && !usable(data[i])) return i;
+    }
+    return py::ssize_t{-1};
+  };
+  if (const py::ssize_t at = first(temperature, [](float t) { return smr::UsableTemperature(t); });
+      at >= 0) {
+    return py::make_tuple(
+        "temperature", at,
+        std::string("is outside ").append(smr::UsableTemperatureRange()).append(" degrees C"));
+  }
+  if (const py::ssize_t at =
+          first(precipitation, [](float p) { return smr::UsablePrecipitation(p); });
+      at >= 0) {
+    return py::make_tuple("precipitation", at, "is negative or infinite");
+  }
+  return py::none();
 }
 
 // The names of codes 1 and up (0, missing, is None on the Python side).
@@ -274,8 +299,38 @@ std::vector<std::string> TemperatureNames() {
   return {table.begin() + 1, table.end()};
 }
 
+// The kind of a year column as the Python layer names it.
+const char* KindName(smr::ColumnKind kind) {
+  switch (kind) {
+    case smr::ColumnKind::Real:
+      return "real";
+    case smr::ColumnKind::Count:
+      return "count";
+    case smr::ColumnKind::Flag:
+      return "flag";
+    case smr::ColumnKind::TemperatureClass:
+      return "temperature_class";
+    case smr::ColumnKind::MoistureRegime:
+      return "moisture_regime";
+  }
+  return "";
+}
+
+// (name, kind) of every year column, in the year table's order.
+std::vector<std::pair<std::string, std::string>> YearColumns() {
+  std::vector<std::pair<std::string, std::string>> columns;
+  for (const smr::YearColumn& column : smr::kYearColumns) {
+    columns.emplace_back(std::string(column.name), KindName(column.kind));
+  }
+  return columns;
+}
+
 std::vector<std::string> CountNames() {
-  return {smr_python::kYearCountNames.begin(), smr_python::kYearCountNames.end()};
+  std::vector<std::string> names;
+  for (const smr::YearColumn& column : smr::kYearColumns) {
+    if (column.kind == smr::ColumnKind::Count) names.emplace_back(column.name);
+  }
+  return names;
 }
 
 }  // namespace
@@ -289,8 +344,10 @@ PYBIND11_MODULE(_core, m) {
         py::arg("fcd"), py::arg("threads"));
   m.def("simulate_grid", &SimulateGrid, py::arg("temperature"), py::arg("precipitation"),
         py::arg("latitude"), py::arg("whc"), py::arg("fc"), py::arg("fcd"), py::arg("threads"));
+  m.def("first_unusable", &FirstUnusable, py::arg("temperature"), py::arg("precipitation"));
   m.def("check_constants", [](float whc, float fc, float fcd) { (void)Constants(whc, fc, fcd); });
   m.attr("MOISTURE_NAMES") = MoistureNames();
   m.attr("TEMPERATURE_NAMES") = TemperatureNames();
   m.attr("COUNT_NAMES") = CountNames();
+  m.attr("YEAR_COLUMNS") = YearColumns();
 }

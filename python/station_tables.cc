@@ -1,6 +1,7 @@
 #include "python/station_tables.h"
 
 #include <cmath>
+#include <utility>
 
 #include "input/row_order.h"
 #include "io/worker_pool.h"
@@ -17,60 +18,15 @@ std::int8_t TemperatureCode(smr::TemperatureClass kind) {
   return static_cast<std::int8_t>(smr::TemperatureClassCode(kind));
 }
 
-const std::array<std::string_view, kYearCountCount> kYearCountNames = {
-    "days_dry",
-    "days_partly_dry",
-    "days_moist",
-    "warm_days_dry",
-    "warm_days_partly_dry",
-    "warm_days_moist",
-    "longest_moist_run_year",
-    "longest_moist_run_above_8",
-    "longest_dry_run_after_summer_solstice",
-    "longest_moist_run_after_winter_solstice",
-    "summer_half_not_dry_run",
-    "winter_half_not_dry_run",
-    "summer_half_moist_run",
-    "winter_half_moist_run",
-    "summer_half_days_dry",
-    "summer_half_days_partly_dry",
-    "summer_half_days_moist",
-    "winter_half_days_dry",
-    "winter_half_days_partly_dry",
-    "winter_half_days_moist",
-    "days_above_5",
-    "days_above_8",
-};
-
-std::array<std::int16_t, kYearCountCount> YearCounts(const smr::YearResult& year) {
-  const smr::YearMoistureCounts& s = year.counts;
-  const std::array<std::int32_t, kYearCountCount> wide = {
-      year.stateDays[0],
-      year.stateDays[1],
-      year.stateDays[2],
-      s.warmDaysDry,
-      s.warmDaysPartlyDry,
-      s.warmDaysMoist,
-      s.longestMoistRunYear,
-      s.longestMoistRunAbove8,
-      s.longestDryRunAfterSummerSolstice,
-      s.longestMoistRunAfterWinterSolstice,
-      s.summerHalfNotDryRun,
-      s.winterHalfNotDryRun,
-      s.summerHalfMoistRun,
-      s.winterHalfMoistRun,
-      s.summerHalfStateDays[0],
-      s.summerHalfStateDays[1],
-      s.summerHalfStateDays[2],
-      s.winterHalfStateDays[0],
-      s.winterHalfStateDays[1],
-      s.winterHalfStateDays[2],
-      s.daysAbove5,
-      s.daysAbove8,
-  };
-  std::array<std::int16_t, kYearCountCount> counts{};
-  // Days of a 360-day year: every count fits.
-  for (std::size_t i = 0; i < wide.size(); ++i) counts[i] = static_cast<std::int16_t>(wide[i]);
+std::array<std::int16_t, kCountColumns> YearCounts(const smr::YearResult& year) {
+  std::array<std::int16_t, kCountColumns> counts{};
+  std::size_t k = 0;
+  // Days of a 360-day year, or sums of periods up to 999: every count fits.
+  for (const smr::YearColumn& column : smr::kYearColumns) {
+    if (column.kind == smr::ColumnKind::Count) {
+      counts[k++] = static_cast<std::int16_t>(column.Count(year));
+    }
+  }
   return counts;
 }
 
@@ -97,17 +53,11 @@ void Resize(YearColumns& y, std::size_t n) {
   y.latitude.resize(n);
   y.longitude.resize(n);
   y.hemisphere.resize(n);
-  y.pet.resize(n * 12);
-  y.meanAnnualSoilTemperature.resize(n);
-  y.summerSoilTemperature.resize(n);
-  y.winterSoilTemperature.resize(n);
-  y.summerWinterDifference.resize(n);
-  y.temperatureRegime.resize(n);
-  y.temperatureRegimeIso.resize(n);
-  y.counts.resize(n * kYearCountCount);
-  y.allMonthsWet.resize(n);
-  y.moistureRegime.resize(n);
-  y.conditions.resize(n * smr::kConditionCount);
+  y.reals.resize(n * kRealColumns);
+  y.counts.resize(n * kCountColumns);
+  y.flags.resize(n * kFlagColumns);
+  y.temperatureClasses.resize(n * kTemperatureColumns);
+  y.moistureRegimes.resize(n * kMoistureColumns);
   y.days.resize(n * smr::kDaysPerYear);
 }
 
@@ -137,6 +87,33 @@ double Longitude(const smr::input::RecordFacts& facts) {
   return facts.longitude.value_or(std::nan(""));
 }
 
+// Column `I` of the year table into its kind's values of row `row`.
+template <std::size_t I>
+void PutValue(YearColumns& c, std::size_t row, const smr::YearResult& y) {
+  constexpr const smr::YearColumn& column = smr::kYearColumns[I];
+  constexpr std::size_t k = smr::PlaceInKind(I);
+  if constexpr (column.kind == smr::ColumnKind::Real) {
+    c.reals[row * kRealColumns + k] = Real(column.Real(y));
+  } else if constexpr (column.kind == smr::ColumnKind::Count) {
+    c.counts[row * kCountColumns + k] = static_cast<std::int16_t>(column.Count(y));
+  } else if constexpr (column.kind == smr::ColumnKind::Flag) {
+    c.flags[row * kFlagColumns + k] = column.Flag(y);
+  } else if constexpr (column.kind == smr::ColumnKind::TemperatureClass) {
+    c.temperatureClasses[row * kTemperatureColumns + k] =
+        smr_python::TemperatureCode(column.temperatureClass(y));
+  } else {
+    static_assert(column.kind == smr::ColumnKind::MoistureRegime);
+    c.moistureRegimes[row * kMoistureColumns + k] =
+        smr_python::MoistureCode(column.moistureRegime(y));
+  }
+}
+
+template <std::size_t... I>
+void PutValues(YearColumns& c, std::size_t row, const smr::YearResult& y,
+               std::index_sequence<I...>) {
+  (PutValue<I>(c, row, y), ...);
+}
+
 void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
              const smr::input::RecordFacts& facts, std::size_t position) {
   const smr::StationYear& r = y.record;
@@ -146,20 +123,7 @@ void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
   c.latitude[row] = facts.latitude;
   c.longitude[row] = Longitude(facts);
   c.hemisphere[row] = r.hemisphere;
-  for (std::size_t m = 0; m < 12; ++m) c.pet[row * 12 + m] = Real(y.pet[m]);
-  c.meanAnnualSoilTemperature[row] = Real(y.meanAnnualSoilTemperature);
-  c.summerSoilTemperature[row] = Real(y.summerSoilTemperature);
-  c.winterSoilTemperature[row] = Real(y.winterSoilTemperature);
-  c.summerWinterDifference[row] = Real(y.summerWinterDifference);
-  c.temperatureRegime[row] = smr_python::TemperatureCode(y.temperatureRegime.kind);
-  c.temperatureRegimeIso[row] = y.temperatureRegime.iso;
-  const auto counts = YearCounts(y);
-  for (std::size_t k = 0; k < kYearCountCount; ++k) c.counts[row * kYearCountCount + k] = counts[k];
-  c.allMonthsWet[row] = y.allMonthsWet;
-  c.moistureRegime[row] = smr_python::MoistureCode(y.moistureRegime);
-  for (std::size_t k = 0; k < smr::kConditionCount; ++k) {
-    c.conditions[row * smr::kConditionCount + k] = y.conditions[k];
-  }
+  PutValues(c, row, y, std::make_index_sequence<smr::kYearColumns.size()>());
   for (std::size_t d = 0; d < smr::kDaysPerYear; ++d) {
     c.days[row * smr::kDaysPerYear + d] = static_cast<std::int8_t>(y.calendar[d]);
   }

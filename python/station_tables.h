@@ -13,6 +13,7 @@
 #include "input/record_facts.h"
 #include "input/station_year.h"
 #include "smr/model.h"
+#include "smr/year_columns.h"
 
 namespace smr_python {
 
@@ -20,28 +21,30 @@ namespace smr_python {
 std::int8_t MoistureCode(smr::MoistureRegime regime);
 std::int8_t TemperatureCode(smr::TemperatureClass kind);
 
-// The integer columns of the year table after the soil temperatures and the
-// regime, in their order: the days in each state, then the year summary.
-inline constexpr std::size_t kYearCountCount = 22;
-extern const std::array<std::string_view, kYearCountCount> kYearCountNames;
-std::array<std::int16_t, kYearCountCount> YearCounts(const smr::YearResult& year);
+// The year table's quantities (smr/year_columns.h) by kind: the values of
+// the columns of one kind, row by row, in the table's order.
+inline constexpr std::size_t kRealColumns = smr::ColumnsOfKind(smr::ColumnKind::Real);
+inline constexpr std::size_t kCountColumns = smr::ColumnsOfKind(smr::ColumnKind::Count);
+inline constexpr std::size_t kFlagColumns = smr::ColumnsOfKind(smr::ColumnKind::Flag);
+inline constexpr std::size_t kTemperatureColumns =
+    smr::ColumnsOfKind(smr::ColumnKind::TemperatureClass);
+inline constexpr std::size_t kMoistureColumns = smr::ColumnsOfKind(smr::ColumnKind::MoistureRegime);
 
-struct YearColumns {  // one row per station-year; 12, 14, 22 or 360 values per row where named so
+// The day counts of one year, in the table's order.
+std::array<std::int16_t, kCountColumns> YearCounts(const smr::YearResult& year);
+
+struct YearColumns {  // one row per station-year
   std::vector<std::string> code;
   std::vector<std::int16_t> year;
   std::vector<std::int32_t> position;       // from 1 within the station
   std::vector<double> latitude, longitude;  // as given; NaN: no longitude
   std::vector<char> hemisphere;
-  std::vector<float> pet;  // 12 per row
-  std::vector<float> meanAnnualSoilTemperature, summerSoilTemperature, winterSoilTemperature,
-      summerWinterDifference;
-  std::vector<std::int8_t> temperatureRegime;
-  std::vector<std::uint8_t> temperatureRegimeIso;
-  std::vector<std::int16_t> counts;  // kYearCountCount per row
-  std::vector<std::uint8_t> allMonthsWet;
-  std::vector<std::int8_t> moistureRegime;
-  std::vector<std::uint8_t> conditions;  // 14 per row
-  std::vector<std::int8_t> days;         // 360 per row: the calendar
+  std::vector<float> reals;                     // kRealColumns per row; NaN: no value
+  std::vector<std::int16_t> counts;             // kCountColumns per row
+  std::vector<std::uint8_t> flags;              // kFlagColumns per row
+  std::vector<std::int8_t> temperatureClasses;  // kTemperatureColumns per row, as codes
+  std::vector<std::int8_t> moistureRegimes;     // kMoistureColumns per row, as codes
+  std::vector<std::int8_t> days;                // 360 per row: the calendar
 };
 
 struct StationColumns {  // one row per station

@@ -4,10 +4,6 @@ import numpy as np
 
 from smr import _common, _core
 
-# The limits the model's records hold, as single-precision values.
-_TEMPERATURE_LIMIT = np.float32(99.9)
-
-
 def _first_index(mask, shape):
     return tuple(int(i) for i in np.unravel_index(int(np.flatnonzero(mask)[0]), shape))
 
@@ -62,17 +58,15 @@ def simulate_grid(temperature, precipitation, latitude, whc=200.0, fc=2.5, fcd=0
     if p.shape != t.shape:
         raise ValueError(f"precipitation: shape {p.shape} differs from temperature's {t.shape}")
     years, cells = t.shape[0], t.shape[1:-1]
-    with np.errstate(invalid="ignore"):
-        hot = ~np.isnan(t) & ~((t >= -_TEMPERATURE_LIMIT) & (t <= _TEMPERATURE_LIMIT))
-        if hot.any():
-            at = _first_index(hot, t.shape)
-            raise ValueError(f"temperature: {t[at]} at {at} is outside -99.9 to 99.9 degrees C "
-                             "(kelvin given as degrees C?)")
-        negative = ~np.isnan(p) & ~((p >= 0) & np.isfinite(p))
-        if negative.any():
-            at = _first_index(negative, p.shape)
-            raise ValueError(f"precipitation: {p[at]} at {at} is negative or infinite "
-                             "(a missing-value code? use NaN)")
+    # The model's own rule says which values it can use.
+    unusable = _core.first_unusable(np.ascontiguousarray(t), np.ascontiguousarray(p))
+    if unusable is not None:
+        name, index, problem = unusable
+        array = t if name == "temperature" else p
+        at = tuple(int(i) for i in np.unravel_index(index, array.shape))
+        hint = "kelvin given as degrees C?" if name == "temperature" else \
+            "a missing-value code? use NaN"
+        raise ValueError(f"{name}: {array[at]} at {at} {problem} ({hint})")
     lat = _latitude(latitude, cells)
     count = int(np.prod(cells, dtype=np.int64))
     out = _core.simulate_grid(np.ascontiguousarray(t.reshape(years, count, 12)),

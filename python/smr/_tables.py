@@ -189,10 +189,19 @@ def simulate(climate, whc=200.0, fc=2.5, fcd=0.66, threads=None, group_by=None):
     return SimulationResult(*_frames(stations, out))
 
 
+# How a year column of each kind becomes a column of the frame.
+_KINDS = {
+    "real": lambda values: values,
+    "count": lambda values: values,
+    "flag": lambda values: values.astype(bool),
+    "temperature_class": lambda codes: _regimes(codes, _common.TEMPERATURE_REGIMES),
+    "moisture_regime": lambda codes: _regimes(codes, _common.MOISTURE_REGIMES),
+}
+
+
 def _frames(stations, out):
     y = out["years"]
     s = out["stations"]
-    moisture = _regimes(y["moisture_regime"], _common.MOISTURE_REGIMES)
     code = _decode(y["code"])
     head = {
         "station": stations,
@@ -205,19 +214,11 @@ def _frames(stations, out):
     years["longitude"] = y["longitude"]
     years["hemisphere"] = pd.Categorical(list(y["hemisphere"].decode("ascii")),
                                          categories=["N", "S"])
-    for m, month in enumerate(MONTHS):
-        years["pet_" + month] = y["pet"][:, m]
-    for name in ("mean_annual_soil_temperature", "summer_soil_temperature",
-                 "winter_soil_temperature", "summer_winter_difference"):
-        years[name] = y[name]
-    years["temperature_regime"] = _regimes(y["temperature_regime"], _common.TEMPERATURE_REGIMES)
-    years["temperature_regime_iso"] = y["temperature_regime_iso"].astype(bool)
-    for k, name in enumerate(_common.COUNT_NAMES):
-        years[name] = y["counts"][:, k]
-    years["all_months_wet"] = y["all_months_wet"].astype(bool)
-    years["moisture_regime"] = moisture
-    for c in range(14):
-        years[f"condition_{c + 1:02d}"] = y["conditions"][:, c].astype(bool)
+    # The model's quantities, in the year table's order, each kind in a matrix of its own.
+    place = dict.fromkeys(_KINDS, 0)
+    for name, kind in _core.YEAR_COLUMNS:
+        years[name] = _KINDS[kind](y[kind][:, place[kind]])
+        place[kind] += 1
 
     start = s["start"]
     one_year = s["years"] < 2  # smr-batch counts no frequencies for one year
@@ -244,7 +245,7 @@ def _frames(stations, out):
     station_table["moisture_regime"] = _regimes(s["moisture_regime"], _common.MOISTURE_REGIMES)
 
     calendars = dict(head)
-    calendars["moisture_regime"] = moisture.copy()
+    calendars["moisture_regime"] = years["moisture_regime"].copy()
     days = pd.DataFrame(y["days"], columns=[f"day_{d:03d}" for d in range(1, 361)])
     calendars = pd.concat([pd.DataFrame(calendars), days], axis=1)
     return pd.DataFrame(years), pd.DataFrame(station_table), calendars
