@@ -273,6 +273,9 @@ TEST(GridGisOutputs, BothStationBandsHaveAttributeTablesPlainAndAsCog) {
       EXPECT_STREQ(names[4], temperature ? "MESIC" : "UDIC");
     }
     EXPECT_EQ(dataset->GetRasterBand(3)->GetDefaultRAT(), nullptr);
+    // Bands of codes, not the red, green and blue of a picture.
+    EXPECT_EQ(dataset->GetRasterBand(1)->GetColorInterpretation(), GCI_GrayIndex);
+    EXPECT_EQ(dataset->GetRasterBand(2)->GetColorInterpretation(), GCI_Undefined);
     const testing_support::ProcessResult info =
         testing_support::RunProgram("/usr/bin/gdalinfo", {path}, dir.path(), "");
     ASSERT_EQ(info.exitStatus, 0) << info.errors;

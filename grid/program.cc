@@ -209,9 +209,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
 
   const bool geoTiff = !IsNetcdfName(options.output);
   std::vector<std::string> outputs = {options.output, options.output + ".aux.xml"};
-  if (geoTiff)
+  if (geoTiff) {
     outputs.insert(outputs.end(),
                    {StylePath(options.output), TemperatureStylePath(options.output)});
+  }
   if (options.values) outputs.push_back(ValuesPath(options.output));
   for (const std::string* path : {&options.palettePath, &options.pngPath, &options.summaryPath}) {
     if (!path->empty()) outputs.push_back(*path);
