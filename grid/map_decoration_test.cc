@@ -10,11 +10,13 @@ namespace {
 
 std::vector<std::string> Labels(const std::vector<Tick>& ticks) {
   std::vector<std::string> labels;
+  labels.reserve(ticks.size());
   for (const Tick& t : ticks) labels.push_back(t.label);
   return labels;
 }
 std::vector<int> Places(const std::vector<Tick>& ticks) {
   std::vector<int> at;
+  at.reserve(ticks.size());
   for (const Tick& t : ticks) at.push_back(t.at);
   return at;
 }

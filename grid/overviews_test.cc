@@ -48,12 +48,12 @@ std::unique_ptr<GDALDataset> MakeStrips(const std::string& path, bool values) {
   CSLDestroy(options);
   if (!dataset) return dataset;
   GDALRasterBand* band = dataset->GetRasterBand(1);
-  std::vector<double> cells(2 * kWidth);
-  for (int x = 0; x < kWidth; ++x) {
+  constexpr std::size_t kRow = kWidth;
+  std::vector<double> cells(2 * kRow);
+  for (std::size_t x = 0; x < kRow; ++x) {
     const bool left = x % 2 == 0;
-    cells[static_cast<std::size_t>(x)] = values ? (left ? 1.0 : 2.0) : (left ? 1.0 : 3.0);
-    cells[static_cast<std::size_t>(kWidth + x)] =
-        values ? (left ? 4.0 : std::nan("")) : (left ? 3.0 : 0.0);
+    cells[x] = values ? (left ? 1.0 : 2.0) : (left ? 1.0 : 3.0);
+    cells[kRow + x] = values ? (left ? 4.0 : std::nan("")) : (left ? 3.0 : 0.0);
   }
   (void)band->SetNoDataValue(values ? std::nan("") : 0.0);
   if (band->RasterIO(GF_Write, 0, 0, kWidth, 2, cells.data(), kWidth, 2, GDT_Float64, 0, 0,

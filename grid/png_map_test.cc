@@ -215,9 +215,11 @@ TEST(MapPng, SmrGridDrawsTheTitleOfItsInputAndTheFrameOfItsGrid) {
                                   static_cast<std::size_t>(layout.mapHeight));
   for (int y = 0; y < layout.mapHeight; ++y) {
     for (int x = 0; x < layout.mapWidth; ++x) {
+      // The cell under the pixel, as GDAL's nearest resampling picks it.
+      const auto cell = static_cast<std::size_t>(y * 4 / layout.mapHeight) * 5 +
+                        static_cast<std::size_t>(x * 5 / layout.mapWidth);
       codes[static_cast<std::size_t>(std::int64_t{y} * layout.mapWidth + x)] =
-          static_cast<std::uint8_t>(band[static_cast<std::size_t>((y * 4 / layout.mapHeight) * 5 +
-                                                                  x * 5 / layout.mapWidth)]);
+          static_cast<std::uint8_t>(band[cell]);
     }
   }
   std::string expected, error;

@@ -45,6 +45,7 @@ std::vector<Row> ReadTable(GDALRasterBand& band) {
 // The rows of `classes` as a table holds them.
 std::vector<Row> RowsOf(const std::vector<RegimeClass>& classes) {
   std::vector<Row> rows;
+  rows.reserve(classes.size());
   for (const RegimeClass& c : classes) {
     rows.push_back({c.code, std::string(c.name), c.colour.red, c.colour.green, c.colour.blue});
   }
