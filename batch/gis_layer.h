@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "input/record_facts.h"
 #include "io/output_file.h"
+#include "smr/input.h"
 #include "smr/model.h"
 
 namespace batch {

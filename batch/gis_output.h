@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "batch/gis_layer.h"
-#include "input/record_facts.h"
 #include "io/output_file.h"
+#include "smr/input.h"
 #include "smr/model.h"
 
 namespace batch {

@@ -8,7 +8,7 @@
 #include "cli/model_options.h"
 #include "cli/option_table.h"
 #include "input/text.h"
-#include "model/constants.h"
+#include "smr/model.h"
 
 namespace batch {
 namespace {
@@ -51,7 +51,7 @@ struct Parse {
 using cli::Error;
 using cli::Refuse;
 
-template <model::Constant kWhich>
+template <smr::Constant kWhich>
 Error SetConstant(Parse& parse, std::string_view name, const std::string& value) {
   return cli::SetConstant(parse.options.constants, kWhich, name, value, smr::input::ParseReal);
 }
@@ -190,11 +190,11 @@ constexpr std::array<Option, 21> kOptions = {{
      "gather each station's rows wherever they stand\n"
      "and sort its years (holds the whole input in\n"
      "memory)"},
-    {"--whc", "", "MM", nullptr, SetConstant<model::Constant::Wtc>, kConstants,
+    {"--whc", "", "MM", nullptr, SetConstant<smr::Constant::Wtc>, kConstants,
      "water holding capacity of the soil profile, mm, above 0 (200)"},
-    {"--fc", "", "C", nullptr, SetConstant<model::Constant::Fc>, kConstants,
+    {"--fc", "", "C", nullptr, SetConstant<smr::Constant::Fc>, kConstants,
      "soil temperature above air temperature, degrees C, above 0 (2.5)"},
-    {"--fcd", "", "F", nullptr, SetConstant<model::Constant::Fcd>, kConstants,
+    {"--fcd", "", "F", nullptr, SetConstant<smr::Constant::Fcd>, kConstants,
      "factor reducing the seasonal amplitude, above 0, at most 1 (0.66)"},
     {"--years", "", "FILE", nullptr, SetTable<OutputKind::Years>, kOutputs,
      "one row per station-year: soil temperatures and regime,\n"

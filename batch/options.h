@@ -8,7 +8,7 @@
 #include "batch/gis_layer.h"
 #include "batch/writers.h"
 #include "cli/option_table.h"
-#include "input/climate_input.h"
+#include "smr/input.h"
 #include "smr/model.h"
 
 namespace batch {

@@ -10,7 +10,6 @@
 #include <thread>
 #include <utility>
 
-#include "input/row_order.h"
 #include "io/temporaries.h"
 
 namespace batch {
@@ -287,77 +286,11 @@ bool Add(Handoff& to, Batch& batch, Station&& station, std::uint64_t& stationCou
   return queued;
 }
 
-// Appends the back of `from` to `to`, or moves it whole.
-template <typename T>
-void Append(std::vector<T>& to, std::vector<T>& from) {
-  if (to.empty()) {
-    to.swap(from);
-    return;
-  }
-  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-}
-
-// Every record of a key, wherever it stands (--group-by station).
-class Gatherer {
- public:
-  void Add(smr::input::RecordRun& run) {
-    if (place_.source != run.source) place_.source = run.source;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-      place_.line = run.lines[i];
-      const std::size_t s = order_.Add(run.stationKey, run.stationName, run.years[i].year, place_);
-      if (s == stations_.size()) {
-        stations_.emplace_back();
-        stations_.back().name = run.stationName;
-      }
-      stations_[s].years.push_back(std::move(run.years[i]));
-      stations_[s].facts.push_back(std::move(run.facts[i]));
-    }
-  }
-
-  // The stations in the order of their first record, each one's years
-  // sorted stably by year, a repeated year reported once per station.
-  std::vector<Station> Take(const smr::input::RowPlaces& places, const smr::input::Warn& warn) {
-    const std::vector<std::vector<std::size_t>> orders = order_.Take(places, warn);
-    for (std::size_t s = 0; s < stations_.size(); ++s) {
-      Station& station = stations_[s];
-      Station sorted;
-      sorted.name = std::move(station.name);
-      for (const std::size_t i : orders[s]) {
-        sorted.years.push_back(station.years[i]);
-        sorted.facts.push_back(std::move(station.facts[i]));
-      }
-      station = std::move(sorted);
-    }
-    return std::move(stations_);
-  }
-
- private:
-  smr::input::StationGatherer order_;
-  std::vector<Station> stations_;
-  smr::input::Origin place_;
-};
-
-// Tells the years out of order in a run as YearOrder would, record by
-// record, told it: only the first and last records, and the first that is
-// not after the one before it with that one, can make or change what it
-// tells.
-void CheckYears(smr::input::YearOrder& order, std::string_view name,
-                const smr::input::RecordRun& run, smr::input::Origin& place,
-                const smr::input::RowPlaces& places, const smr::input::Warn& warn) {
-  const std::size_t n = run.size();
-  std::size_t disorder = 0;
-  for (std::size_t i = 1; i < n && disorder == 0; ++i) {
-    if (run.years[i].year <= run.years[i - 1].year) disorder = i;
-  }
-  const std::size_t told[] = {0, disorder == 0 ? 0 : disorder - 1, disorder, n - 1};
-  std::size_t last = n;  // none yet
-  for (const std::size_t i : told) {
-    if (i == last || (last != n && i < last)) continue;
-    last = i;
-    if (place.source != run.source) place.source = run.source;
-    place.line = run.lines[i];
-    order.Check(name, run.years[i].year, place, places, warn);
-  }
+// A station as the input grouped it, to be worked on.
+Station ToWork(smr::input::Station&& grouped) {
+  Station station;
+  static_cast<smr::input::Station&>(station) = std::move(grouped);
+  return station;
 }
 
 }  // namespace
@@ -412,16 +345,25 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
 
   Batch batch;
   std::uint64_t stationCount = 0;
-  Station station;
-  std::string stationKey;
-  smr::input::Origin stationStart;
-  smr::input::Origin here;  // of the run's first record
-  smr::input::Origin yearPlace;
-  smr::input::StationOrder stationOrder;
-  smr::input::YearOrder yearOrder;
-  Gatherer gatherer;
   const smr::input::RowPlaces places{};
-  const smr::input::Warn warn = [&](const std::string& message) { reporter.Message(message); };
+  smr::input::StationGrouper grouper(
+      settings.groupByStation, places,
+      [&](const std::string& message) { reporter.Message(message); });
+  std::vector<smr::input::Station> grouped;
+  // Hands the stations grouped so far over; false when the run is being abandoned.
+  const auto handOver = [&]() {
+    result.stations += grouped.size();
+    bool going = true;
+    for (smr::input::Station& s : grouped) {
+      // Each station is released as soon as it is handed over.
+      if (!Add(to, batch, ToWork(std::move(s)), stationCount, false)) {
+        going = false;
+        break;
+      }
+    }
+    grouped.clear();
+    return going;
+  };
   smr::input::RecordRun run;
   bool reading = true;
   // An exception here must not leave the threads unjoined.
@@ -436,30 +378,8 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
           result.recordsRead += run.size();
           reporter.CountRecords(run.size());
           result.yearsSimulated += run.size();
-          if (settings.groupByStation) {
-            gatherer.Add(run);
-            break;
-          }
-          // The file name is copied only when it changes.
-          if (here.source != run.source) here.source = run.source;
-          here.line = run.lines.front();
-          if (!station.years.empty() && run.stationKey != stationKey) {
-            ++result.stations;
-            stationOrder.Next(stationKey, station.name, stationStart, run.stationKey,
-                              run.stationName, run.facts.front().code, here, places, warn);
-            if (!Add(to, batch, std::exchange(station, Station{}), stationCount, false)) {
-              reading = false;
-            }
-          }
-          if (station.years.empty()) {
-            stationKey.swap(run.stationKey);
-            station.name.swap(run.stationName);
-            stationStart = here;
-            yearOrder.Begin();
-          }
-          CheckYears(yearOrder, station.name, run, yearPlace, places, warn);
-          Append(station.years, run.years);
-          Append(station.facts, run.facts);
+          grouper.Add(run, grouped);
+          if (!handOver()) reading = false;
           break;
         case smr::input::InputEventKind::BadRecord:
           ++result.recordsRead;
@@ -472,16 +392,9 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
           }
           break;
         case smr::input::InputEventKind::End:
-          if (settings.groupByStation) {
-            std::vector<Station> gathered = gatherer.Take(places, warn);
-            result.stations = gathered.size();
-            for (Station& s : gathered) {
-              // Each station is released as soon as it is handed over.
-              if (!Add(to, batch, std::exchange(s, Station{}), stationCount, false)) break;
-            }
-          }
-          if (!station.years.empty()) ++result.stations;
-          Add(to, batch, std::exchange(station, Station{}), stationCount, true);
+          grouper.Finish(grouped);
+          handOver();
+          Add(to, batch, Station{}, stationCount, true);
           reading = false;
           break;
         case smr::input::InputEventKind::Fatal:

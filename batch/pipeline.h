@@ -16,17 +16,16 @@
 #include "batch/pictures.h"
 #include "batch/progress.h"
 #include "batch/writers.h"
-#include "input/climate_input.h"
 #include "input/station_year.h"
 #include "io/output_file.h"
+#include "smr/input.h"
 
 namespace batch {
 
-struct Station {
-  std::uint64_t sequence = 0;                  // position among the stations, from 0
-  std::string name;                            // as the outputs show it
-  std::vector<smr::StationYear> years;         // normalised, in input order
-  std::vector<smr::input::RecordFacts> facts;  // of each year: the whole code, the coordinates
+// A station as the input grouped it (its name, years and their facts), with
+// its place in the run.
+struct Station : smr::input::Station {
+  std::uint64_t sequence = 0;  // position among the stations, from 0
   // The file name of the station's picture, given in input order so that
   // colliding names are resolved the same way whatever the threads; empty
   // when no pictures are drawn.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "input/byte_input.h"
 #include "tests/smr_process.h"
 
 namespace batch {

@@ -14,13 +14,14 @@
 #include "batch/report.h"
 #include "batch/writers.h"
 #include "cli/usage.h"
-#include "input/climate_input.h"
+#include "input/byte_input.h"
 #include "input/text.h"
 #include "io/cpu_count.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
 #include "plots/station_map.h"
 #include "plots/svg_calendar.h"
+#include "smr/input.h"
 
 #ifndef SMR_VERSION
 #define SMR_VERSION "unknown"

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "batch/writers.h"
 #include "input/csv_input.h"
 #include "plots/file_names.h"
+#include "smr/input.h"
 #include "tests/smr_process.h"
 
 namespace {
@@ -685,6 +687,62 @@ TEST(SmrBatch, RecordsTypedAtATerminalAreAskedForOnceWithoutAProgressLine) {
       EXPECT_EQ(std::regex_replace(shown, progress, ""), c.expected) << shown;
     }
     EXPECT_NE(dir.Read("s.csv").find("\nTYPED,"), std::string::npos) << c.arguments.size();
+  }
+}
+
+// A program that embeds the input (smr/input.h) reads the stations smr-batch
+// simulates, with smr-batch's messages in its order.
+TEST(ReadStations, TellsWhatSmrBatchTellsAndGroupsAsItDoes) {
+  TempDir dir;
+  dir.Write("rows.csv",
+            "station,year,latitude,t01,t02,t03,t04,t05,t06,t07,t08,t09,t10,t11,t12,"
+            "p01,p02,p03,p04,p05,p06,p07,p08,p09,p10,p11,p12\n"
+            "A,1971,40,1,2,3,4,5,6,7,8,9,10,11,12,9,9,9,9,9,9,9,9,9,9,9,9\n"
+            "B,1971,-35,1,2,3,4,5,6,7,8,9,10,11,12,9,9,9,9,9,9,9,9,9,9,9,9\n"
+            "A,1973,40,1,2,3,4,5,6,7,8,9,10,11,12,9,9,9,9,9,9,9,9,9,9,9,9\n"
+            "A,1972,40,1,2,3,4,5,6,7,8,9,10,11,12,9,9,9,9,9,9,9,9,9,9,9,9\n"
+            "A,1972,40,1,2,3,4,5,6,7,8,9,10,11,12,-9,9,9,9,9,9,9,9,9,9,9,9\n"
+            "B,1972,-35,1,2,3,4,5,6,7,8,9,10,11,12,9,9,9,9,9,9,9,9,9,9,9,9\n"
+            "B,1972,-35,1,2,3,4,5,6,7,8,9,10,11,12,9,9,9,9,9,9,9,9,9,9,9,9\n");
+  for (const bool byStation : {false, true}) {
+    std::vector<std::string> arguments = {"--quiet", "--format", "csv", "--stations", "-"};
+    if (byStation) arguments.insert(arguments.end(), {"--group-by", "station"});
+    arguments.push_back(dir.File("rows.csv"));
+    const ProcessResult batch = testing_support::RunProgram(
+        testing_support::BuiltProgram("batch/smr-batch"), arguments, dir.path(), "");
+    ASSERT_EQ(batch.exitStatus, 0) << batch.errors;
+
+    smr::input::ReadOptions options;
+    options.groupByStation = byStation;
+    const smr::input::StationsRead read = smr::input::ReadStations({dir.File("rows.csv")}, options);
+    EXPECT_EQ(read.failure, smr::input::InputFailure::None);
+    std::string told;
+    for (const std::string& message : read.messages) told += message + "\n";
+    EXPECT_EQ(told, batch.errors) << byStation;
+    // The bad record, and the rows out of order: a repeated year at least.
+    EXPECT_GE(read.messages.size(), byStation ? 2u : 4u) << byStation;
+
+    // The station rows: one per station read, with its name and year count
+    // (the first and the seventh column; the names hold no comma).
+    std::string years;
+    for (const smr::input::Station& station : read.stations) {
+      years += station.name + ":" + std::to_string(station.years.size()) + " ";
+    }
+    std::string shown;
+    std::istringstream rows(batch.output);
+    std::string row;
+    std::getline(rows, row);
+    ASSERT_TRUE(row.starts_with("station,code,latitude,longitude,first_year,last_year,years,"));
+    while (std::getline(rows, row)) {
+      std::vector<std::string> fields;
+      std::istringstream cells(row);
+      for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+      shown += fields.at(0) + ":" + fields.at(6) + " ";
+    }
+    EXPECT_EQ(years, shown) << byStation;
+    EXPECT_EQ(years, byStation ? "A:3 B:3 " : "A:1 B:1 A:2 B:2 ") << byStation;
+    EXPECT_EQ(read.recordsRead, 7u);
+    EXPECT_EQ(read.recordsSkipped, 1u);
   }
 }
 

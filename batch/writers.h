@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/record_facts.h"
+#include "smr/input.h"
 #include "smr/model.h"
 
 namespace batch {

@@ -21,12 +21,13 @@
 #include "batch/writers.h"
 #include "climate/pet.h"
 #include "climate/power.h"
+#include "input/byte_input.h"
 #include "input/classic_fast.h"
-#include "input/climate_input.h"
 #include "input/csv_input.h"
-#include "input/row_order.h"
 #include "input/station_year.h"
 #include "model/station_model.h"
+#include "smr/input.h"
+#include "smr/row_order.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 namespace cli {
 namespace {
 
-float& ConstantIn(smr::ModelConstants& constants, model::Constant which) {
+float& ConstantIn(smr::ModelConstants& constants, smr::Constant which) {
   switch (which) {
-    case model::Constant::Wtc:
+    case smr::Constant::Wtc:
       return constants.wtc;
-    case model::Constant::Fc:
+    case smr::Constant::Fc:
       return constants.fc;
-    case model::Constant::Fcd:
+    case smr::Constant::Fcd:
       return constants.fcd;
   }
   return constants.wtc;
@@ -17,12 +17,12 @@ float& ConstantIn(smr::ModelConstants& constants, model::Constant which) {
 
 }  // namespace
 
-Error SetConstant(smr::ModelConstants& constants, model::Constant which, std::string_view name,
+Error SetConstant(smr::ModelConstants& constants, smr::Constant which, std::string_view name,
                   const std::string& value, bool (*parse)(std::string_view, float&)) {
   float number = 0.0f;
   if (!parse(value, number)) return Refuse(name, ": '" + value + "' is not a number");
   ConstantIn(constants, which) = number;
-  const auto bad = model::CheckConstants(constants);
+  const auto bad = smr::CheckConstants(constants);
   if (bad) return Refuse(name, ": " + std::string(bad->reason));
   return std::nullopt;
 }

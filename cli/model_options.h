@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/option_table.h"
-#include "model/constants.h"
+#include "smr/model.h"
 #include "smr/model.h"
 
 namespace cli {
@@ -18,7 +18,7 @@ inline constexpr int kMaxThreads = 1024;
 // Sets `which` of `constants` from `value`. Each constant is checked as it
 // is given, so that the first bad one on the command line is the one named;
 // the defaults pass the check, so only the one just set can fail.
-Error SetConstant(smr::ModelConstants& constants, model::Constant which, std::string_view name,
+Error SetConstant(smr::ModelConstants& constants, smr::Constant which, std::string_view name,
                   const std::string& value, bool (*parse)(std::string_view, float&));
 
 // A whole number of threads from 1 to kMaxThreads.

@@ -17,13 +17,13 @@ bool WholeText(std::string_view text, Number& value) {
 
 TEST(SetConstant, SetsTheOneNamedAndChecksIt) {
   smr::ModelConstants constants;
-  EXPECT_EQ(SetConstant(constants, model::Constant::Wtc, "--whc", "150", WholeText<float>),
+  EXPECT_EQ(SetConstant(constants, smr::Constant::Wtc, "--whc", "150", WholeText<float>),
             std::nullopt);
   EXPECT_EQ(constants.wtc, 150.0f);
   EXPECT_EQ(constants.fc, smr::ModelConstants().fc);
-  EXPECT_EQ(SetConstant(constants, model::Constant::Fc, "--fc", "x", WholeText<float>),
+  EXPECT_EQ(SetConstant(constants, smr::Constant::Fc, "--fc", "x", WholeText<float>),
             "--fc: 'x' is not a number");
-  const Error bad = SetConstant(constants, model::Constant::Fcd, "--fcd", "2", WholeText<float>);
+  const Error bad = SetConstant(constants, smr::Constant::Fcd, "--fcd", "2", WholeText<float>);
   ASSERT_TRUE(bad);
   EXPECT_TRUE(bad->starts_with("--fcd: ")) << *bad;
 }

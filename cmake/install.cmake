@@ -57,8 +57,10 @@ install(FILES
   include/smr/codes.h
   include/smr/colours.h
   include/smr/counts.h
+  include/smr/input.h
   include/smr/model.h
   include/smr/regimes.h
+  include/smr/row_order.h
   include/smr/usable.h
   include/smr/year_columns.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)

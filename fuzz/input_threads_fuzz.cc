@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "input/byte_input.h"
-#include "input/climate_input.h"
+#include "smr/input.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "cli/option_table.h"
 #include "grid/qgis_style.h"
 #include "input/text.h"
-#include "model/constants.h"
+#include "smr/model.h"
 
 namespace grid {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using cli::Error;
 using cli::Refuse;
 
-template <model::Constant kWhich>
+template <smr::Constant kWhich>
 Error SetConstant(Options& options, std::string_view name, const std::string& value) {
   return cli::SetConstant(options.constants, kWhich, name, value, smr::input::ParseReal);
 }
@@ -99,11 +99,11 @@ constexpr std::array<Option, 20> kOptions = {{
      "every cell at this latitude, degrees north\n"
      "(needed for rasters without georeferencing;\n"
      "overrides it otherwise)"},
-    {"--whc", "", "MM", nullptr, SetConstant<model::Constant::Wtc>, kConstants,
+    {"--whc", "", "MM", nullptr, SetConstant<smr::Constant::Wtc>, kConstants,
      "water holding capacity of the soil profile, mm, above 0 (200)"},
-    {"--fc", "", "C", nullptr, SetConstant<model::Constant::Fc>, kConstants,
+    {"--fc", "", "C", nullptr, SetConstant<smr::Constant::Fc>, kConstants,
      "soil temperature above air temperature, degrees C, above 0 (2.5)"},
-    {"--fcd", "", "F", nullptr, SetConstant<model::Constant::Fcd>, kConstants,
+    {"--fcd", "", "F", nullptr, SetConstant<smr::Constant::Fcd>, kConstants,
      "factor reducing the seasonal amplitude, above 0, at most 1 (0.66)"},
     {"--output", "-o", "OUT", nullptr, SetPath<&Options::output>, kOutputs,
      "the class bands, Byte, 0 no-data: the station moisture\n"

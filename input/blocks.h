@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/climate_input.h"
+#include "smr/input.h"
 
 namespace smr::input {
 

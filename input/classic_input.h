@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "input/record_facts.h"
 #include "input/station_year.h"
+#include "smr/input.h"
 
 namespace smr::input {
 

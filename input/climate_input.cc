@@ -1,5 +1,3 @@
-#include "input/climate_input.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +12,13 @@
 #include <utility>
 
 #include "input/blocks.h"
+#include "input/byte_input.h"
 #include "input/classic_input.h"
 #include "input/climate_record_layout.h"
 #include "input/csv_input.h"
 #include "input/text.h"
 #include "io/temporaries.h"
+#include "smr/input.h"
 
 namespace smr::input {
 namespace {
@@ -427,6 +427,10 @@ ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format, I
     : names_(std::move(names)), format_(format), opener_(std::move(opener)), separator_(separator) {
   if (names_.empty()) names_.push_back("-");
 }
+
+ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format,
+                           std::optional<char> separator)
+    : ClimateInput(std::move(names), format, OpenInput, separator) {}
 
 ClimateInput::~ClimateInput() = default;
 

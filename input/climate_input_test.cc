@@ -1,5 +1,3 @@
-#include "input/climate_input.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "input/byte_input.h"
 #include "input/csv_input.h"
 #include "input/text.h"
+#include "smr/input.h"
 #include "tests/smr_process.h"
 
 namespace smr::input {

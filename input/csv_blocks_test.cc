@@ -19,9 +19,9 @@
 
 #include "input/blocks.h"
 #include "input/byte_input.h"
-#include "input/climate_input.h"
 #include "input/csv_input.h"
 #include "input/text.h"
+#include "smr/input.h"
 #include "tests/smr_process.h"
 
 namespace smr::input {

@@ -16,10 +16,9 @@
 
 #include "input/blocks.h"
 #include "input/byte_input.h"
-#include "input/climate_input.h"
-#include "input/record_facts.h"
 #include "input/station_year.h"
 #include "smr/climate.h"
+#include "smr/input.h"
 
 namespace smr::input {
 

@@ -1,4 +1,4 @@
-#include "input/row_order.h"
+#include "smr/row_order.h"
 
 #include <algorithm>
 #include <cstring>

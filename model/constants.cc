@@ -1,4 +1,4 @@
-#include "model/constants.h"
+#include "smr/model.h"
 
 namespace smr {
 

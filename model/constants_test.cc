@@ -1,4 +1,4 @@
-#include "model/constants.h"
+#include "smr/model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +10,23 @@ namespace {
 TEST(CheckConstants, NamesTheFirstConstantOutsideItsRange) {
   const float nan = std::nanf("");
   struct Case {
-    ModelConstants constants;
-    std::optional<Constant> bad;
+    smr::ModelConstants constants;
+    std::optional<smr::Constant> bad;
   };
   const Case kCases[] = {
       {{200.0f, 2.5f, 0.66f}, std::nullopt},
       {{0.001f, 0.001f, 1.0f}, std::nullopt},  // FCD may be exactly 1
-      {{0.0f, 2.5f, 0.66f}, Constant::Wtc},
-      {{-1.0f, -1.0f, 2.0f}, Constant::Wtc},  // WTC is checked first
-      {{nan, 2.5f, 0.66f}, Constant::Wtc},
-      {{200.0f, 0.0f, 0.66f}, Constant::Fc},
-      {{200.0f, nan, 0.66f}, Constant::Fc},
-      {{200.0f, 2.5f, 0.0f}, Constant::Fcd},
-      {{200.0f, 2.5f, 1.0001f}, Constant::Fcd},
-      {{200.0f, 2.5f, nan}, Constant::Fcd},
+      {{0.0f, 2.5f, 0.66f}, smr::Constant::Wtc},
+      {{-1.0f, -1.0f, 2.0f}, smr::Constant::Wtc},  // WTC is checked first
+      {{nan, 2.5f, 0.66f}, smr::Constant::Wtc},
+      {{200.0f, 0.0f, 0.66f}, smr::Constant::Fc},
+      {{200.0f, nan, 0.66f}, smr::Constant::Fc},
+      {{200.0f, 2.5f, 0.0f}, smr::Constant::Fcd},
+      {{200.0f, 2.5f, 1.0001f}, smr::Constant::Fcd},
+      {{200.0f, 2.5f, nan}, smr::Constant::Fcd},
   };
   for (const Case& c : kCases) {
-    const auto bad = CheckConstants(c.constants);
+    const auto bad = smr::CheckConstants(c.constants);
     ASSERT_EQ(bad.has_value(), c.bad.has_value())
         << c.constants.wtc << " " << c.constants.fc << " " << c.constants.fcd;
     if (bad) {

@@ -15,7 +15,7 @@ namespace model {
 
 struct StationSimulator::Station {
   moisture::MoistureProfile profile;
-  moisture::McsState currentState = moisture::McsState::CompletelyDry;
+  smr::McsState currentState = smr::McsState::CompletelyDry;
   moisture::MoistureCalendar calendar;
   classify::ConditionHistory history;
 };
@@ -41,20 +41,20 @@ void StationSimulator::StartRun(float wtc) {
 }
 
 void StationSimulator::StartStation() {
-  station_->currentState = moisture::McsState::CompletelyDry;
+  station_->currentState = smr::McsState::CompletelyDry;
   moisture::EmptyProfile(station_->profile);
   station_->history.Clear();
 }
 
 const classify::ConditionHistory& StationSimulator::history() const { return station_->history; }
 
-void StationSimulator::ComputePet(const StationYear& record, std::array<float, 12>& pet) {
+void StationSimulator::ComputePet(const smr::StationYear& record, std::array<float, 12>& pet) {
   climate::ComputeMonthlyPet(record.temperature, record.latitudeDegrees, record.latitudeMinutes,
                              pet, record.hemisphere);
 }
 
-void StationSimulator::SimulateYear(const StationYear& record, const std::array<float, 12>& pet,
-                                    std::int32_t yearIndex, YearResult& result) {
+void StationSimulator::SimulateYear(const smr::StationYear& record, const std::array<float, 12>& pet,
+                                    std::int32_t yearIndex, smr::YearResult& result) {
   Station& s = *station_;
   result.record = record;
   result.pet = pet;
@@ -89,7 +89,7 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
 
   // A local, not result.counts: the counting loops then need not assume
   // that the result aliases the calendar.
-  moisture::YearMoistureCounts counts;
+  smr::YearMoistureCounts counts;
   std::array<float, 12> temperature = record.temperature;  // the counts may lift plateaus
   moisture::ComputeYearCounts(s.calendar, temperature, soil.winterSoilTemperature,
                               record.hemisphere, counts);
@@ -123,7 +123,7 @@ void StationSimulator::SimulateYear(const StationYear& record, const std::array<
   result.conditions = s.history.Row(yearIndex).condition;
 }
 
-void ClassifyStation(const classify::ConditionHistory& history, StationResult& station) {
+void ClassifyStation(const classify::ConditionHistory& history, smr::StationResult& station) {
   const auto years = static_cast<std::int32_t>(station.years.size());
   station.conditionFrequencies = {};
   station.frequentConditions = {};
@@ -143,13 +143,13 @@ void ClassifyStation(const classify::ConditionHistory& history, StationResult& s
 
 namespace smr {
 
-StationResult SimulateStation(const std::vector<StationYear>& years,
-                              const ModelConstants& constants) {
-  StationResult station;
+smr::StationResult SimulateStation(const std::vector<smr::StationYear>& years,
+                              const smr::ModelConstants& constants) {
+  smr::StationResult station;
   station.years.resize(years.size());
   model::StationSimulator simulator(constants);
   std::int32_t index = 0;
-  for (const StationYear& record : years) {
+  for (const smr::StationYear& record : years) {
     std::array<float, 12> pet{};
     model::StationSimulator::ComputePet(record, pet);
     simulator.SimulateYear(record, pet, index + 1, station.years[static_cast<std::size_t>(index)]);

@@ -17,9 +17,6 @@ struct ConditionHistory;
 
 namespace model {
 
-using smr::StationResult;
-using smr::StationYear;
-using smr::YearResult;
 
 class StationSimulator {
  public:
@@ -34,12 +31,12 @@ class StationSimulator {
   // Empty profile, MCS state 1, condition history cleared.
   void StartStation();
   // The twelve monthly potential evapotranspiration values of a record, mm.
-  static void ComputePet(const StationYear& record, std::array<float, 12>& pet);
+  static void ComputePet(const smr::StationYear& record, std::array<float, 12>& pet);
   // Soil temperature to diagnostic conditions for the station's year
   // `yearIndex` (1 = the first, which warms the profile up first).
   // Overwrites every field of `result`.
-  void SimulateYear(const StationYear& record, const std::array<float, 12>& pet,
-                    std::int32_t yearIndex, YearResult& result);
+  void SimulateYear(const smr::StationYear& record, const std::array<float, 12>& pet,
+                    std::int32_t yearIndex, smr::YearResult& result);
   // Rows 1 to the last year simulated since StartStation.
   const classify::ConditionHistory& history() const;
 
@@ -51,6 +48,6 @@ class StationSimulator {
 
 // The station's frequencies and regime from its years' conditions (the
 // history that StationSimulator kept for them), and its summary.
-void ClassifyStation(const classify::ConditionHistory& history, StationResult& station);
+void ClassifyStation(const classify::ConditionHistory& history, smr::StationResult& station);
 
 }  // namespace model

@@ -33,7 +33,7 @@ constexpr const char* kActual = SMR_BINARY_DIR "/model/station_model_pin.actual.
 
 struct Station {
   std::string label;
-  ModelConstants constants;
+  smr::ModelConstants constants;
   std::vector<smr::StationYear> years;
 };
 
@@ -72,7 +72,7 @@ std::vector<Station> ExampleStations() {
     if (stations.empty() || stations.back().years.front().stationName != r.stationName)
       stations.push_back(
           {"example " + r.stationName.substr(0, r.stationName.find_last_not_of(' ') + 1),
-           ModelConstants{},
+           smr::ModelConstants{},
            {}});
     stations.back().years.push_back(r);
   }
@@ -82,7 +82,7 @@ std::vector<Station> ExampleStations() {
 // Hand-made stations, each aimed at a different path through the model.
 std::vector<Station> NamedStations() {
   std::vector<Station> s;
-  const ModelConstants standard;
+  const smr::ModelConstants standard;
   s.push_back({"continental",
                standard,
                {Year("CONTINENTAL", 'N', 40, 30, {40, 35, 45, 55, 70, 80, 75, 65, 50, 45, 50, 45},
@@ -161,7 +161,7 @@ std::vector<Station> RandomStations() {
   std::mt19937 rng(20240611u);
   const auto below = [&rng](std::uint32_t n) { return static_cast<std::int32_t>(rng() % n); };
   constexpr std::int32_t kSeason[12] = {-10, -9, -5, 0, 5, 9, 10, 9, 5, 0, -5, -9};
-  const ModelConstants kConstants[] = {{}, {120.0f, 2.0f, 0.7f}, {300.0f, 2.5f, 0.6f}};
+  const smr::ModelConstants kConstants[] = {{}, {120.0f, 2.0f, 0.7f}, {300.0f, 2.5f, 0.6f}};
   std::vector<Station> stations;
   for (int n = 0; n < 150; ++n) {
     Station station;
@@ -229,7 +229,7 @@ class Lines {
 // The classic texts and records of a year, made from the typed result as the
 // reports make them; pinned with it, so that neither can move unseen.
 struct ClassicYear {
-  ClassicYear(const YearResult& r, std::int32_t yearIndex)
+  ClassicYear(const smr::YearResult& r, std::int32_t yearIndex)
       : texts(reports::ClassicTemperatureTexts(r.temperatureRegime)),
         moistureRegimeName(reports::YearlyRegimeText(r.moistureRegime)),
         summary(reports::MakeYearSummary(r, yearIndex)),
@@ -242,13 +242,13 @@ struct ClassicYear {
 
 // The station regime as the classic reports print it: the station text, or
 // the single year's text for one year.
-std::string ClassicStationRegime(const StationResult& result) {
+std::string ClassicStationRegime(const smr::StationResult& result) {
   if (result.years.empty()) return {};
   if (result.years.size() == 1) return reports::YearlyRegimeText(result.stationRegime);
   return reports::StationRegimeText(result.stationRegime);
 }
 
-void DescribeYear(const YearResult& r, std::int32_t yearIndex, Lines& l) {
+void DescribeYear(const smr::YearResult& r, std::int32_t yearIndex, Lines& l) {
   const ClassicYear classic(r, yearIndex);
   l.Add("pet", r.pet);
   l.Add("meanAnnualSoilTemperature", r.meanAnnualSoilTemperature);
@@ -299,7 +299,7 @@ void DescribeYear(const YearResult& r, std::int32_t yearIndex, Lines& l) {
 std::string Describe(const std::vector<Station>& stations) {
   std::string text;
   for (const Station& station : stations) {
-    const StationResult result = SimulateStation(station.years, station.constants);
+    const smr::StationResult result = SimulateStation(station.years, station.constants);
     for (std::size_t i = 0; i < result.years.size(); ++i) {
       Lines lines(station.label + " y" + std::to_string(i + 1));
       DescribeYear(result.years[i], static_cast<std::int32_t>(i + 1), lines);
@@ -344,10 +344,10 @@ class Digest {
 std::uint64_t DigestOf(const std::vector<Station>& stations) {
   Digest d;
   for (const Station& station : stations) {
-    const StationResult result = SimulateStation(station.years, station.constants);
+    const smr::StationResult result = SimulateStation(station.years, station.constants);
     d.Add(static_cast<std::uint32_t>(result.years.size()));
     std::int32_t yearIndex = 0;
-    for (const YearResult& r : result.years) {
+    for (const smr::YearResult& r : result.years) {
       const ClassicYear classic(r, ++yearIndex);
       d.Add(r.pet);
       d.Add(r.meanAnnualSoilTemperature);

@@ -13,7 +13,7 @@ void ResetCalendarYear(MoistureCalendar& calendar) {
   calendar.nextDay = 1;
 }
 
-void AppendDays(MoistureCalendar& calendar, McsState state, std::int32_t n) {
+void AppendDays(MoistureCalendar& calendar, smr::McsState state, std::int32_t n) {
   if (n <= 0) return;
   const auto code = static_cast<std::int16_t>(state);
   calendar.lastDay += n;
@@ -113,7 +113,7 @@ std::array<std::int32_t, 3> CountStates(const CalendarRuns& runs, std::int32_t s
 // A stretch of matching days is as long as its days within the window; one of
 // a single day counts only when it is the window's last and goes on after it.
 std::int32_t LongestRun(const CalendarRuns& runs, std::int32_t start, std::int32_t length,
-                        McsState state, bool sameAsState) {
+                        smr::McsState state, bool sameAsState) {
   if (length <= 0) return 0;
   const auto code = static_cast<std::int16_t>(state);
   const std::int32_t end = start + length - 1;

@@ -12,7 +12,7 @@ namespace moisture {
 inline constexpr std::int32_t kDaysPerYear = 360;
 
 struct MoistureCalendar {
-  std::array<std::int16_t, kDaysPerYear> code{};  // McsState code; day 1 is code[0]
+  std::array<std::int16_t, kDaysPerYear> code{};  // smr::McsState code; day 1 is code[0]
   std::array<std::int32_t, 3> stateDays{};        // days written in states 1, 2, 3
   std::int32_t nextDay = 1;
   std::int32_t lastDay = 0;
@@ -24,7 +24,7 @@ void ResetCalendarYear(MoistureCalendar& calendar);
 
 // Writes `n` days of `state` after the days already written; n <= 0 writes
 // nothing. Days past 360 are counted in stateDays but not stored.
-void AppendDays(MoistureCalendar& calendar, McsState state, std::int32_t n);
+void AppendDays(MoistureCalendar& calendar, smr::McsState state, std::int32_t n);
 
 // The calendar's codes as runs of equal days, built once per year so that the
 // window queries below step from run to run instead of from day to day. Run 0
@@ -55,6 +55,6 @@ std::array<std::int32_t, 3> CountStates(const CalendarRuns& runs, std::int32_t s
 // does not count unless it is the window's last day and the run goes on after
 // it (the day after the window is looked at only for that).
 std::int32_t LongestRun(const CalendarRuns& runs, std::int32_t start, std::int32_t length,
-                        McsState state, bool sameAsState);
+                        smr::McsState state, bool sameAsState);
 
 }  // namespace moisture

@@ -78,9 +78,9 @@ TEST(AppendDays, WritesAfterTheDaysAlreadyWritten) {
   MoistureCalendar calendar = Calendar(3);
   ResetCalendarYear(calendar);
   EXPECT_EQ(calendar.nextDay, 1);
-  AppendDays(calendar, McsState::CompletelyDry, 4);
-  AppendDays(calendar, McsState::PartlyDry, 0);
-  AppendDays(calendar, McsState::PartlyDry, 2);
+  AppendDays(calendar, smr::McsState::CompletelyDry, 4);
+  AppendDays(calendar, smr::McsState::PartlyDry, 0);
+  AppendDays(calendar, smr::McsState::PartlyDry, 2);
   EXPECT_EQ(calendar.lastDay, 6);
   EXPECT_EQ(calendar.nextDay, 7);
   EXPECT_EQ(calendar.stateDays, (std::array<std::int32_t, 3>{4, 2, 0}));
@@ -93,7 +93,7 @@ TEST(AppendDays, FullYearOfHalfMonths) {
   MoistureCalendar calendar;
   ResetCalendarYear(calendar);
   for (int h = 0; h < 24; ++h)
-    AppendDays(calendar, h % 3 == 0 ? McsState::CompletelyMoist : McsState::PartlyDry, 15);
+    AppendDays(calendar, h % 3 == 0 ? smr::McsState::CompletelyMoist : smr::McsState::PartlyDry, 15);
   EXPECT_EQ(calendar.lastDay, 360);
   EXPECT_EQ(calendar.nextDay, 361);
   EXPECT_EQ(calendar.stateDays, (std::array<std::int32_t, 3>{0, 240, 120}));
@@ -150,7 +150,7 @@ TEST(LongestRun, MeasuresRunsWithinTheWindow) {
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(
-        LongestRun(Runs(c.calendar), c.start, c.length, static_cast<McsState>(c.state), c.same),
+        LongestRun(Runs(c.calendar), c.start, c.length, static_cast<smr::McsState>(c.state), c.same),
         c.expected)
         << c.label;
     EXPECT_EQ(ReferenceLongestRun(c.calendar, c.start, c.length, c.state, c.same), c.expected)
@@ -239,7 +239,7 @@ TEST(LongestRun, RunsAgreeWithTheDayByDayRule) {
           for (const bool same : {true, false}) {
             const std::int32_t expected =
                 ReferenceLongestRun(s.calendar, start, length, state, same);
-            const auto mcs = static_cast<McsState>(state);
+            const auto mcs = static_cast<smr::McsState>(state);
             const std::int32_t fromRuns = LongestRun(runs, start, length, mcs, same);
             if (fromRuns == expected) continue;
             ++failures;

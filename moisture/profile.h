@@ -12,7 +12,6 @@
 
 namespace moisture {
 
-using smr::McsState;
 
 inline constexpr std::int32_t kSlotCount = 64;
 
@@ -71,11 +70,11 @@ void RemoveByDemand(MoistureProfile& profile, float demand, SlotMasks& masks,
 // A slot holding 0.0 or less is dry: all three MCS slots dry is
 // CompletelyDry, some PartlyDry, none CompletelyMoist. Inline and without
 // branches: the water balance asks after every slot it changes.
-inline McsState EvaluateMcsState(const MoistureProfile& profile) {
+inline smr::McsState EvaluateMcsState(const MoistureProfile& profile) {
   const int dry =
       int{profile.slot[8] <= 0.0f} + int{profile.slot[16] <= 0.0f} + int{profile.slot[24] <= 0.0f};
-  constexpr McsState kByDrySlots[] = {McsState::CompletelyMoist, McsState::PartlyDry,
-                                      McsState::PartlyDry, McsState::CompletelyDry};
+  constexpr smr::McsState kByDrySlots[] = {smr::McsState::CompletelyMoist, smr::McsState::PartlyDry,
+                                      smr::McsState::PartlyDry, smr::McsState::CompletelyDry};
   return kByDrySlots[dry];
 }
 

@@ -200,21 +200,21 @@ TEST(EvaluateMcsState, DecidedByThreeSlotsAlone) {
   struct Case {
     const char* label;
     std::initializer_list<std::pair<int, float>> slots;
-    McsState expected;
+    smr::McsState expected;
   };
   const Case kCases[] = {
-      {"empty", {}, McsState::CompletelyDry},
+      {"empty", {}, smr::McsState::CompletelyDry},
       {"only row 1 holds water",
        {{1, 1.0f}, {2, 1.0f}, {3, 1.0f}, {4, 1.0f}, {5, 1.0f}, {6, 1.0f}, {7, 1.0f}, {8, 1.0f}},
-       McsState::CompletelyDry},
+       smr::McsState::CompletelyDry},
       {"everything but the three",
        {{10, 1.0f}, {18, 1.0f}, {26, 1.0f}, {64, 1.0f}},
-       McsState::CompletelyDry},
-      {"slot 9 alone", {{9, 0.001f}}, McsState::PartlyDry},
-      {"slot 25 alone", {{25, 3.0f}}, McsState::PartlyDry},
-      {"9 and 17", {{9, 1.0f}, {17, 1.0f}}, McsState::PartlyDry},
-      {"all three", {{9, 1e-6f}, {17, 1.0f}, {25, 1.0f}}, McsState::CompletelyMoist},
-      {"a hair below zero is dry", {{9, -2.2e-8f}, {17, 1.0f}, {25, 1.0f}}, McsState::PartlyDry},
+       smr::McsState::CompletelyDry},
+      {"slot 9 alone", {{9, 0.001f}}, smr::McsState::PartlyDry},
+      {"slot 25 alone", {{25, 3.0f}}, smr::McsState::PartlyDry},
+      {"9 and 17", {{9, 1.0f}, {17, 1.0f}}, smr::McsState::PartlyDry},
+      {"all three", {{9, 1e-6f}, {17, 1.0f}, {25, 1.0f}}, smr::McsState::CompletelyMoist},
+      {"a hair below zero is dry", {{9, -2.2e-8f}, {17, 1.0f}, {25, 1.0f}}, smr::McsState::PartlyDry},
   };
   for (const Case& c : kCases) {
     MoistureProfile profile = Empty();
@@ -232,7 +232,7 @@ TEST(EvaluateMcsState, SlotEmptiedByDemandIsDry) {
   EXPECT_EQ(Slot(profile, 9), 0.0f);
   EXPECT_GT(Slot(profile, 17), 0.0f);
   EXPECT_LT(Slot(profile, 17), kCapacity);
-  EXPECT_EQ(EvaluateMcsState(profile), McsState::PartlyDry);
+  EXPECT_EQ(EvaluateMcsState(profile), smr::McsState::PartlyDry);
 }
 
 // Slot numbers in removal order by the layout rule: diagonal (8 - column) +

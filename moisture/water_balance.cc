@@ -17,7 +17,7 @@ std::size_t Index(std::int32_t month) { return static_cast<std::size_t>(month - 
 // Places each state change seen during one half-month in its calendar days.
 class ChangeRecorder {
  public:
-  ChangeRecorder(const MoistureProfile& profile, float total, McsState& currentState,
+  ChangeRecorder(const MoistureProfile& profile, float total, smr::McsState& currentState,
                  MoistureCalendar& calendar)
       : profile_(profile),
         total_(total),
@@ -26,7 +26,7 @@ class ChangeRecorder {
         previous_(currentState) {}
 
   void SlotChanged(float left) {
-    const McsState newState = EvaluateMcsState(profile_);
+    const smr::McsState newState = EvaluateMcsState(profile_);
     if (newState == previous_) return;
     // The operation ends with this slot; the change is not recorded.
     if (left == 0.0f) return;
@@ -43,9 +43,9 @@ class ChangeRecorder {
  private:
   const MoistureProfile& profile_;
   const float total_;
-  McsState& currentState_;
+  smr::McsState& currentState_;
   MoistureCalendar& calendar_;
-  McsState previous_;
+  smr::McsState previous_;
   std::int32_t usedDays_ = 0;
 };
 
@@ -82,7 +82,7 @@ void MidMonthRain(MoistureProfile& profile, const MonthlyValues& precipitation, 
 }  // namespace
 
 void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
-                       const MonthlyValues& pet, std::int32_t month, McsState& currentState,
+                       const MonthlyValues& pet, std::int32_t month, smr::McsState& currentState,
                        MoistureCalendar& calendar, SlotMasks& masks) {
   const float net = HalfMonthNet(precipitation[Index(month)], pet[Index(month)]);
   if (net == 0.0f) {
@@ -100,7 +100,7 @@ void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitat
 }
 
 std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precipitation,
-                           const MonthlyValues& pet, McsState& currentState) {
+                           const MonthlyValues& pet, smr::McsState& currentState) {
   SlotMasks masks;
   float previousTotal = 0.0f;
   std::int32_t passes = 0;
@@ -121,7 +121,7 @@ std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precip
 }
 
 void SimulateYear(MoistureProfile& profile, const MonthlyValues& precipitation,
-                  const MonthlyValues& pet, McsState& currentState, MoistureCalendar& calendar) {
+                  const MonthlyValues& pet, smr::McsState& currentState, MoistureCalendar& calendar) {
   SlotMasks masks;
   for (std::int32_t m = 1; m <= 12; ++m) {
     RecordedHalfMonth(profile, precipitation, pet, m, currentState, calendar, masks);

@@ -25,7 +25,7 @@ float HalfMonthNet(float precipitation, float pet);
 // `currentState` keep the old state. `masks` as AddWater and RemoveByDemand
 // carry them (a default SlotMasks is right for any profile).
 void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitation,
-                       const MonthlyValues& pet, std::int32_t month, McsState& currentState,
+                       const MonthlyValues& pet, std::int32_t month, smr::McsState& currentState,
                        MoistureCalendar& calendar, SlotMasks& masks);
 
 // Repeats the year without recording until two consecutive yearly totals
@@ -33,11 +33,11 @@ void RecordedHalfMonth(MoistureProfile& profile, const MonthlyValues& precipitat
 // that leaves the profile empty ends it), then sets `currentState` from the
 // profile. Returns the number of passes run.
 std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precipitation,
-                           const MonthlyValues& pet, McsState& currentState);
+                           const MonthlyValues& pet, smr::McsState& currentState);
 
 // The twelve months of one year: appends 360 days to a calendar reset for the
 // year. After each heavy rain `currentState` is taken from the profile.
 void SimulateYear(MoistureProfile& profile, const MonthlyValues& precipitation,
-                  const MonthlyValues& pet, McsState& currentState, MoistureCalendar& calendar);
+                  const MonthlyValues& pet, smr::McsState& currentState, MoistureCalendar& calendar);
 
 }  // namespace moisture

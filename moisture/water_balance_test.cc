@@ -108,7 +108,7 @@ TEST(SimulateYear, FirstYearsOfAStationDayByDay) {
   };
   for (const Case& c : kCases) {
     MoistureProfile profile = Profile(c.wtc);
-    McsState currentState = McsState::CompletelyDry;
+    smr::McsState currentState = smr::McsState::CompletelyDry;
     EXPECT_EQ(WarmUpProfile(profile, c.p, c.pet, currentState), c.passes) << c.label;
     EXPECT_EQ(currentState, EvaluateMcsState(profile)) << c.label;
 
@@ -133,9 +133,9 @@ TEST(WarmUpProfile, SetsStateFromProfile) {
   const MonthlyValues p = {90, 80, 70, 50, 30, 10, 2, 5, 30, 70, 100, 110};
   const MonthlyValues pet = {10, 15, 30, 50, 80, 120, 150, 140, 100, 60, 25, 12};
   MoistureProfile profile = Profile(200.0f);
-  McsState currentState = McsState::CompletelyDry;
+  smr::McsState currentState = smr::McsState::CompletelyDry;
   WarmUpProfile(profile, p, pet, currentState);
-  EXPECT_EQ(currentState, McsState::CompletelyMoist);
+  EXPECT_EQ(currentState, smr::McsState::CompletelyMoist);
 }
 
 TEST(WarmUpProfile, StopsAfterTenPasses) {
@@ -145,7 +145,7 @@ TEST(WarmUpProfile, StopsAfterTenPasses) {
   p[0] = 80.0f;
   const MonthlyValues pet{};
   MoistureProfile profile = Profile(64000.0f);
-  McsState currentState = McsState::CompletelyDry;
+  smr::McsState currentState = smr::McsState::CompletelyDry;
   EXPECT_EQ(WarmUpProfile(profile, p, pet, currentState), 10);
   EXPECT_EQ(TotalWater(profile), 800.0f);
 }
@@ -161,21 +161,21 @@ TEST(RecordedHalfMonth, PlacesChangesAtShareOfNetApplied) {
   struct Case {
     const char* label;
     MoistureProfile profile;
-    McsState currentState;
+    smr::McsState currentState;
     float p, pet;
     std::vector<Span> spans;
-    McsState stateAfter;
+    smr::McsState stateAfter;
   };
   const Case kCases[] = {
       // Demand 10: slot 9 empties at 4.93 mm left (7.6 days), slot 25 at
       // 1.80 mm left (12.3 days); the rest of the demand is dropped.
       {"two changes, truncated",
        Holding({{8, 3.0f}, {9, 1.0f}, {17, 0.5f}, {25, 0.5f}}),
-       McsState::CompletelyMoist,
+       smr::McsState::CompletelyMoist,
        0.0f,
        20.0f,
        {{3, 1, 7}, {2, 8, 12}, {1, 13, 15}},
-       McsState::CompletelyDry},
+       smr::McsState::CompletelyDry},
       // Water 10 into 3.125 mm slots: slot 8 takes 3.125, slot 9 fills with
       // 3.75 mm left (9.375 days), the rest goes to slots 10 and 11.
       {"rain, one change, truncated",
@@ -188,30 +188,30 @@ TEST(RecordedHalfMonth, PlacesChangesAtShareOfNetApplied) {
                 {7, 3.125f},
                 {17, 1.0f},
                 {25, 1.0f}}),
-       McsState::PartlyDry,
+       smr::McsState::PartlyDry,
        40.0f,
        0.0f,
        {{2, 1, 9}, {3, 10, 15}},
-       McsState::CompletelyMoist},
+       smr::McsState::CompletelyMoist},
       // Demand 2.07 empties slot 9 (energy 2.07) exactly as it runs out.
       {"demand used up by the changing slot",
        Holding({{9, 1.0f}, {17, 1.0f}, {25, 1.0f}}),
-       McsState::CompletelyMoist,
+       smr::McsState::CompletelyMoist,
        0.0f,
        4.14f,
        {{3, 1, 15}},
-       McsState::CompletelyMoist},
+       smr::McsState::CompletelyMoist},
       {"no net: profile untouched",
        Holding({{9, 1.0f}}),
-       McsState::PartlyDry,
+       smr::McsState::PartlyDry,
        0.0f,
        0.0f,
        {{2, 1, 15}},
-       McsState::PartlyDry},
+       smr::McsState::PartlyDry},
   };
   for (const Case& c : kCases) {
     MoistureProfile profile = c.profile;
-    McsState currentState = c.currentState;
+    smr::McsState currentState = c.currentState;
     MonthlyValues p{};
     MonthlyValues pet{};
     p[4] = c.p;
@@ -231,14 +231,14 @@ TEST(RecordedHalfMonth, ProfileStateMayRunAheadOfCurrentState) {
   MonthlyValues p{};
   MonthlyValues pet{};
   pet[0] = 4.14f;
-  McsState currentState = McsState::CompletelyMoist;
+  smr::McsState currentState = smr::McsState::CompletelyMoist;
   MoistureCalendar calendar;
   ResetCalendarYear(calendar);
   SlotMasks masks;
   RecordedHalfMonth(profile, p, pet, 1, currentState, calendar, masks);
   EXPECT_EQ(profile.slot[8], 0.0f);
-  EXPECT_EQ(EvaluateMcsState(profile), McsState::PartlyDry);
-  EXPECT_EQ(currentState, McsState::CompletelyMoist);
+  EXPECT_EQ(EvaluateMcsState(profile), smr::McsState::PartlyDry);
+  EXPECT_EQ(currentState, smr::McsState::CompletelyMoist);
 }
 
 TEST(RecordedHalfMonth, FullProfileTakesNoMoreWater) {
@@ -249,7 +249,7 @@ TEST(RecordedHalfMonth, FullProfileTakesNoMoreWater) {
   p[0] = 100.0f;
   MonthlyValues pet{};
   pet[0] = 20.0f;
-  McsState currentState = McsState::CompletelyMoist;
+  smr::McsState currentState = smr::McsState::CompletelyMoist;
   MoistureCalendar calendar;
   ResetCalendarYear(calendar);
   SlotMasks masks;

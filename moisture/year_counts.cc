@@ -48,7 +48,7 @@ std::int32_t TotalLength(const WarmPeriods& periods) {
 
 // Each day in any of the periods counted once.
 void CountCoveredDays(const MoistureCalendar& calendar, const WarmPeriods& periods,
-                      YearMoistureCounts& counts) {
+                      smr::YearMoistureCounts& counts) {
   std::array<bool, kDaysPerYear> covered{};
   for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
     const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
@@ -68,7 +68,7 @@ void CountCoveredDays(const MoistureCalendar& calendar, const WarmPeriods& perio
 }
 
 void CountPeriodsAbove5(const MoistureCalendar& calendar, const CalendarRuns& runs,
-                        const WarmPeriods& periods, YearMoistureCounts& counts) {
+                        const WarmPeriods& periods, smr::YearMoistureCounts& counts) {
   counts.daysAbove5 = counts.warmDaysDry = counts.warmDaysPartlyDry = counts.warmDaysMoist = 0;
   if (TotalLength(periods) > kMaxSummedDaysAbove5) {
     CountCoveredDays(calendar, periods, counts);
@@ -85,7 +85,7 @@ void CountPeriodsAbove5(const MoistureCalendar& calendar, const CalendarRuns& ru
 }
 
 void CountWarmDays(const MoistureCalendar& calendar, const CalendarRuns& runs, Months& temperature,
-                   float winterSoilTemperature, YearMoistureCounts& counts) {
+                   float winterSoilTemperature, smr::YearMoistureCounts& counts) {
   bool allYear = AllAtLeast(temperature, 5.0f);
   if (!allYear) {
     const WarmPeriods periods = FindPeriods(temperature, 5.0f, 5.01f);
@@ -105,7 +105,7 @@ void CountWarmDays(const MoistureCalendar& calendar, const CalendarRuns& runs, M
 
 // Returns whether the soil is warmer than 8 °C all year.
 bool CountAbove8(const CalendarRuns& runs, Months& temperature, float winterSoilTemperature,
-                 YearMoistureCounts& counts) {
+                 smr::YearMoistureCounts& counts) {
   bool allYear = AllAtLeast(temperature, 8.0f);
   if (!allYear) {
     const WarmPeriods periods = FindPeriods(temperature, 8.0f, 8.01f);
@@ -115,7 +115,7 @@ bool CountAbove8(const CalendarRuns& runs, Months& temperature, float winterSoil
       for (std::size_t i = 0; i < static_cast<std::size_t>(periods.count); ++i) {
         const std::int32_t length = PeriodLength(periods.startDays[i], periods.endDays[i]);
         const std::int32_t run =
-            LongestRun(runs, periods.startDays[i], length, McsState::CompletelyDry, false);
+            LongestRun(runs, periods.startDays[i], length, smr::McsState::CompletelyDry, false);
         if (run >= counts.longestMoistRunAbove8) {
           counts.longestMoistRunAbove8 = run;
           counts.daysAbove8 = length;
@@ -128,7 +128,7 @@ bool CountAbove8(const CalendarRuns& runs, Months& temperature, float winterSoil
 }
 
 void CountHalfYears(const MoistureCalendar& calendar, const CalendarRuns& runs, std::int32_t summer,
-                    std::int32_t winter, YearMoistureCounts& counts) {
+                    std::int32_t winter, smr::YearMoistureCounts& counts) {
   constexpr std::int32_t kHalf = kDaysPerYear / 2;
   if (calendar.stateDays[2] == kDaysPerYear) {
     counts.summerHalfNotDryRun = counts.winterHalfNotDryRun = kHalf;
@@ -138,11 +138,11 @@ void CountHalfYears(const MoistureCalendar& calendar, const CalendarRuns& runs, 
   }
   if (calendar.stateDays[0] == kDaysPerYear) return;
   if (calendar.stateDays[0] > 0) {
-    counts.summerHalfNotDryRun = LongestRun(runs, summer, kHalf, McsState::CompletelyDry, false);
-    counts.winterHalfNotDryRun = LongestRun(runs, winter, kHalf, McsState::CompletelyDry, false);
+    counts.summerHalfNotDryRun = LongestRun(runs, summer, kHalf, smr::McsState::CompletelyDry, false);
+    counts.winterHalfNotDryRun = LongestRun(runs, winter, kHalf, smr::McsState::CompletelyDry, false);
   } else {
-    counts.summerHalfMoistRun = LongestRun(runs, summer, kHalf, McsState::CompletelyMoist, true);
-    counts.winterHalfMoistRun = LongestRun(runs, winter, kHalf, McsState::CompletelyMoist, true);
+    counts.summerHalfMoistRun = LongestRun(runs, summer, kHalf, smr::McsState::CompletelyMoist, true);
+    counts.winterHalfMoistRun = LongestRun(runs, winter, kHalf, smr::McsState::CompletelyMoist, true);
   }
   counts.summerHalfStateDays = CountStates(runs, summer, kHalf);
   for (std::size_t s = 0; s < 3; ++s)
@@ -152,15 +152,15 @@ void CountHalfYears(const MoistureCalendar& calendar, const CalendarRuns& runs, 
 }  // namespace
 
 void CountDaysAbove5(const MoistureCalendar& calendar, const WarmPeriods& periods,
-                     YearMoistureCounts& counts) {
+                     smr::YearMoistureCounts& counts) {
   CalendarRuns runs;
   BuildCalendarRuns(calendar, runs);
   CountPeriodsAbove5(calendar, runs, periods, counts);
 }
 
 void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& temperature,
-                       float winterSoilTemperature, char hemisphere, YearMoistureCounts& counts) {
-  counts = YearMoistureCounts{};
+                       float winterSoilTemperature, char hemisphere, smr::YearMoistureCounts& counts) {
+  counts = smr::YearMoistureCounts{};
   const bool southern = hemisphere == 'S';
   const std::int32_t summer = southern ? 1 : 181;
   const std::int32_t winter = southern ? 181 : 1;
@@ -172,13 +172,13 @@ void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& 
 
   // The calendar taken twice sees a run across the year end whole.
   counts.longestMoistRunYear =
-      std::min(LongestRun(runs, 1, 2 * kDaysPerYear, McsState::CompletelyDry, false), kDaysPerYear);
+      std::min(LongestRun(runs, 1, 2 * kDaysPerYear, smr::McsState::CompletelyDry, false), kDaysPerYear);
   if (above8AllYear) counts.longestMoistRunAbove8 = counts.longestMoistRunYear;
 
   counts.longestDryRunAfterSummerSolstice =
-      LongestRun(runs, summer, 120, McsState::CompletelyDry, true);
+      LongestRun(runs, summer, 120, smr::McsState::CompletelyDry, true);
   counts.longestMoistRunAfterWinterSolstice =
-      LongestRun(runs, winter, 120, McsState::CompletelyMoist, true);
+      LongestRun(runs, winter, 120, smr::McsState::CompletelyMoist, true);
 
   CountHalfYears(calendar, runs, summer, winter, counts);
 }

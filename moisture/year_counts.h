@@ -1,6 +1,8 @@
 // The yearly moisture counts: what the MCS does while the soil is warmer than
 // 5 °C and 8 °C, the longest moist and dry spells of the year and after the
-// solstices, and the moisture of the two half-years that begin at them.
+// solstices, and the moisture of the two half-years that begin at them, in
+// smr::YearMoistureCounts. Runs are measured by LongestRun; "not dry" means
+// state 2 or 3, "moist" state 3, "dry" state 1.
 #pragma once
 
 #include <array>
@@ -10,10 +12,6 @@
 #include "smr/counts.h"
 
 namespace moisture {
-
-// Day counts and run lengths of one year (days). Runs are measured by
-// LongestRun; "not dry" means state 2 or 3, "moist" state 3, "dry" state 1.
-using smr::YearMoistureCounts;
 
 // Warm periods as FindThresholdPeriods gives them: period i (i < count, at
 // most 6) runs from day startDays[i] to endDays[i], across the year end when
@@ -37,7 +35,7 @@ inline constexpr std::int32_t kMaxSummedDaysAbove5 = 999;
 // historic program could not read back from its scratch file, each day in any
 // of the periods counts once (at most 360 days).
 void CountDaysAbove5(const MoistureCalendar& calendar, const WarmPeriods& periods,
-                     YearMoistureCounts& counts);
+                     smr::YearMoistureCounts& counts);
 
 // Overwrites every field of `counts` from a full year's calendar. The
 // summer solstice is day 181 and the winter solstice day 1, swapped for
@@ -52,6 +50,6 @@ void CountDaysAbove5(const MoistureCalendar& calendar, const WarmPeriods& period
 // With some completely dry day only the not-dry half-year runs are measured,
 // otherwise only the moist ones; a year entirely dry leaves them all 0.
 void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& temperature,
-                       float winterSoilTemperature, char hemisphere, YearMoistureCounts& counts);
+                       float winterSoilTemperature, char hemisphere, smr::YearMoistureCounts& counts);
 
 }  // namespace moisture

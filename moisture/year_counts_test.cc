@@ -16,7 +16,7 @@ constexpr Months kContinental = {-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3};
 constexpr Months kWarm = {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
 struct Stretch {
-  McsState state;
+  smr::McsState state;
   std::int32_t days;
 };
 
@@ -27,14 +27,14 @@ MoistureCalendar Calendar(std::initializer_list<Stretch> stretches) {
   return calendar;
 }
 
-constexpr McsState kDry = McsState::CompletelyDry;
-constexpr McsState kPartly = McsState::PartlyDry;
-constexpr McsState kMoist = McsState::CompletelyMoist;
+constexpr smr::McsState kDry = smr::McsState::CompletelyDry;
+constexpr smr::McsState kPartly = smr::McsState::PartlyDry;
+constexpr smr::McsState kMoist = smr::McsState::CompletelyMoist;
 
 // Moist 1..150, dry 151..250, partly dry 251..360.
 MoistureCalendar Mixed() { return Calendar({{kMoist, 150}, {kDry, 100}, {kPartly, 110}}); }
 
-void ExpectCounts(const YearMoistureCounts& a, const YearMoistureCounts& e, const char* label) {
+void ExpectCounts(const smr::YearMoistureCounts& a, const smr::YearMoistureCounts& e, const char* label) {
   EXPECT_EQ(a.daysAbove5, e.daysAbove5) << label;
   EXPECT_EQ(a.warmDaysDry, e.warmDaysDry) << label;
   EXPECT_EQ(a.warmDaysPartlyDry, e.warmDaysPartlyDry) << label;
@@ -58,7 +58,7 @@ TEST(ComputeYearCounts, WholeYears) {
     MoistureCalendar calendar;
     Months temperature;
     char hemisphere;
-    YearMoistureCounts expected;
+    smr::YearMoistureCounts expected;
   };
   const Case kCases[] = {
       {"all moist, warm all year: runs cut to 360 and 180",
@@ -98,7 +98,7 @@ TEST(ComputeYearCounts, WholeYears) {
   };
   for (const Case& c : kCases) {
     Months temperature = c.temperature;
-    YearMoistureCounts counts;
+    smr::YearMoistureCounts counts;
     counts.daysAbove5 = 999;  // stale values from an earlier year are overwritten
     counts.warmDaysDry = 999;
     ComputeYearCounts(c.calendar, temperature, 10.0f, c.hemisphere, counts);
@@ -123,7 +123,7 @@ TEST(ComputeYearCounts, WinterSoilDecidesWhenNoPeriodIsFound) {
   };
   for (const Case& c : kCases) {
     Months temperature = c.temperature;
-    YearMoistureCounts counts;
+    smr::YearMoistureCounts counts;
     ComputeYearCounts(Mixed(), temperature, c.winterSoilTemperature, 'N', counts);
     EXPECT_EQ(counts.daysAbove5, c.daysAbove5) << c.label;
     EXPECT_EQ(counts.warmDaysDry, c.warmDaysDry) << c.label;
@@ -171,7 +171,7 @@ TEST(ComputeYearCounts, LiftsPlateausAtTheThreshold) {
   };
   for (const Case& c : kCases) {
     Months temperature = c.temperature;
-    YearMoistureCounts counts;
+    smr::YearMoistureCounts counts;
     ComputeYearCounts(Mixed(), temperature, 0.0f, 'N', counts);
     EXPECT_EQ(temperature, c.lifted) << c.label;
     EXPECT_EQ(counts.daysAbove5, c.daysAbove5) << c.label;
@@ -229,7 +229,7 @@ TEST(ComputeYearCounts, SumsTheWarmPeriodsEvenWhereTheyOverlap) {
   };
   for (const Case& c : kCases) {
     Months temperature = c.temperature;
-    YearMoistureCounts counts;
+    smr::YearMoistureCounts counts;
     ComputeYearCounts(Mixed(), temperature, 0.0f, 'N', counts);
     EXPECT_EQ(counts.daysAbove5, c.daysAbove5) << c.label;
     EXPECT_EQ(counts.warmDaysDry, c.warmDaysDry) << c.label;
@@ -284,7 +284,7 @@ TEST(CountDaysAbove5, SumsUpTo999DaysAndCountsEachCoveredDayOncePastThem) {
       {"six 361-day periods", {{9, 9, 9, 9, 9, 9}, {9, 9, 9, 9, 9, 9}, 6}, 360, 100, 110, 150},
   };
   for (const Case& c : kCases) {
-    YearMoistureCounts counts;
+    smr::YearMoistureCounts counts;
     counts.daysAbove5 = 7;  // stale values are overwritten
     counts.warmDaysMoist = 7;
     CountDaysAbove5(Mixed(), c.periods, counts);
@@ -302,7 +302,7 @@ TEST(CountDaysAbove5, SumsUpTo999DaysAndCountsEachCoveredDayOncePastThem) {
 // each period ties and the last one sets daysAbove8.
 TEST(ComputeYearCounts, LaterPeriodWinsEqualRuns) {
   Months temperature = {10, 0, 0, 16, 0, 0, 0, 12, 0, 0, 0, 0};
-  YearMoistureCounts counts;
+  smr::YearMoistureCounts counts;
   ComputeYearCounts(Calendar({{kDry, 360}}), temperature, 0.0f, 'N', counts);
   EXPECT_EQ(counts.longestMoistRunAbove8, 0);
   EXPECT_EQ(counts.daysAbove8, 13);

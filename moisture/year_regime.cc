@@ -2,7 +2,7 @@
 
 namespace moisture {
 
-MoistureRegime ClassifyYearMoisture(const YearMoistureCounts& counts,
+smr::MoistureRegime ClassifyYearMoisture(const smr::YearMoistureCounts& counts,
                                     const std::array<std::int32_t, 3>& stateDays,
                                     const climate::TemperatureRegimeFlags& temperatureFlags,
                                     float meanAnnualSoilTemperature, float summerWinterDifference,
@@ -58,10 +58,10 @@ MoistureRegime ClassifyYearMoisture(const YearMoistureCounts& counts,
   yearRegimeFlag[2] = w(11) && w(24);
   yearRegimeFlag[3] = w(25) && w(28);
 
-  if (allMonthsWet) return MoistureRegime::Perudic;
-  MoistureRegime regime = MoistureRegime::Undefined;
-  constexpr MoistureRegime kByFlag[] = {MoistureRegime::Aridic, MoistureRegime::Xeric,
-                                        MoistureRegime::Ustic, MoistureRegime::Udic};
+  if (allMonthsWet) return smr::MoistureRegime::Perudic;
+  smr::MoistureRegime regime = smr::MoistureRegime::Undefined;
+  constexpr smr::MoistureRegime kByFlag[] = {smr::MoistureRegime::Aridic, smr::MoistureRegime::Xeric,
+                                        smr::MoistureRegime::Ustic, smr::MoistureRegime::Udic};
   for (std::size_t i = 0; i < 4; ++i)
     if (yearRegimeFlag[i]) regime = kByFlag[i];
   return regime;

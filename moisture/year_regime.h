@@ -11,7 +11,6 @@
 
 namespace moisture {
 
-using smr::MoistureRegime;
 
 // The 29 intermediate results W1..W29; Wk is index k - 1.
 using YearRegimeFlags = std::array<bool, 29>;
@@ -22,7 +21,7 @@ using YearRegimeFlags = std::array<bool, 29>;
 // covers its evapotranspiration, otherwise the highest-numbered flag that
 // holds, Undefined when none does. `stateDays` are the calendar's days in
 // states 1, 2, 3; temperatures in °C. The flags are computed in every year.
-MoistureRegime ClassifyYearMoisture(const YearMoistureCounts& counts,
+smr::MoistureRegime ClassifyYearMoisture(const smr::YearMoistureCounts& counts,
                                     const std::array<std::int32_t, 3>& stateDays,
                                     const climate::TemperatureRegimeFlags& temperatureFlags,
                                     float meanAnnualSoilTemperature, float summerWinterDifference,

@@ -21,13 +21,13 @@ struct Inputs {
 };
 
 struct Result {
-  MoistureRegime regime;
+  smr::MoistureRegime regime;
   YearRegimeFlags flags;
   std::array<bool, 5> yearRegimeFlag;
 };
 
 Result Classify(const Inputs& in, bool perudicEntry = false) {
-  YearMoistureCounts counts;
+  smr::YearMoistureCounts counts;
   counts.daysAbove5 = in.d5;
   counts.daysAbove8 = in.p8;
   counts.warmDaysDry = in.dry5;
@@ -89,35 +89,35 @@ TEST(ClassifyYearMoisture, NamesTheHighestRegimeThatHolds) {
   struct Case {
     const char* label;
     Inputs in;
-    MoistureRegime regime;
+    smr::MoistureRegime regime;
     std::array<bool, 4> regimeFlags;  // ARIDIC, XERIC, USTIC, UDIC
   };
   const Case kCases[] = {
       {"aridic",
        {.dry5 = 150, .run8 = 50, .y1 = 200, .y3 = 100},
-       MoistureRegime::Aridic,
+       smr::MoistureRegime::Aridic,
        {true, false, false, false}},
       {"xeric",
        {.drySummer = 60, .moistWinter = 60, .y3 = 100},
-       MoistureRegime::Xeric,
+       smr::MoistureRegime::Xeric,
        {false, true, false, false}},
-      {"ustic", {.y1 = 100, .tmean = 25.0f}, MoistureRegime::Ustic, {false, false, true, false}},
-      {"udic", {.y1 = 10, .y3 = 300}, MoistureRegime::Udic, {false, false, false, true}},
+      {"ustic", {.y1 = 100, .tmean = 25.0f}, smr::MoistureRegime::Ustic, {false, false, true, false}},
+      {"udic", {.y1 = 10, .y3 = 300}, smr::MoistureRegime::Udic, {false, false, false, true}},
       {"udic over xeric",
        {.drySummer = 60, .moistWinter = 60, .y1 = 10, .y3 = 300, .tdiff = 6.0f},
-       MoistureRegime::Udic,
+       smr::MoistureRegime::Udic,
        {false, true, false, true}},
       {"udic over aridic",
        {.dry5 = 150, .run8 = 50, .y1 = 10, .y3 = 300},
-       MoistureRegime::Udic,
+       smr::MoistureRegime::Udic,
        {true, false, false, true}},
       {"no rule applies",
        {.d5 = 0, .pergelic = true},
-       MoistureRegime::Undefined,
+       smr::MoistureRegime::Undefined,
        {false, false, false, false}},
       {"every month wet, flags still set",
        {.y1 = 10, .y3 = 300, .allMonthsWet = true},
-       MoistureRegime::Perudic,
+       smr::MoistureRegime::Perudic,
        {false, false, false, true}},
   };
   for (const Case& c : kCases) {

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "input/climate_input.h"
-#include "input/record_facts.h"
 #include "input/station_year.h"
+#include "smr/input.h"
 #include "smr/model.h"
 
 namespace smr_python {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "input/row_order.h"
 #include "io/worker_pool.h"
 #include "smr/codes.h"
+#include "smr/row_order.h"
 
 namespace smr_python {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/record_facts.h"
 #include "input/station_year.h"
+#include "smr/input.h"
 #include "smr/model.h"
 #include "smr/year_columns.h"
 

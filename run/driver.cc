@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "input/station_year.h"
-#include "model/constants.h"
+#include "smr/model.h"
 #include "records/edit_list.h"
 #include "records/unit.h"
 #include "reports/explanations_report.h"

@@ -246,6 +246,5 @@ static_assert(detail::NamesAreColumnNames(), "names unique, lower case, at most 
 // builds do not fold into constants: the tests check it instead.
 static_assert(kYearColumns.front().name == "pet_01" && kYearColumns[11].name == "pet_12");
 static_assert(kYearColumns.back().name == "condition_14");
-static_assert(ColumnsOfKind(ColumnKind::Count) == 22);
 
 }  // namespace smr

@@ -1,9 +1,17 @@
 // The climate input that smr-batch and the Python package read: the named
 // files in order (standard input for "-" or when none is named), each in the
 // classic 163-column layout or CSV with a header row, taken as one sequence
-// of station-years. Records that
-// cannot be read or used are reported and skipped; a file that cannot be
-// opened or read, or a CSV header without the required columns, is fatal.
+// of station-years and grouped into stations as smr-batch groups them, with
+// smr-batch's messages. Records that cannot be read or used are reported
+// and skipped; a file that cannot be opened or read, or a CSV header without
+// the required columns, is fatal. The rows' order is told as the warnings of
+// smr/row_order.h tell it.
+//
+//   const smr::input::StationsRead read = smr::input::ReadStations({"climate.csv"});
+//   for (const std::string& message : read.messages) std::cerr << message << '\n';
+//   for (const smr::input::Station& station : read.stations) {
+//     const smr::StationResult result = smr::SimulateStation(station.years, {});
+//   }
 #pragma once
 
 #include <cstdint>
@@ -15,16 +23,29 @@
 #include <utility>
 #include <vector>
 
-#include "input/byte_input.h"
-#include "input/record_facts.h"
-#include "input/station_year.h"
+#include "smr/climate.h"
+#include "smr/row_order.h"
 
 namespace smr::input {
+
+class ByteInput;  // input/byte_input.h
+
+// What a climate record says about its station beyond what the model reads:
+// the whole station id and the coordinates as they were given. The model's
+// record keeps the classic fields (a 4-column code, whole degrees and
+// minutes); the tables, the pictures and the page show these instead.
+struct RecordFacts {
+  std::string code;                 // the whole id, blanks around it removed
+  double latitude = 0.0;            // signed decimal degrees, negative in the south
+  std::optional<double> longitude;  // signed decimal degrees, negative in the west; none: missing
+  friend bool operator==(const RecordFacts&, const RecordFacts&) = default;
+};
 
 enum class InputFormat : std::uint8_t { Auto, Classic, Csv };
 
 // CSV when the first line (a UTF-8 byte order mark skipped) is a plausible
-// CSV header (see PlausibleHeaderSeparator); classic otherwise.
+// CSV header (a line naming `station` and one of the other columns); classic
+// otherwise.
 InputFormat DetectFormat(std::string_view firstLine);
 
 struct InputRecord {
@@ -87,6 +108,7 @@ struct InputEvent {
 };
 
 // Opens an input by name ("-" is standard input); nullptr with the reason.
+// (A program that gives its own needs input/byte_input.h.)
 using InputOpener =
     std::function<std::unique_ptr<ByteInput>(const std::string& name, std::string& error)>;
 std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error);
@@ -94,8 +116,10 @@ std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error
 class ClimateInput {
  public:
   // `separator`: the CSV separator of every file; none: each file's own,
-  // found from its header.
-  ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener = OpenInput,
+  // found from its header. The files are opened by OpenInput.
+  ClimateInput(std::vector<std::string> names, InputFormat format,
+               std::optional<char> separator = std::nullopt);
+  ClimateInput(std::vector<std::string> names, InputFormat format, InputOpener opener,
                std::optional<char> separator = std::nullopt);
   ~ClimateInput();
   ClimateInput(const ClimateInput&) = delete;
@@ -153,5 +177,74 @@ class ClimateInput {
   RecordRun run_;
   std::size_t runTaken_ = 0;
 };
+
+// A station as smr-batch simulates it.
+struct Station {
+  std::string name;                // as the outputs show it
+  std::vector<StationYear> years;  // normalised, in the order simulated
+  std::vector<RecordFacts> facts;  // of each year: the whole code, the coordinates
+};
+
+// Groups the runs of a ClimateInput into stations as smr-batch does:
+// consecutive records of one station key form a station, or with
+// `byStation` every record of a key wherever it stands (--group-by
+// station: the stations in the order of their first record, each one's
+// years sorted stably by year, nothing given before Finish). Tells
+// `warn` what smr-batch warns of the rows' order, naming rows by `places`:
+// a key that comes back after another station (once per key; it then
+// starts another station), a year lower than the one before it or repeated
+// (once per station; with byStation only repeats).
+class StationGrouper {
+ public:
+  StationGrouper(bool byStation, const RowPlaces& places, Warn warn);
+  StationGrouper(const StationGrouper&) = delete;
+  StationGrouper& operator=(const StationGrouper&) = delete;
+
+  // Takes the run's records (the run is left empty); the station they end,
+  // when they start another one, is appended to `done`.
+  void Add(RecordRun& run, std::vector<Station>& done);
+  // At the end of the input: appends every station still held.
+  void Finish(std::vector<Station>& done);
+
+ private:
+  bool byStation_;
+  const RowPlaces& places_;
+  Warn warn_;
+  Station station_;
+  std::string key_;
+  Origin start_;  // of the station being filled
+  Origin here_;   // of the run being added
+  Origin yearPlace_;
+  StationOrder stations_;
+  YearOrder years_;
+  // --group-by station: every key's rows so far.
+  StationGatherer gatherer_;
+  std::vector<Station> gathered_;
+};
+
+struct ReadOptions {
+  InputFormat format = InputFormat::Auto;  // of every file; Auto: each file's own
+  std::optional<char> separator;           // the CSV separator of every file
+  bool groupByStation = false;             // as StationGrouper's byStation
+  bool strict = false;                     // the first bad record ends the reading
+};
+
+struct StationsRead {
+  std::vector<Station> stations;
+  // What smr-batch tells on standard error while it reads, in its order:
+  // "FILE:LINE: reason" for a bad record, "FILE:LINE: warning: ..." for
+  // the rows' order and the input's notes.
+  std::vector<std::string> messages;
+  std::uint64_t recordsRead = 0;  // good and bad
+  std::uint64_t recordsSkipped = 0;
+  bool stoppedAtBadRecord = false;  // strict, at the first bad record
+  InputFailure failure = InputFailure::None;
+  std::string fatal;  // the message of the failure
+};
+
+// Reads the files ("-" is standard input) to their end as smr-batch reads
+// them, and groups their records into stations.
+[[nodiscard]] StationsRead ReadStations(const std::vector<std::string>& names,
+                                        const ReadOptions& options = {});
 
 }  // namespace smr::input
