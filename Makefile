@@ -19,7 +19,7 @@ TARGETS    ?=
 # build folder decides what this one builds (demo and check share build/).
 # The front ends are AUTO, made ON by SMR_REQUIRE_ALL where everything is
 # required; CMAKE_ARGS comes last, so `CMAKE_ARGS=-DSMR_PYTHON=OFF` opts out.
-FRONT_ENDS  = -DSMR_GIS=AUTO -DSMR_GRID=AUTO -DSMR_PYTHON=AUTO
+FRONT_ENDS  = -DSMR_GIS=AUTO -DSMR_GRID=AUTO -DSMR_PYTHON=AUTO -DSMR_R=AUTO
 REQUIRE_ALL = -DSMR_REQUIRE_ALL=ON -DSMR_TESTS=AUTO -DSMR_BENCH=AUTO $(FRONT_ENDS)
 SWITCHES   ?= $(REQUIRE_ALL)
 CLANG_FORMAT ?= clang-format-14

@@ -54,6 +54,7 @@ install(TARGETS smr smr-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS smr_library EXPORT smrTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES
   include/smr/climate.h
+  include/smr/climate_table.h
   include/smr/codes.h
   include/smr/colours.h
   include/smr/counts.h
@@ -64,6 +65,11 @@ install(FILES
   include/smr/usable.h
   include/smr/year_columns.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)
+# Headers of the tree that the bindings in other languages (the R package)
+# need and that include only standard headers and the installed ones, as
+# they are: the CPU count and the worker pool, and a grid cell's records.
+install(FILES io/cpu_count.h io/worker_pool.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr/io)
+install(FILES input/cell_years.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr/input)
 
 set(smr_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/smr)
 install(EXPORT smrTargets NAMESPACE smr:: DESTINATION ${smr_cmake_dir})

@@ -13,6 +13,7 @@ while IFS=$'\t' read -r token status detail; do
   case $token in
     tests | benchmarks) name=$token ;;
     "import smr") name=Python ;;
+    "library(smr)") name=R ;;
     *) name=$token ;;
   esac
   case $status in

@@ -12,9 +12,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-# Only what the switches decide: no tests, no benchmarks, no Python checks.
+# Only what the switches decide: no tests, no benchmarks, no Python or R checks.
 configure() {
   "$cmake" -S "$source_dir" -B "$work/build" -DSMR_TESTS=OFF -DSMR_BENCH=OFF -DSMR_PYTHON=OFF \
+    -DSMR_R=OFF \
     "$@" > "$work/out" 2>&1
 }
 record() { grep -P "^$1\t" "$work/build/smr-build.txt" | cut -f2-; }

@@ -33,12 +33,17 @@ pc_file=$(find "$prefix" -name smr.pc)
 libdir=$(dirname "$(dirname "$pc_file")")
 [ -f "$libdir/libsmr.a" ] || fail "libsmr.a is not beside its pkg-config file"
 
-# Every public header is installed, and each compiles alone against the
-# installed headers only, so none includes a header that stays in the tree.
-diff <(cd "$source_dir/include/smr" && ls) <(cd "$prefix/include/smr" && ls) ||
-  fail "the installed headers differ from include/smr/"
-for header in "$prefix"/include/smr/*.h; do
-  echo "#include <smr/$(basename "$header")>" |
+# Every public header is installed (include/smr/ and the tree's headers that
+# the bindings in other languages take as they are), and each compiles alone
+# against the installed headers only, so none includes a header that stays in
+# the tree.
+headers() { find . -name '*.h' | sed 's|^\./||' | LC_ALL=C sort; }
+diff <({ (cd "$source_dir/include/smr" && headers)
+         printf '%s\n' io/cpu_count.h io/worker_pool.h input/cell_years.h; } | LC_ALL=C sort) \
+  <(cd "$prefix/include/smr" && headers) ||
+  fail "the installed headers differ from include/smr/ and the bindings' headers"
+for header in $(cd "$prefix/include/smr" && headers); do
+  echo "#include <smr/$header>" |
     "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Wconversion -Werror -fsyntax-only \
       -I"$prefix/include" -x c++ - || fail "$header does not compile alone"
 done

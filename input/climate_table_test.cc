@@ -1,0 +1,108 @@
+#include "smr/climate_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace smr::input {
+namespace {
+
+ClimateRow GoodRow() {
+  ClimateRow row;
+  row.station = "PLAINFIELD";
+  row.code = " PLF1 ";
+  row.year = 1971;
+  row.latitude = 40.5;
+  row.longitude = std::nan("");
+  row.temperature.fill(10.0);
+  row.precipitation.fill(50.0);
+  return row;
+}
+
+TEST(RowToStationYear, NamesTheColumnOfTheFirstRuleBroken) {
+  struct Case {
+    const char* label;
+    void (*change)(ClimateRow&);
+    const char* reason;  // empty: the row is usable
+  };
+  const Case kCases[] = {
+      {"good", [](ClimateRow&) {}, ""},
+      {"no station", [](ClimateRow& r) { r.station = ""; }, "station: empty station name"},
+      {"half a year", [](ClimateRow& r) { r.year = 1971.5; }, "year: 1971.5 is not a whole number"},
+      {"year NaN", [](ClimateRow& r) { r.year = std::nan(""); }, "year: nan is not a whole number"},
+      {"year too big", [](ClimateRow& r) { r.year = 40000; },
+       "year: 40000 is outside -32768 to 32767"},
+      {"latitude", [](ClimateRow& r) { r.latitude = 91; },
+       "latitude: 91 is outside -90 to 90 degrees"},
+      {"latitude NaN", [](ClimateRow& r) { r.latitude = std::nan(""); },
+       "latitude: nan is outside -90 to 90 degrees"},
+      {"longitude", [](ClimateRow& r) { r.longitude = -180.5; },
+       "longitude: -180.5 is outside -180 to 180 degrees"},
+      {"units", [](ClimateRow& r) { r.units = "si"; }, "units: 'si' is neither metric nor english"},
+      {"units in any case", [](ClimateRow& r) { r.units = " Metric "; }, ""},
+      {"missing month", [](ClimateRow& r) { r.precipitation[4] = std::nan(""); },
+       "p05: missing value"},
+      {"too large for a float", [](ClimateRow& r) { r.temperature[0] = 1e39; },
+       "t01: 1e+39 is not a finite number"},
+      {"negative precipitation", [](ClimateRow& r) { r.precipitation[4] = -99.9; },
+       "precipitation of May is negative (-99.9), a missing value?"},
+      {"hot", [](ClimateRow& r) { r.temperature[6] = 120; },
+       "temperature of July (120 degrees C) is outside -99.9 to 99.9"},
+  };
+  for (const Case& c : kCases) {
+    ClimateRow row = GoodRow();
+    c.change(row);
+    StationYear record;
+    std::string code;
+    const std::optional<std::string> reason = RowToStationYear(row, record, code);
+    EXPECT_EQ(reason.value_or(""), c.reason) << c.label;
+  }
+}
+
+TEST(RowToStationYear, MakesTheRecordAsTheCsvReaderDoes) {
+  ClimateRow row = GoodRow();
+  row.latitude = -25.995;  // cut to 25 59' S, never 26 00'
+  row.longitude = -88.25;
+  row.units = "english";
+  row.temperature.fill(50.0);   // degrees F
+  row.precipitation.fill(2.0);  // inches
+  StationYear record;
+  std::string code;
+  ASSERT_FALSE(RowToStationYear(row, record, code).has_value());
+  EXPECT_EQ(code, "PLF1");
+  EXPECT_EQ(record.stationName, "PLAINFIELD      ");
+  EXPECT_EQ(record.year, 1971);
+  EXPECT_EQ(record.latitudeDegrees, 25);
+  EXPECT_EQ(record.latitudeMinutes, 59);
+  EXPECT_EQ(record.hemisphere, 'S');
+  EXPECT_EQ(record.longitudeLetter, 'W');
+  EXPECT_FLOAT_EQ(record.temperature[0], 10.0f);
+  EXPECT_FLOAT_EQ(record.precipitation[0], 50.8f);
+}
+
+TEST(GroupRows, WarnsAsSmrBatchDoesWithRowsByPosition) {
+  const std::vector<std::string> station = {"A", "A", "B", "A", "A"};
+  const std::vector<std::int16_t> year = {1950, 1950, 1960, 1949, 1948};
+  const std::vector<std::string> code = {"", "", "", "A1", ""};
+  const RowNaming naming{1, "sort them"};
+  const RowGroups consecutive = GroupRows(station, year, code, false, naming);
+  EXPECT_EQ(consecutive.order, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(consecutive.stationStart, (std::vector<std::size_t>{0, 2, 3}));
+  EXPECT_EQ(consecutive.warnings,
+            (std::vector<std::string>{
+                "climate row 2: station 'A': year 1950 repeated (row 1)",
+                "climate row 4: station 'A' (code A1) comes back after station 'B' (from row 3) "
+                "and is read as another station; sort them",
+                "climate row 5: station 'A': year 1948 after year 1949 (row 4); the years are "
+                "simulated in input order"}));
+  const RowGroups gathered = GroupRows(station, year, code, true, naming);
+  EXPECT_EQ(gathered.order, (std::vector<std::size_t>{4, 3, 0, 1, 2}));
+  EXPECT_EQ(gathered.stationStart, (std::vector<std::size_t>{0, 4}));
+  EXPECT_EQ(gathered.warnings,
+            (std::vector<std::string>{"climate row 2: station 'A': year 1950 repeated (row 1)"}));
+}
+
+}  // namespace
+}  // namespace smr::input

@@ -1,0 +1,4 @@
+library(testthat)
+library(smr)
+
+test_check("smr")

@@ -1,0 +1,73 @@
+# Rows out of smr-batch's order: its warnings, rows named by their number
+# from 1, and group_by = "station" as its --group-by station.
+
+# smr-batch's warning about the CSV at `path` as the package words it: a
+# data row's number is its line's less the header's.
+as_row_warning <- function(message, path) {
+  row <- function(line) as.character(as.integer(line) - 1L)
+  prefix <- paste0("^", gsub("([.\\\\/+*?()^$])", "\\\\\\1", path), ":([0-9]+): warning: ")
+  line <- sub(paste0(prefix, ".*"), "\\1", message)
+  message <- sub(prefix, paste0("climate row ", row(line), ": "), message)
+  for (earlier in regmatches(message, gregexpr("(from )?line [0-9]+", message))[[1]]) {
+    number <- sub(".*line ", "", earlier)
+    message <- sub(earlier, sub("line [0-9]+", paste("row", row(number)), earlier), message,
+                   fixed = TRUE)
+  }
+  sub("or use --group-by station$", "or use group_by = \"station\"", message)
+}
+
+# The example's stations with their rows by year, then station.
+sorted_by_year <- function() {
+  climate <- suppressWarnings(read_climate(example_file()))
+  climate$year <- climate$year %% 3L  # years that interleave the stations
+  climate <- climate[order(climate$year, climate$station), ]
+  rownames(climate) <- NULL
+  # Every digit written, so that smr-batch reads the frame's values.
+  text <- climate
+  for (name in names(text)) {
+    if (is.double(text[[name]])) {
+      text[[name]] <- ifelse(is.na(text[[name]]), "", sprintf("%.17g", text[[name]]))
+    }
+  }
+  path <- tempfile(fileext = ".csv")
+  utils::write.csv(text, path, row.names = FALSE, na = "")
+  list(climate = climate, path = path)
+}
+
+collect_warnings <- function(expression) {
+  told <- character(0)
+  value <- withCallingHandlers(expression, smr_row_order_warning = function(w) {
+    told <<- c(told, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  })
+  list(value = value, warnings = told)
+}
+
+test_that("rows apart give smr-batch's warnings, rows by number", {
+  input <- sorted_by_year()
+  expected <- batch_tables(input$path)
+  run <- collect_warnings(simulate(input$climate, tables = c("years", "stations", "calendars")))
+  expect_gt(length(expected$errors), 1)
+  expect_identical(run$warnings, vapply(expected$errors, as_row_warning, "", input$path,
+                                        USE.NAMES = FALSE))
+  expect_match(run$warnings, "^climate row [0-9]+: station '.*'( \\(code [^)]*\\))? comes back after",
+               all = FALSE)
+  for (table in c("years", "stations", "calendars")) {
+    expect_same_table(run$value[[table]], expected[[table]], table)
+  }
+})
+
+test_that("group_by = \"station\" gathers the stations as --group-by station does", {
+  input <- sorted_by_year()
+  expected <- batch_tables(input$path, c("--group-by", "station"))
+  run <- collect_warnings(simulate(input$climate, group_by = "station",
+                                   tables = c("years", "stations", "calendars")))
+  expect_identical(run$warnings, vapply(expected$errors, as_row_warning, "", input$path,
+                                        USE.NAMES = FALSE))
+  expect_match(run$warnings, "year [0-9]+ repeated")
+  for (table in c("years", "stations", "calendars")) {
+    expect_same_table(run$value[[table]], expected[[table]], table)
+  }
+  expect_identical(nrow(run$value$stations), 5L)
+  expect_error(simulate(input$climate, group_by = "code"), "group_by: NULL or \"station\"")
+})
