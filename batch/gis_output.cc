@@ -1,8 +1,12 @@
 #include "batch/gis_output.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "batch/gis_style.h"
 #include "batch/writers.h"
 #include "gdal_priv.h"
 #include "input/text.h"
@@ -215,6 +219,14 @@ struct QuietGdal {
   QuietGdal& operator=(const QuietGdal&) = delete;
 };
 
+// A style goes beside a layer file that is, or will be, a regular file of
+// its own name: not beside a device or a FIFO.
+bool StyleBeside(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && LayerStylePath(path) != path;
+}
+
 std::string LastGdalError(const char* otherwise) {
   const char* message = CPLGetLastErrorMsg();
   return message != nullptr && *message != '\0' ? message : otherwise;
@@ -261,6 +273,10 @@ bool GisStationLayer::Open() {
       json_ = std::make_unique<smr::io::OutputFile>(path_);
       if (!json_->Open() || !json_->Write(R"({"type":"FeatureCollection","features":[)")) {
         return Fail(json_->error());
+      }
+      if (path_ != "-" && StyleBeside(path_)) {
+        style_ = std::make_unique<smr::io::OutputFile>(LayerStylePath(path_));
+        if (!style_->Open()) return Fail(style_->error());
       }
       return true;
     case GisFormat::GeoPackage:
@@ -326,6 +342,11 @@ bool GisStationLayer::Open() {
     }
     layer_->names.push_back(key);
     layer_->types.push_back(type);
+  }
+  std::string styleError;
+  if (!AddDefaultStyle(*layer_->dataset, layer_->layer->GetName(),
+                       layer_->layer->GetGeometryColumn(), styleError)) {
+    return Fail("cannot write " + path_ + ": " + styleError);
   }
   if (layer_->dataset->StartTransaction() != OGRERR_NONE) {
     return Fail("cannot write " + path_ + ": " + LastGdalError("no transaction"));
@@ -422,6 +443,9 @@ bool GisStationLayer::Finish() {
     if (!json_->Write(placed_ == 0 ? "]}\n" : "\n]}\n") || !json_->Finish()) {
       return Fail(json_->error());
     }
+    if (style_ && (!style_->Write(StationLayerQml()) || !style_->Finish())) {
+      return Fail(style_->error());
+    }
     finished_ = true;
     return true;
   }
@@ -443,14 +467,16 @@ bool GisStationLayer::Commit() {
   if (!error_.empty()) return false;
   if (!finished_) return Fail("cannot write " + path_ + ": committed before it was finished");
   smr::io::OutputFile& file = json_ ? *json_ : layer_->file;
-  return file.Commit() || Fail(file.error());
+  if (!file.Commit()) return Fail(file.error());
+  return !style_ || style_->Commit() || Fail(style_->error());
 }
 
 bool GisStationLayer::CheckCommittable() {
   if (!error_.empty()) return false;
   if (!json_ && !layer_) return Fail("cannot write " + path_ + ": the layer is not open");
   smr::io::OutputFile& file = json_ ? *json_ : layer_->file;
-  return file.CheckCommittable() || Fail(file.error());
+  if (!file.CheckCommittable()) return Fail(file.error());
+  return !style_ || style_->CheckCommittable() || Fail(style_->error());
 }
 
 bool GisStationLayer::writesInPlace() const {

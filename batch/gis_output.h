@@ -59,9 +59,10 @@ class GisStationLayer : public StationLayer {
 
   std::string path_;
   GisFormat format_;
-  std::unique_ptr<smr::io::OutputFile> json_;  // GeoJSON
-  std::unique_ptr<Layer> layer_;               // GeoPackage
-  std::string pending_;                        // a line not yet complete
+  std::unique_ptr<smr::io::OutputFile> json_;   // GeoJSON
+  std::unique_ptr<smr::io::OutputFile> style_;  // GeoJSON's QGIS style beside it
+  std::unique_ptr<Layer> layer_;                // GeoPackage
+  std::string pending_;                         // a line not yet complete
   bool finished_ = false;
   std::uint64_t placed_ = 0;
   std::uint64_t omitted_ = 0;

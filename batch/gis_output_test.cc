@@ -126,7 +126,12 @@ void ExpectLayerIsTheTable(const std::string& path) {
   std::unique_ptr<GDALDataset> dataset(
       GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
   ASSERT_TRUE(dataset) << path;
-  ASSERT_EQ(dataset->GetLayerCount(), 1);
+  // A GeoPackage holds QGIS's table of styles as its second layer.
+  const bool gpkg = path.ends_with(".gpkg");
+  ASSERT_EQ(dataset->GetLayerCount(), gpkg ? 2 : 1);
+  if (gpkg) {
+    EXPECT_STREQ(dataset->GetLayer(1)->GetName(), "layer_styles");
+  }
   OGRLayer* layer = dataset->GetLayer(0);
   ASSERT_NE(layer->GetSpatialRef(), nullptr);
   OGRSpatialReference wgs84;

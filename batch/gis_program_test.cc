@@ -81,13 +81,27 @@ std::vector<std::string> Names(const TempDir& dir) {
   return names;
 }
 
-// The stations of a layer file as OGR reads it; -1 when it is no layer.
+// The stations of a layer file as OGR reads it; -1 when it is no layer. A
+// GeoPackage holds QGIS's table of styles as its second layer.
 GIntBig PlacedStations(const std::string& path) {
   GDALAllRegister();
   std::unique_ptr<GDALDataset> dataset(
       GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
-  if (!dataset || dataset->GetLayerCount() != 1) return -1;
+  if (!dataset) return -1;
+  const bool gpkg = std::string(dataset->GetDriverName()) == "GPKG";
+  if (dataset->GetLayerCount() != (gpkg ? 2 : 1)) return -1;
+  if (gpkg && std::string(dataset->GetLayer(1)->GetName()) != "layer_styles") return -1;
   return dataset->GetLayer(0)->GetFeatureCount();
+}
+
+// A folder's names once a layer `name` is written there: a GeoJSON file
+// has its QGIS style beside it.
+std::vector<std::string> WithStyle(std::vector<std::string> names, const std::string& name) {
+  if (name.ends_with(".geojson")) {
+    names.push_back(name.substr(0, name.size() - 8) + ".qml");
+    std::sort(names.begin(), names.end());
+  }
+  return names;
 }
 
 struct stat StatOf(const std::string& path) {
@@ -120,8 +134,10 @@ TEST(SmrBatchGis, AGeoPackageIsThePlacedRowsOfTheStationTable) {
   std::unique_ptr<GDALDataset> dataset(
       GDALDataset::Open(dir.File("s.gpkg").c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
   ASSERT_TRUE(dataset);
-  ASSERT_EQ(dataset->GetLayerCount(), 1);
+  ASSERT_EQ(dataset->GetLayerCount(), 2);  // the stations, then QGIS's styles
+  EXPECT_STREQ(dataset->GetLayer(1)->GetName(), "layer_styles");
   OGRLayer* layer = dataset->GetLayer(0);
+  EXPECT_STREQ(layer->GetName(), "s");
   EXPECT_EQ(layer->GetGeomType(), wkbPoint);
   ASSERT_NE(layer->GetSpatialRef(), nullptr);
   EXPECT_STREQ(layer->GetSpatialRef()->GetAuthorityCode(nullptr), "4326");
@@ -243,6 +259,7 @@ TEST(SmrBatchGis, AFailedRunLeavesAnOlderLayerAsItWas) {
     dir.Write("in.csv", Input());
     ASSERT_EQ(RunBatch(dir, {"--quiet", "--stations", name, "in.csv"}).exitStatus, 0) << name;
     const std::string older = dir.Read(name);
+    const std::string style = name == std::string("s.geojson") ? dir.Read("s.qml") : "";
     dir.Write("bad.csv", Input() + "BAD,81,not a latitude\n");
     dir.Write("empty.csv", kHeader);
     std::filesystem::create_symlink(name, dir.File("link.csv"));
@@ -261,8 +278,10 @@ TEST(SmrBatchGis, AFailedRunLeavesAnOlderLayerAsItWas) {
       const ProcessResult run = RunBatch(dir, arguments);
       EXPECT_EQ(run.exitStatus, c.exitStatus) << name << " " << c.arguments.back();
       EXPECT_EQ(dir.Read(name), older) << name << " " << c.arguments.back();
-      EXPECT_EQ(Names(dir), (std::vector<std::string>{"bad.csv", "empty.csv", "in.csv", "link.csv",
-                                                      std::string(name)}))
+      if (!style.empty()) {
+        EXPECT_EQ(dir.Read("s.qml"), style) << c.arguments.back();
+      }
+      EXPECT_EQ(Names(dir), WithStyle({"bad.csv", "empty.csv", "in.csv", "link.csv", name}, name))
           << c.arguments.back();
     }
   }
@@ -319,7 +338,8 @@ TEST(SmrBatchGis, ALayerKeepsTheLinksModeAndOwnerOfTheFileItReplaces) {
       EXPECT_EQ(run.exitStatus, 0) << name << ", " << c.what << ": " << run.errors;
       EXPECT_EQ(PlacedStations(dir.File(name)), 3) << name << ", " << c.what;
       c.check(dir, name);
-      EXPECT_EQ(Names(dir), before) << name << ", " << c.what;  // no temporary file left
+      EXPECT_EQ(Names(dir), WithStyle(before, name))
+          << name << ", " << c.what;  // no temporary left
     }
   }
 }
@@ -356,7 +376,7 @@ TEST(SmrBatchGis, AFifoTakesTheLayerAndStaysAFifo) {
     ::close(reader);
     EXPECT_EQ(run.exitStatus, 0) << name << ": " << run.errors;
     EXPECT_TRUE(S_ISFIFO(StatOf(dir.File(name)).st_mode)) << name;
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"in.csv", name}));
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"in.csv", name}));  // no style beside a FIFO
     const std::string copy = std::string("copy-") + name;
     dir.Write(copy, got);
     EXPECT_EQ(PlacedStations(dir.File(copy)), 3) << name;

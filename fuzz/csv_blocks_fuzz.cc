@@ -100,9 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::size_t s : {std::size_t{0}, blockSize, text.size() / 2, text.size()}) {
     if (CsvBlockEnd(text, s, separator, true, bound) != CutFrom(ends, s)) __builtin_trap();
   }
-  // Prefixes, not at the end: only ends that no next byte can move.
-  const std::size_t step = std::max<std::size_t>(1, text.size() / 8);
-  for (std::size_t length = 0; length <= text.size(); length += step) {
+  // Prefixes, not at the end: only ends that no next byte can move. Three
+  // lengths, from the input, so that the fuzzer moves them, within the first
+  // 256 bytes (five reads each are the target's cost; the blocks below cut
+  // longer prefixes).
+  const std::size_t most = std::min<std::size_t>(text.size(), 256);
+  const std::size_t lengths[] = {blockSize * 16 % (most + 1),
+                                 (blockSize * 16 + most / 3) % (most + 1),
+                                 most - (most == 0 ? 0 : 1)};
+  for (const std::size_t length : lengths) {
     const std::string_view prefix = text.substr(0, length);
     const std::vector<std::size_t> known = KnownEnds(prefix, separator, bound);
     for (const std::size_t s : {std::size_t{0}, blockSize, length}) {

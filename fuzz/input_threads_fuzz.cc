@@ -36,12 +36,15 @@ std::string Seen(const InputRecord& record) {
                      std::to_string(y.spareNumber) + " " + std::to_string(y.latitudeDegrees) + " " +
                      std::to_string(y.latitudeMinutes) + " " + std::to_string(y.longitudeDegrees) +
                      " " + std::to_string(y.longitudeMinutes) + " " + Bits(y.elevation);
+  // Appended piece by piece: gcc 12 at -O3 warns falsely where a literal is
+  // prepended to a temporary string.
   for (std::size_t m = 0; m < 12; ++m) {
-    seen += " " + Bits(y.precipitation[m]) + " " + Bits(y.temperature[m]);
+    seen.append(" ").append(Bits(y.precipitation[m])).append(" ").append(Bits(y.temperature[m]));
   }
-  seen += "|" + record.facts.code + " " + std::to_string(record.facts.latitude) + " " +
-          (record.facts.longitude ? std::to_string(*record.facts.longitude) : "-") + "|" +
-          record.source + ":" + std::to_string(record.line);
+  seen.append("|").append(record.facts.code).append(" ");
+  seen.append(std::to_string(record.facts.latitude)).append(" ");
+  seen.append(record.facts.longitude ? std::to_string(*record.facts.longitude) : "-");
+  seen.append("|").append(record.source).append(":").append(std::to_string(record.line));
   return seen;
 }
 

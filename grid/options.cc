@@ -7,6 +7,7 @@
 
 #include "cli/model_options.h"
 #include "cli/option_table.h"
+#include "grid/qgis_style.h"
 #include "input/text.h"
 #include "smr/model.h"
 
@@ -72,7 +73,7 @@ constexpr std::array<cli::Section, 4> kSections = {{
 // Every option, in the order of the help.
 using Option = cli::Option<Options, Options>;
 
-constexpr std::array<Option, 19> kOptions = {{
+constexpr std::array<Option, 20> kOptions = {{
     {"--temperature", "-t", "FILE", nullptr, AddInput<&Options::temperature>, kInput,
      "monthly mean air temperatures: 12 bands (normals),\n"
      "12 x Y bands (Y years, January first), a NetCDF\n"
@@ -108,19 +109,25 @@ constexpr std::array<Option, 19> kOptions = {{
      "the class bands, Byte, 0 no-data: the station moisture\n"
      "regime, the station temperature regime (the most\n"
      "frequent yearly one), each year's moisture regime;\n"
-     "GeoTIFF with the category names in OUT.aux.xml, or\n"
-     "NetCDF when OUT ends in .nc (flag_values/flag_meanings)"},
+     "GeoTIFF with the category names and attribute tables in\n"
+     "OUT.aux.xml and QGIS styles (OUT.qml: band 1,\n"
+     "OUT_temperature.qml: band 2), or NetCDF when OUT ends in\n"
+     ".nc (flag_values/flag_meanings)"},
     {"--bands", "", "", &Options::values, nullptr, kOutputs,
      "also the soil temperatures and the yearly counts, one\n"
      "Float32 band per quantity and year, in OUT_values"},
     {"--palette", "", "FILE", nullptr, SetPath<&Options::palettePath>, kOutputs,
      "the station moisture regime as a one-band GeoTIFF with a\n"
-     "colour table, for direct display"},
+     "colour table, for direct display, and its QGIS style"},
     {"--png", "", "FILE", nullptr, SetPath<&Options::pngPath>, kOutputs,
-     "a picture of the station moisture regime map with a legend"},
+     "a picture of the station moisture regime map: a legend,\n"
+     "a frame with coordinates and a title"},
     {"--summary", "", "FILE", nullptr, SetPath<&Options::summaryPath>, kOutputs,
      "CSV: the cells and the geodesic area (km2) of each\n"
      "station moisture and temperature regime"},
+    {"--cog", "", "", &Options::cog, nullptr, kOutputs,
+     "write the GeoTIFFs as Cloud Optimized GeoTIFFs (tiled,\n"
+     "with overviews; not with a NetCDF OUT)"},
     {"--threads", "", "N", nullptr, SetThreads, kRunning,
      "simulate on N threads (default: one per core); the\n"
      "output is the same for any N"},
@@ -172,11 +179,21 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     }
   }
   if (o.output.empty()) return Failure("--output is required");
+  if (o.cog && IsNetcdfName(o.output)) {
+    return Failure("--cog writes GeoTIFFs: " + o.output + " is NetCDF (name a .tif)");
+  }
   // Every output is a distinct file.
   std::vector<std::pair<std::string, std::string_view>> outputs = {{o.output, "--output"}};
-  if (!IsNetcdfName(o.output)) outputs.push_back({o.output + ".aux.xml", "--output's sidecar"});
+  if (!IsNetcdfName(o.output)) {
+    outputs.push_back({o.output + ".aux.xml", "--output's sidecar"});
+    outputs.push_back({StylePath(o.output), "--output's style"});
+    outputs.push_back({TemperatureStylePath(o.output), "--output's band 2 style"});
+  }
   if (o.values) outputs.push_back({ValuesPath(o.output), "--bands"});
-  if (!o.palettePath.empty()) outputs.push_back({o.palettePath, "--palette"});
+  if (!o.palettePath.empty()) {
+    outputs.push_back({o.palettePath, "--palette"});
+    outputs.push_back({StylePath(o.palettePath), "--palette's style"});
+  }
   if (!o.pngPath.empty()) outputs.push_back({o.pngPath, "--png"});
   if (!o.summaryPath.empty()) outputs.push_back({o.summaryPath, "--summary"});
   for (std::size_t a = 0; a < outputs.size(); ++a) {

@@ -32,6 +32,7 @@ struct Options {
   std::string pngPath;
   std::string palettePath;
   bool values = false;  // --bands: the values file beside OUT
+  bool cog = false;     // the GeoTIFFs as Cloud Optimized GeoTIFFs
   int threads = 0;      // 0: one per available core
   bool quiet = false;
   bool help = false;

@@ -41,7 +41,8 @@ TEST(GridOptions, ReadsTheCommandLine) {
                                              "0.1",
                                              "--temperature-offset=-273.15",
                                              "--precipitation-scale",
-                                             "2"});
+                                             "2",
+                                             "--cog"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
   const Options& o = parsed.options;
   EXPECT_EQ(o.temperature, std::vector<std::string>{"t.tif"});
@@ -53,6 +54,7 @@ TEST(GridOptions, ReadsTheCommandLine) {
   EXPECT_EQ(o.threads, 3);
   EXPECT_TRUE(o.quiet);
   EXPECT_TRUE(o.values);
+  EXPECT_TRUE(o.cog);
   EXPECT_EQ(o.summaryPath, "s.csv");
   EXPECT_EQ(o.pngPath, "m.png");
   EXPECT_EQ(o.palettePath, "c.tif");
@@ -100,6 +102,11 @@ TEST(GridOptions, RefusesBadCommandLines) {
       {with({"-o", "o.tif", "--bands", "--png", "o_values.tif"}), "o_values.tif is named for two"},
       {with({"-o", "o.tif", "--png", "o.tif.aux.xml"}), "o.tif.aux.xml is named for two"},
       {with({"-o", "o.tif", "--png", "-"}), "--png needs a file name"},
+      // QGIS's styles beside the GeoTIFFs are outputs too.
+      {with({"-o", "o.tif", "--summary", "o.qml"}), "o.qml is named for two outputs (--output's"},
+      {with({"-o", "o.tif", "--png", "o_temperature.qml"}), "o_temperature.qml is named for two"},
+      {with({"-o", "o.tif", "--palette", "o.tiff"}), "o.qml is named for two outputs"},
+      {with({"-o", "o.nc", "--cog"}), "--cog writes GeoTIFFs: o.nc is NetCDF"},
       {with({"-o", "o.tif", "--quiet=yes"}), "--quiet takes no value"},
       {with({"-o", "o.tif", "--frobnicate"}), "unknown option --frobnicate"},
       {with({"-o", "o.tif", "extra.tif"}), "unexpected argument 'extra.tif'"},
@@ -111,6 +118,12 @@ TEST(GridOptions, RefusesBadCommandLines) {
     EXPECT_FALSE(parsed.ok) << c.error;
     EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
   }
+}
+
+TEST(GridOptions, ANetcdfOutputHasNoStyleToClashWith) {
+  const ParsedOptions parsed =
+      ParseOptions({"-t", "t.tif", "-p", "p.tif", "-o", "o.nc", "--summary", "o.qml"});
+  EXPECT_TRUE(parsed.ok) << parsed.error;
 }
 
 TEST(GridOptions, HelpAndVersionNeedNothingElse) {

@@ -11,12 +11,17 @@ namespace grid {
 namespace {
 
 constexpr int kMargin = 16;
-constexpr int kTitleHeight = 28;
+constexpr int kTitleHeight = 44;  // two lines
 constexpr int kMaxMapWidth = 640;
 constexpr int kMaxMapHeight = 480;
 constexpr int kSwatch = 18;
 constexpr int kLegendStep = 26;
 constexpr int kLegendWidth = 170;
+constexpr double kTickFont = 11.0;
+// A label's width in pixels, by characters: DejaVu Sans's digits and
+// capitals at 11 px are about 7 px wide.
+constexpr int kLabelCharWidth = 7;
+constexpr int kLabelGap = 3;
 // Missing cells on the map, apart from the white ground.
 constexpr smr::Colour kMissingOnMap = {224, 224, 224};
 
@@ -34,17 +39,63 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
+int EstimatedWidth(const std::string& label) {
+  int characters = 0;
+  for (const char c : label) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return characters * kLabelCharWidth;
+}
+
+double TextWidth(cairo_t* cr, const std::string& text) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  return extents.x_advance;
+}
+
+// The text, cut with an ellipsis where it is wider than `width` pixels.
+std::string Fit(cairo_t* cr, std::string text, double width) {
+  if (TextWidth(cr, text) <= width) return text;
+  while (!text.empty()) {
+    do {
+      text.pop_back();
+    } while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80);
+    if (!text.empty()) text.pop_back();  // the lead byte or an ASCII character
+    if (TextWidth(cr, text + "\u2026") <= width) break;
+  }
+  return text + "\u2026";
+}
+
+void ShowText(cairo_t* cr, double x, double y, const std::string& text) {
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text.c_str());
+}
+
 }  // namespace
 
-MapLayout LayoutMap(int gridWidth, int gridHeight, const PresentCodes& present) {
+MapLayout LayoutMap(int gridWidth, int gridHeight, const PresentCodes& present,
+                    const MapDecoration& decoration) {
   MapLayout layout;
   const double scale = std::min(static_cast<double>(kMaxMapWidth) / gridWidth,
                                 static_cast<double>(kMaxMapHeight) / gridHeight);
   layout.mapWidth = std::max(1, static_cast<int>(std::lround(gridWidth * scale)));
   layout.mapHeight = std::max(1, static_cast<int>(std::lround(gridHeight * scale)));
-  layout.mapX = kMargin;
+  layout.frame =
+      FrameOf(decoration.coordinates, gridWidth, gridHeight, layout.mapWidth, layout.mapHeight);
+  layout.title = decoration.title;
+  layout.subtitle = decoration.subtitle;
+  layout.titleY = kMargin + 15;
+  layout.subtitleY = kMargin + 33;
+  // Room on the left for the left labels and for half of the first bottom one.
+  int left = 0;
+  for (const Tick& t : layout.frame.y) left = std::max(left, EstimatedWidth(t.label));
+  left += kTickLength + kLabelGap + 1;
+  const int firstHalf =
+      layout.frame.x.empty() ? 0 : EstimatedWidth(layout.frame.x.front().label) / 2;
+  const int lastHalf = layout.frame.x.empty() ? 0 : EstimatedWidth(layout.frame.x.back().label) / 2;
+  layout.mapX = kMargin + std::max(left, firstHalf);
   layout.mapY = kMargin + kTitleHeight;
-  const int legendX = layout.mapX + layout.mapWidth + kMargin;
+  layout.xLabelY = layout.mapY + layout.mapHeight + 1 + kTickLength + 12;
+  layout.captionY = layout.xLabelY + 16;
+  const int legendX = layout.mapX + layout.mapWidth + std::max(kMargin, lastHalf + 8);
   int y = layout.mapY;
   for (std::size_t code = 1; code <= present.size(); ++code) {
     const std::size_t c = code % present.size();  // the missing code last
@@ -53,7 +104,7 @@ MapLayout LayoutMap(int gridWidth, int gridHeight, const PresentCodes& present) 
     y += kLegendStep;
   }
   layout.width = legendX + kLegendWidth;
-  layout.height = std::max(layout.mapY + layout.mapHeight, y) + kMargin;
+  layout.height = std::max(layout.captionY + 4, y) + kMargin;
   return layout;
 }
 
@@ -81,12 +132,49 @@ bool RenderMapPng(const MapLayout& layout, const std::vector<std::uint8_t>& code
     }
   }
   cairo_surface_mark_dirty(surface);
+  const double textWidth = layout.width - 2.0 * kMargin;
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, 15.0);
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_move_to(cr, kMargin, kMargin + 16);
-  cairo_show_text(cr, "Station soil moisture regime");
+  ShowText(cr, kMargin, layout.titleY, Fit(cr, layout.title, textWidth));
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12.0);
+  ShowText(cr, kMargin, layout.subtitleY, Fit(cr, layout.subtitle, textWidth));
+
+  // The frame and its ticks: crisp one-pixel lines on pixel centres.
+  cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+  cairo_set_line_width(cr, 1.0);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_rectangle(cr, layout.mapX - 0.5, layout.mapY - 0.5, layout.mapWidth + 1.0,
+                  layout.mapHeight + 1.0);
+  cairo_stroke(cr);
+  const double bottom = layout.mapY + layout.mapHeight + 1;
+  for (const Tick& t : layout.frame.x) {
+    const double x = TickColumn(layout, t) + 0.5;
+    cairo_move_to(cr, x, bottom);
+    cairo_line_to(cr, x, bottom + kTickLength);
+  }
+  const double leftEdge = layout.mapX - 1;
+  for (const Tick& t : layout.frame.y) {
+    const double y = TickRow(layout, t) + 0.5;
+    cairo_move_to(cr, leftEdge - kTickLength, y);
+    cairo_line_to(cr, leftEdge, y);
+  }
+  cairo_stroke(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_font_size(cr, kTickFont);
+  for (const Tick& t : layout.frame.x) {
+    const double width = TextWidth(cr, t.label);
+    ShowText(cr, TickColumn(layout, t) + 0.5 - width / 2.0, layout.xLabelY, t.label);
+  }
+  for (const Tick& t : layout.frame.y) {
+    const double width = TextWidth(cr, t.label);
+    ShowText(cr, leftEdge - kTickLength - kLabelGap - width, TickRow(layout, t) + 4.5, t.label);
+  }
+  cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+  ShowText(cr, layout.mapX, layout.captionY,
+           Fit(cr, layout.frame.caption, layout.width - kMargin - layout.mapX));
+
   cairo_set_font_size(cr, 13.0);
   for (const Swatch& s : layout.legend) {
     SetColour(cr, MapColour(s.code));

@@ -11,11 +11,16 @@
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
 #include "grid/geometry.h"
+#include "grid/map_decoration.h"
 #include "grid/options.h"
+#include "grid/overviews.h"
 #include "grid/png_map.h"
 #include "grid/progress.h"
+#include "grid/qgis_style.h"
+#include "grid/raster_attributes.h"
 #include "grid/raster_input.h"
 #include "grid/raster_output.h"
+#include "grid/regime_classes.h"
 #include "grid/summary.h"
 #include "input/text.h"
 #include "io/output_file.h"
@@ -202,11 +207,17 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   if (MaybeFailure f = CheckGeoreferencing(grid, tName, options.latitude))
     return Fail(environment, *f);
 
+  const bool geoTiff = !IsNetcdfName(options.output);
   std::vector<std::string> outputs = {options.output, options.output + ".aux.xml"};
+  if (geoTiff) {
+    outputs.insert(outputs.end(),
+                   {StylePath(options.output), TemperatureStylePath(options.output)});
+  }
   if (options.values) outputs.push_back(ValuesPath(options.output));
   for (const std::string* path : {&options.palettePath, &options.pngPath, &options.summaryPath}) {
     if (!path->empty()) outputs.push_back(*path);
   }
+  if (!options.palettePath.empty()) outputs.push_back(StylePath(options.palettePath));
   std::vector<std::string> inputs = lists;
   inputs.insert(inputs.end(), temperature.paths.begin(), temperature.paths.end());
   inputs.insert(inputs.end(), precipitation.paths.begin(), precipitation.paths.end());
@@ -321,9 +332,25 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     unusable += outcome.unusable;
     unplaced += outcome.unplaced;
   }
-  for (PendingRaster* raster : {&classes, values.get(), palette.get()}) {
+  if (geoTiff && !SetStationAttributeTables(classes.dataset(), tally)) {
+    return Fail(environment, FileFailure("cannot write " + options.output +
+                                         ": GDAL refuses its attribute tables"));
+  }
+  // Classes reduce to their commonest code, values to their mean.
+  const std::pair<PendingRaster*, Resampling> kFinished[] = {{&classes, Resampling::Mode},
+                                                             {values.get(), Resampling::Average},
+                                                             {palette.get(), Resampling::Mode}};
+  for (const auto& [raster, resampling] : kFinished) {
     if (raster == nullptr) continue;
+    const bool tiff = raster == palette.get() || geoTiff;
+    if (tiff && !options.cog) {
+      if (MaybeFailure f = AddInternalOverviews(raster->dataset(), resampling, raster->path()))
+        return Fail(environment, *f);
+    }
     if (MaybeFailure f = raster->Close()) return Fail(environment, *f);
+    if (options.cog) {
+      if (MaybeFailure f = raster->MakeCloudOptimised(resampling)) return Fail(environment, *f);
+    }
   }
 
   std::vector<std::unique_ptr<smr::io::OutputFile>> files;
@@ -338,7 +365,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     for (std::size_t code = 0; code < present.size(); ++code) {
       present[code] = tally.moistureCells[code] > 0;
     }
-    const MapLayout layout = LayoutMap(grid.width, grid.height, present);
+    const MapDecoration decoration = {
+        MapTitle(options.output),
+        MapSubtitle(temperatureFiles, precipitationFiles, years, firstYear), CoordinatesOf(grid)};
+    const MapLayout layout = LayoutMap(grid.width, grid.height, present, decoration);
     std::vector<std::uint8_t> codes;
     if (MaybeFailure f = ReadMap(classes.FirstBandName(), options.output, layout, codes))
       return Fail(environment, *f);
@@ -351,6 +381,21 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   if (!options.summaryPath.empty()) {
     const bool withArea = grid.geoTransform.has_value() && !grid.crsWkt.empty();
     if (MaybeFailure f = writeFile(options.summaryPath, SummaryCsv(tally, withArea)))
+      return Fail(environment, *f);
+  }
+  // QGIS's default styles beside the GeoTIFFs, of the classes present.
+  const std::vector<RegimeClass> moistureClasses = PresentClasses(StationBand::Moisture, tally);
+  if (geoTiff) {
+    if (MaybeFailure f = writeFile(StylePath(options.output), PalettedStyleQml(1, moistureClasses)))
+      return Fail(environment, *f);
+    if (MaybeFailure f =
+            writeFile(TemperatureStylePath(options.output),
+                      PalettedStyleQml(2, PresentClasses(StationBand::Temperature, tally))))
+      return Fail(environment, *f);
+  }
+  if (palette) {
+    if (MaybeFailure f =
+            writeFile(StylePath(options.palettePath), PalettedStyleQml(1, moistureClasses)))
       return Fail(environment, *f);
   }
   for (PendingRaster* raster : {&classes, values.get(), palette.get()}) {

@@ -67,6 +67,9 @@ MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool floa
   options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
   options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
   options = CSLSetNameValue(options, "INTERLEAVE", "BAND");
+  // Bands of classes or values, not the red, green and blue of a picture
+  // (one band keeps its default, a palette where it has a colour table).
+  if (bands > 1) options = CSLSetNameValue(options, "PHOTOMETRIC", "MINISBLACK");
   CPLErrorReset();
   dataset_ = driver->Create(temporary_.c_str(), grid.width, grid.height, bands,
                             float32 ? GDT_Float32 : GDT_Byte, options);
@@ -96,6 +99,15 @@ MaybeFailure PendingRaster::Close() {
   if (CPLGetLastErrorType() >= CE_Failure) {
     return FileFailure("cannot write " + path_ + ": " + LastGdalError("the file cannot be closed"));
   }
+  return std::nullopt;
+}
+
+MaybeFailure PendingRaster::MakeCloudOptimised(Resampling resampling) {
+  const std::string copy = TemporaryName(path_);
+  if (MaybeFailure f = CopyAsCog(temporary_, copy, resampling, path_)) return f;
+  std::remove(temporary_.c_str());
+  std::remove((temporary_ + ".aux.xml").c_str());
+  temporary_ = copy;
   return std::nullopt;
 }
 

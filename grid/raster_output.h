@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/failure.h"
+#include "grid/overviews.h"
 #include "grid/raster_input.h"
 
 class GDALDataset;
@@ -44,6 +45,9 @@ class PendingRaster {
   std::string FirstBandName() const;
   // Flushes and closes the file (and writes its sidecar).
   [[nodiscard]] MaybeFailure Close();
+  // Once closed, a GeoTIFF copied as a COG to a second temporary name,
+  // which Commit then renames; the first goes.
+  [[nodiscard]] MaybeFailure MakeCloudOptimised(Resampling resampling);
   // Renames the closed file and its sidecar (an older sidecar of that name
   // goes, so that no stale category names stay beside the new file).
   [[nodiscard]] MaybeFailure Commit();

@@ -149,6 +149,28 @@ std::vector<double> ReadBand(const std::string& path, int band) {
   return values;
 }
 
+Picture Decode(const std::string& png) {
+  RegisterGdal();
+  const std::string name = "/vsimem/decoded_picture.png";
+  VSIFCloseL(VSIFileFromMemBuffer(
+      name.c_str(), reinterpret_cast<GByte*>(const_cast<char*>(png.data())), png.size(), FALSE));
+  Picture picture;
+  {
+    std::unique_ptr<GDALDataset> dataset(GDALDataset::Open(name.c_str(), GDAL_OF_RASTER));
+    if (!dataset) return picture;
+    picture.width = dataset->GetRasterXSize();
+    picture.height = dataset->GetRasterYSize();
+    picture.rgb.resize(static_cast<std::size_t>(picture.width * picture.height) * 3);
+    if (dataset->RasterIO(GF_Read, 0, 0, picture.width, picture.height, picture.rgb.data(),
+                          picture.width, picture.height, GDT_Byte, 3, nullptr, 0, 0, 0,
+                          nullptr) != CE_None) {
+      picture.width = 0;
+    }
+  }
+  VSIUnlink(name.c_str());
+  return picture;
+}
+
 float TestTemperature(int column, int row, int year, int month) {
   const double mean = 24.0 - 7.0 * row + 0.3 * column + 0.4 * year;
   const double season = 11.0 * std::cos(2.0 * M_PI * (month - 6.5) / 12.0);

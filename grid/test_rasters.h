@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "smr/colours.h"
 #include "smr/model.h"
 
 namespace grid_testing {
@@ -54,6 +55,19 @@ void WriteCurvilinearNetcdf(const std::string& path);
 
 // Band `band` (from 1) of a raster, row by row, as doubles.
 std::vector<double> ReadBand(const std::string& path, int band);
+
+// A PNG picture decoded by GDAL's PNG driver: red, green, blue planes;
+// width 0 when it cannot be read.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;  // band by band
+  smr::Colour At(int x, int y) const {
+    const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const auto i = static_cast<std::size_t>(std::int64_t{y} * width + x);
+    return {rgb[i], rgb[plane + i], rgb[2 * plane + i]};
+  }
+};
+Picture Decode(const std::string& png);
 
 // A climate with a spread of regimes: dry in column 0 to wet in the last,
 // warm in row 0 to cold in the last, winter or summer rain by the year.

@@ -216,9 +216,11 @@ TEST(ClimateInput, ABadRowEndsAtItsLineEndOnAnyNumberOfThreads) {
   };
   for (const Case& c : kCases) {
     std::string csv = std::string(kCsvHeader) + "\n";
-    for (int i = 0; i < 10; ++i) csv += CsvRow("S" + std::to_string(i), 1) + "\n";
-    csv += c.bad + "\n";
-    for (int i = 0; i < 20000; ++i) csv += CsvRow("T" + std::to_string(i / 3), i % 3) + "\n";
+    for (int i = 0; i < 10; ++i)
+      csv.append(CsvRow(std::string("S").append(std::to_string(i)), 1)).append("\n");
+    csv.append(c.bad).append("\n");
+    for (int i = 0; i < 20000; ++i)
+      csv.append(CsvRow(std::string("T").append(std::to_string(i / 3)), i % 3)).append("\n");
     const std::map<std::string, std::string> files = {{"in.csv", csv}};
     const std::vector<std::string> one = DetailedEvents(files, {"in.csv"}, 1);
     ASSERT_EQ(one.size(), 10u + 1 + 20000 + 1) << c.name;

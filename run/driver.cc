@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "input/station_year.h"
-#include "smr/model.h"
 #include "records/edit_list.h"
 #include "records/unit.h"
 #include "reports/explanations_report.h"
 #include "reports/station_report.h"
 #include "run/year_sequence.h"
+#include "smr/model.h"
 
 namespace run {
 namespace {

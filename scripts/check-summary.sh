@@ -32,7 +32,7 @@ for i in "${!tested[@]}"; do
   [ "${tested[i]}" = smr-batch ] && tested[i]="smr-batch$gis"
 done
 if [ "${SMR_SETUP_EXTRA:-1}" = 0 ]; then
-  left+=("the test extras: the clang build and the browser test where their packages are missing (by SMR_SETUP_EXTRA=0)")
+  left+=("the test extras: the clang build, the browser test and the QGIS test where their packages are missing (by SMR_SETUP_EXTRA=0)")
 fi
 summary=$(IFS=,; echo "${tested[*]}" | sed 's/,/, /g')
 if [ ${#left[@]} -eq 0 ]; then

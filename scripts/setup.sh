@@ -4,8 +4,8 @@
 #   scripts/setup.sh demo   the build of smr and smr-batch (`make demo`)
 #   scripts/setup.sh        that, the tests and every front end (`make check`,
 #                           `make lint`, `make install`)
-# SMR_SETUP_EXTRA=0 leaves out the test extras (clang, Chromium and the style
-# tools); SMR_SETUP=0 installs nothing (the build then takes what it finds).
+# SMR_SETUP_EXTRA=0 leaves out the test extras (clang, Chromium, QGIS and the
+# style tools); SMR_SETUP=0 installs nothing (the build then takes what it finds).
 # Only the packages named here are installed, never apt's recommendations.
 set -euo pipefail
 level=${1:-all}
@@ -33,6 +33,8 @@ if [ "$level" != demo ]; then
     # The second compiler, the browser test and the style gates (version 14,
     # so that local and CI formatting agree).
     packages+=(clang libclang-rt-14-dev chromium clang-format-14 clang-tidy-14)
+    # QGIS for Debian's /usr/bin/python3, which opens the maps and the layers.
+    packages+=(python3-qgis qgis-providers)
   fi
 fi
 
