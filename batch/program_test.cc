@@ -380,7 +380,7 @@ std::vector<std::map<std::string, std::string>> TableRows(const std::string& tex
   std::string reason;
   std::vector<std::string> header;
   std::vector<std::map<std::string, std::string>> rows;
-  while (reader.Next(row, reason) == smr::input::CsvRead::Row) {
+  while (reader.Next(row, reason) == smr::ReadOutcome::Record) {
     if (header.empty()) {
       header = row.fields;
       continue;

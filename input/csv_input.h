@@ -52,8 +52,6 @@ struct CsvRow {
   std::int64_t line = 0;
 };
 
-enum class CsvRead : std::uint8_t { Row, BadRow, End };
-
 // Splits the input into records at `separator`. Empty lines are skipped. A
 // bad record (an unterminated quote, text after a closing quote, a record
 // longer than kMaxRecordBytes) is consumed whole and reported with its
@@ -69,7 +67,7 @@ class CsvReader {
   explicit CsvReader(ByteInput& input, char separator = ',', std::int64_t firstLine = 1,
                      std::size_t maxRecordBytes = kMaxRecordBytes)
       : input_(input), separator_(separator), line_(firstLine), maxRecordBytes_(maxRecordBytes) {}
-  [[nodiscard]] CsvRead Next(CsvRow& row, std::string& reason);
+  [[nodiscard]] ReadOutcome Next(CsvRow& row, std::string& reason);
 
   // The line the reader is on: the first line plus the line ends consumed.
   std::int64_t line() const { return line_; }
@@ -78,7 +76,7 @@ class CsvReader {
   // Consumes the LF of a CR LF after the CR just read; counts the line.
   void EndLine(int c);
   // Consumes the rest of a record past the bound.
-  CsvRead TooLong(CsvRow& row, std::string& reason, bool inQuotes);
+  ReadOutcome TooLong(CsvRow& row, std::string& reason, bool inQuotes);
 
   ByteInput& input_;
   char separator_;

@@ -24,9 +24,9 @@ ReadResult ReadAll(const std::string& text) {
   ReadResult result;
   CsvRow row;
   std::string reason;
-  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+  for (ReadOutcome read = reader.Next(row, reason); read != ReadOutcome::EndOfInput;
        read = reader.Next(row, reason)) {
-    if (read == CsvRead::Row) {
+    if (read == ReadOutcome::Record) {
       result.rows.push_back(row.fields);
       result.lines.push_back(row.line);
     } else {
@@ -76,9 +76,9 @@ ReadResult ReadAllWith(const std::string& text, char separator) {
   ReadResult result;
   CsvRow row;
   std::string reason;
-  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+  for (ReadOutcome read = reader.Next(row, reason); read != ReadOutcome::EndOfInput;
        read = reader.Next(row, reason)) {
-    if (read == CsvRead::Row) {
+    if (read == ReadOutcome::Record) {
       result.rows.push_back(row.fields);
       result.lines.push_back(row.line);
     } else {
@@ -182,9 +182,10 @@ TEST(CsvReader, CountsLinesFromTheFirstGivenAndBoundsRecordsAsGiven) {
   CsvRow row;
   std::string reason;
   std::vector<std::string> seen;
-  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+  for (ReadOutcome read = reader.Next(row, reason); read != ReadOutcome::EndOfInput;
        read = reader.Next(row, reason)) {
-    seen.push_back(std::to_string(row.line) + (read == CsvRead::Row ? " row" : " " + reason));
+    seen.push_back(std::to_string(row.line) +
+                   (read == ReadOutcome::Record ? " row" : " " + reason));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"41 row", "42 row",
                                             "45 text after the closing quote of field 1",
