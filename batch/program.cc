@@ -13,7 +13,7 @@
 #include "batch/progress.h"
 #include "batch/report.h"
 #include "batch/writers.h"
-#include "cli/usage.h"
+#include "cli/failure.h"
 #include "input/byte_input.h"
 #include "io/cpu_count.h"
 #include "io/file_identity.h"

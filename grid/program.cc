@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/usage.h"
+#include "cli/failure.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
 #include "grid/geometry.h"
@@ -39,13 +39,15 @@ std::string Folder(const std::string& path) {
 
 // The files of one variable: the names given, or those of an @LIST (one a
 // line, blank lines skipped, relative names taken from the list's folder).
-MaybeFailure ExpandInputs(const std::vector<std::string>& given, std::string_view option,
-                          std::vector<std::string>& files, std::vector<std::string>& lists) {
+std::optional<cli::Failure> ExpandInputs(const std::vector<std::string>& given,
+                                         std::string_view option, std::vector<std::string>& files,
+                                         std::vector<std::string>& lists) {
   files.clear();
   if (given.size() == 1 && given[0].starts_with("@")) {
     const std::string list = given[0].substr(1);
     std::ifstream in(list);
-    if (!in) return FileFailure("cannot read the list " + list + " of " + std::string(option));
+    if (!in)
+      return cli::Failure::File("cannot read the list " + list + " of " + std::string(option));
     lists.push_back(list);
     std::string line;
     while (std::getline(in, line)) {
@@ -55,31 +57,33 @@ MaybeFailure ExpandInputs(const std::vector<std::string>& given, std::string_vie
       if (name.empty()) continue;
       files.push_back(name.starts_with("/") ? name : Folder(list) + name);
     }
-    if (in.bad()) return FileFailure("cannot read the list " + list);
+    if (in.bad()) return cli::Failure::File("cannot read the list " + list);
     if (files.size() != 1 && files.size() != 12) {
-      return InputFailure(list + " names " + std::to_string(files.size()) + " files for " +
-                          std::string(option) + ": one, or twelve in month order");
+      return cli::Failure::RefusedInput(list + " names " + std::to_string(files.size()) +
+                                        " files for " + std::string(option) +
+                                        ": one, or twelve in month order");
     }
     return std::nullopt;
   }
   for (const std::string& name : given) {
     if (name.starts_with("@")) {
-      return InputFailure(std::string(option) + " " + name + ": a list must be given alone");
+      return cli::Failure::RefusedInput(std::string(option) + " " + name +
+                                        ": a list must be given alone");
     }
   }
   files = given;
   return std::nullopt;
 }
 
-MaybeFailure CheckOutputsAreNotInputs(const std::vector<std::string>& outputs,
-                                      const std::vector<std::string>& inputs) {
+std::optional<cli::Failure> CheckOutputsAreNotInputs(const std::vector<std::string>& outputs,
+                                                     const std::vector<std::string>& inputs) {
   for (const std::string& output : outputs) {
     struct stat o {};
     if (::stat(output.c_str(), &o) != 0) continue;
     for (const std::string& input : inputs) {
       struct stat i {};
       if (::stat(input.c_str(), &i) == 0 && i.st_dev == o.st_dev && i.st_ino == o.st_ino) {
-        return InputFailure(output + " is an output and also an input (" + input + ")");
+        return cli::Failure::Usage(output + " is an output and also an input (" + input + ")");
       }
     }
   }
@@ -125,8 +129,8 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
 
 // The station moisture regime band of the finished output, resampled to
 // the map's size (nearest cell).
-MaybeFailure ReadMap(const std::string& path, const std::string& name, const MapLayout& layout,
-                     std::vector<std::uint8_t>& codes) {
+std::optional<cli::Failure> ReadMap(const std::string& path, const std::string& name,
+                                    const MapLayout& layout, std::vector<std::uint8_t>& codes) {
   std::unique_ptr<GDALDataset> dataset(
       GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
   codes.resize(static_cast<std::size_t>(layout.mapWidth) *
@@ -135,14 +139,13 @@ MaybeFailure ReadMap(const std::string& path, const std::string& name, const Map
       dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, dataset->GetRasterXSize(),
                                           dataset->GetRasterYSize(), codes.data(), layout.mapWidth,
                                           layout.mapHeight, GDT_Byte, 0, 0, nullptr) != CE_None) {
-    return FileFailure("cannot read back " + name + " for the picture");
+    return cli::Failure::File("cannot read back " + name + " for the picture");
   }
   return std::nullopt;
 }
 
-int Fail(const GridEnvironment& environment, const Failure& failure) {
-  environment.err << "smr-grid: " << failure.message << "\n";
-  return failure.exitStatus;
+int Fail(const GridEnvironment& environment, const cli::Failure& failure) {
+  return cli::Fail(environment.err, "smr-grid", failure);
 }
 
 }  // namespace
@@ -169,37 +172,39 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
 
   std::vector<std::string> lists;
   std::vector<std::string> temperatureFiles, precipitationFiles;
-  if (MaybeFailure f = ExpandInputs(options.temperature, "--temperature", temperatureFiles, lists))
+  if (std::optional<cli::Failure> f =
+          ExpandInputs(options.temperature, "--temperature", temperatureFiles, lists))
     return Fail(environment, *f);
-  if (MaybeFailure f =
+  if (std::optional<cli::Failure> f =
           ExpandInputs(options.precipitation, "--precipitation", precipitationFiles, lists))
     return Fail(environment, *f);
   VariableLayout temperature, precipitation;
-  if (MaybeFailure f = DescribeVariable(Variable::Temperature, temperatureFiles,
-                                        options.temperatureScaling, temperature))
+  if (std::optional<cli::Failure> f = DescribeVariable(Variable::Temperature, temperatureFiles,
+                                                       options.temperatureScaling, temperature))
     return Fail(environment, *f);
-  if (MaybeFailure f = DescribeVariable(Variable::Precipitation, precipitationFiles,
-                                        options.precipitationScaling, precipitation))
+  if (std::optional<cli::Failure> f = DescribeVariable(Variable::Precipitation, precipitationFiles,
+                                                       options.precipitationScaling, precipitation))
     return Fail(environment, *f);
   const std::string& tName = temperatureFiles.front();
   const std::string& pName = precipitationFiles.front();
-  if (MaybeFailure f = CheckSameGrid(temperature.grid, tName, precipitation.grid, pName))
+  if (std::optional<cli::Failure> f =
+          CheckSameGrid(temperature.grid, tName, precipitation.grid, pName))
     return Fail(environment, *f);
   if (temperature.years != precipitation.years) {
-    return Fail(
-        environment,
-        InputFailure(pName + ": " + Plural(precipitation.years, "year", "years") +
-                     " of months where " + tName + " has " + std::to_string(temperature.years)));
+    return Fail(environment,
+                cli::Failure::RefusedInput(
+                    pName + ": " + Plural(precipitation.years, "year", "years") +
+                    " of months where " + tName + " has " + std::to_string(temperature.years)));
   }
   if (temperature.firstYear && precipitation.firstYear &&
       *temperature.firstYear != *precipitation.firstYear) {
-    return Fail(
-        environment,
-        InputFailure(pName + ": starts in " + std::to_string(*precipitation.firstYear) + " where " +
-                     tName + " starts in " + std::to_string(*temperature.firstYear)));
+    return Fail(environment, cli::Failure::RefusedInput(pName + ": starts in " +
+                                                        std::to_string(*precipitation.firstYear) +
+                                                        " where " + tName + " starts in " +
+                                                        std::to_string(*temperature.firstYear)));
   }
   const Grid& grid = temperature.grid;
-  if (MaybeFailure f = CheckGeoreferencing(grid, tName, options.latitude))
+  if (std::optional<cli::Failure> f = CheckGeoreferencing(grid, tName, options.latitude))
     return Fail(environment, *f);
 
   std::vector<std::string> outputs = {options.output, options.output + ".aux.xml"};
@@ -210,7 +215,8 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   std::vector<std::string> inputs = lists;
   inputs.insert(inputs.end(), temperature.paths.begin(), temperature.paths.end());
   inputs.insert(inputs.end(), precipitation.paths.begin(), precipitation.paths.end());
-  if (MaybeFailure f = CheckOutputsAreNotInputs(outputs, inputs)) return Fail(environment, *f);
+  if (std::optional<cli::Failure> f = CheckOutputsAreNotInputs(outputs, inputs))
+    return Fail(environment, *f);
 
   const std::size_t years = temperature.years;
   const std::optional<int> firstYear =
@@ -218,10 +224,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   const int rows = WindowRows(grid.width, years, temperature.blockRows);
   PendingRaster classes(options.output);
   if (IsNetcdfName(options.output)) {
-    if (MaybeFailure f = classes.CreateNetcdf(grid, years, firstYear, false))
+    if (std::optional<cli::Failure> f = classes.CreateNetcdf(grid, years, firstYear, false))
       return Fail(environment, *f);
   } else {
-    if (MaybeFailure f =
+    if (std::optional<cli::Failure> f =
             classes.CreateGeoTiff(grid, static_cast<int>(ClassBandCount(years)), false, rows))
       return Fail(environment, *f);
     DescribeClassBands(classes.dataset(), firstYear);
@@ -230,10 +236,10 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   if (options.values) {
     values = std::make_unique<PendingRaster>(ValuesPath(options.output));
     if (IsNetcdfName(options.output)) {
-      if (MaybeFailure f = values->CreateNetcdf(grid, years, firstYear, true))
+      if (std::optional<cli::Failure> f = values->CreateNetcdf(grid, years, firstYear, true))
         return Fail(environment, *f);
     } else {
-      if (MaybeFailure f =
+      if (std::optional<cli::Failure> f =
               values->CreateGeoTiff(grid, static_cast<int>(ValueBandCount(years)), true, rows))
         return Fail(environment, *f);
       DescribeValueBands(values->dataset(), years, firstYear);
@@ -241,7 +247,8 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   }
   if (!options.palettePath.empty()) {
     palette = std::make_unique<PendingRaster>(options.palettePath);
-    if (MaybeFailure f = palette->CreateGeoTiff(grid, 1, false, rows)) return Fail(environment, *f);
+    if (std::optional<cli::Failure> f = palette->CreateGeoTiff(grid, 1, false, rows))
+      return Fail(environment, *f);
     DescribePaletteBand(palette->dataset());
   }
 
@@ -251,7 +258,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
       static_cast<std::uint64_t>(grid.width) * static_cast<std::uint64_t>(grid.height);
   const bool withAreas = !options.summaryPath.empty();
   std::mutex mutex;  // the output datasets and `failure`
-  std::optional<Failure> failure;
+  std::optional<cli::Failure> failure;
   Progress progress(err, environment.errIsTerminal && !options.quiet, totalCells);
   // Each thread reads and simulates its windows with readers of its own.
   const auto work = [&](smr::io::IndexQueue& queue) {
@@ -260,7 +267,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     WindowClimate climate;
     climate.years = years;
     std::vector<double> areas;
-    const auto stop = [&](Failure f) {
+    const auto stop = [&](cli::Failure f) {
       const std::lock_guard<std::mutex> lock(mutex);
       if (!failure) failure = std::move(f);
       queue.Stop();
@@ -268,9 +275,11 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     while (const std::optional<std::size_t> i = queue.Next()) {
       const Window& w = windows[*i];
       climate.cells = static_cast<std::size_t>(w.w) * static_cast<std::size_t>(w.h);
-      if (MaybeFailure f = temperatureReader.Read(w.x0, w.y0, w.w, w.h, climate.temperature))
+      if (std::optional<cli::Failure> f =
+              temperatureReader.Read(w.x0, w.y0, w.w, w.h, climate.temperature))
         return stop(*f);
-      if (MaybeFailure f = precipitationReader.Read(w.x0, w.y0, w.w, w.h, climate.precipitation))
+      if (std::optional<cli::Failure> f =
+              precipitationReader.Read(w.x0, w.y0, w.w, w.h, climate.precipitation))
         return stop(*f);
       geometry.Latitudes(w.x0, w.y0, w.w, w.h, climate.latitude);
       WindowResult result = SimulateWindow(climate, options.constants, options.values);
@@ -289,7 +298,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
       }
       {
         const std::lock_guard<std::mutex> lock(mutex);
-        MaybeFailure f =
+        std::optional<cli::Failure> f =
             classes.WriteWindow(w.x0, w.y0, w.w, w.h, static_cast<int>(ClassBandCount(years)),
                                 false, result.classes.data());
         if (!f && values) {
@@ -323,14 +332,16 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
   }
   for (PendingRaster* raster : {&classes, values.get(), palette.get()}) {
     if (raster == nullptr) continue;
-    if (MaybeFailure f = raster->Close()) return Fail(environment, *f);
+    if (std::optional<cli::Failure> f = raster->Close()) return Fail(environment, *f);
   }
 
   std::vector<std::unique_ptr<smr::io::OutputFile>> files;
-  const auto writeFile = [&](const std::string& path, const std::string& bytes) -> MaybeFailure {
+  const auto writeFile = [&](const std::string& path,
+                             const std::string& bytes) -> std::optional<cli::Failure> {
     files.push_back(std::make_unique<smr::io::OutputFile>(path));
     smr::io::OutputFile& file = *files.back();
-    if (!file.Open() || !file.Write(bytes) || !file.Finish()) return FileFailure(file.error());
+    if (!file.Open() || !file.Write(bytes) || !file.Finish())
+      return cli::Failure::File(file.error());
     return std::nullopt;
   };
   if (!options.pngPath.empty()) {
@@ -340,25 +351,27 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     }
     const MapLayout layout = LayoutMap(grid.width, grid.height, present);
     std::vector<std::uint8_t> codes;
-    if (MaybeFailure f = ReadMap(classes.FirstBandName(), options.output, layout, codes))
+    if (std::optional<cli::Failure> f =
+            ReadMap(classes.FirstBandName(), options.output, layout, codes))
       return Fail(environment, *f);
     std::string png, error;
     if (!RenderMapPng(layout, codes, png, error)) {
-      return Fail(environment, FileFailure("cannot draw " + options.pngPath + ": " + error));
+      return Fail(environment, cli::Failure::File("cannot draw " + options.pngPath + ": " + error));
     }
-    if (MaybeFailure f = writeFile(options.pngPath, png)) return Fail(environment, *f);
+    if (std::optional<cli::Failure> f = writeFile(options.pngPath, png))
+      return Fail(environment, *f);
   }
   if (!options.summaryPath.empty()) {
     const bool withArea = grid.geoTransform.has_value() && !grid.crsWkt.empty();
-    if (MaybeFailure f = writeFile(options.summaryPath, SummaryCsv(tally, withArea)))
+    if (std::optional<cli::Failure> f = writeFile(options.summaryPath, SummaryCsv(tally, withArea)))
       return Fail(environment, *f);
   }
   for (PendingRaster* raster : {&classes, values.get(), palette.get()}) {
     if (raster == nullptr) continue;
-    if (MaybeFailure f = raster->Commit()) return Fail(environment, *f);
+    if (std::optional<cli::Failure> f = raster->Commit()) return Fail(environment, *f);
   }
   for (const std::unique_ptr<smr::io::OutputFile>& file : files) {
-    if (!file->Commit()) return Fail(environment, FileFailure(file->error()));
+    if (!file->Commit()) return Fail(environment, cli::Failure::File(file->error()));
   }
 
   if (unusable > 0) {

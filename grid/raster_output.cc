@@ -57,10 +57,10 @@ PendingRaster::~PendingRaster() {
   std::remove((temporary_ + ".aux.xml").c_str());
 }
 
-MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool float32,
-                                          int rowsPerStrip) {
+std::optional<cli::Failure> PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool float32,
+                                                         int rowsPerStrip) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-  if (driver == nullptr) return FileFailure("cannot write " + path_ + ": no GeoTIFF driver");
+  if (driver == nullptr) return cli::Failure::File("cannot write " + path_ + ": no GeoTIFF driver");
   const std::string rows = std::to_string(rowsPerStrip);
   char** options = nullptr;
   options = CSLSetNameValue(options, "BLOCKYSIZE", rows.c_str());
@@ -72,7 +72,8 @@ MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool floa
                             float32 ? GDT_Float32 : GDT_Byte, options);
   CSLDestroy(options);
   if (dataset_ == nullptr) {
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot create it"));
+    return cli::Failure::File("cannot write " + path_ + ": " +
+                              LastGdalError("GDAL cannot create it"));
   }
   if (grid.geoTransform) {
     std::array<double, 6> transform = *grid.geoTransform;
@@ -85,7 +86,7 @@ MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool floa
   return std::nullopt;
 }
 
-MaybeFailure PendingRaster::Close() {
+std::optional<cli::Failure> PendingRaster::Close() {
   if (dataset_ == nullptr) return std::nullopt;
   CPLErrorReset();
   arrays_.clear();
@@ -94,44 +95,48 @@ MaybeFailure PendingRaster::Close() {
   GDALClose(dataset_);
   dataset_ = nullptr;
   if (CPLGetLastErrorType() >= CE_Failure) {
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("the file cannot be closed"));
+    return cli::Failure::File("cannot write " + path_ + ": " +
+                              LastGdalError("the file cannot be closed"));
   }
   return std::nullopt;
 }
 
-MaybeFailure PendingRaster::Commit() {
+std::optional<cli::Failure> PendingRaster::Commit() {
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    return FileFailure("cannot write " + path_ + ": " + std::strerror(errno));
+    return cli::Failure::File("cannot write " + path_ + ": " + std::strerror(errno));
   }
   committed_ = true;
   const std::string sidecar = temporary_ + ".aux.xml";
   const std::string target = path_ + ".aux.xml";
   if (Exists(sidecar)) {
     if (std::rename(sidecar.c_str(), target.c_str()) != 0) {
-      return FileFailure("cannot write " + target + ": " + std::strerror(errno));
+      return cli::Failure::File("cannot write " + target + ": " + std::strerror(errno));
     }
   } else if (Exists(target) && std::remove(target.c_str()) != 0) {
-    return FileFailure("cannot remove the old " + target + ": " + std::strerror(errno));
+    return cli::Failure::File("cannot remove the old " + target + ": " + std::strerror(errno));
   }
   return std::nullopt;
 }
 
-MaybeFailure PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
-                                         std::optional<int> firstYear, bool values) {
+std::optional<cli::Failure> PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
+                                                        std::optional<int> firstYear, bool values) {
   if (grid.geoTransform && ((*grid.geoTransform)[2] != 0.0 || (*grid.geoTransform)[4] != 0.0)) {
-    return InputFailure("cannot write " + path_ +
-                        ": the grid is rotated, which CF coordinates cannot say (name a GeoTIFF)");
+    return cli::Failure::RefusedInput(
+        "cannot write " + path_ +
+        ": the grid is rotated, which CF coordinates cannot say (name a GeoTIFF)");
   }
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("netCDF");
-  if (driver == nullptr) return FileFailure("cannot write " + path_ + ": no NetCDF driver");
+  if (driver == nullptr) return cli::Failure::File("cannot write " + path_ + ": no NetCDF driver");
   CPLErrorReset();
   netcdf_ = true;
   dataset_ = driver->CreateMultiDimensional(temporary_.c_str(), nullptr, nullptr);
   if (dataset_ == nullptr) {
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot create it"));
+    return cli::Failure::File("cannot write " + path_ + ": " +
+                              LastGdalError("GDAL cannot create it"));
   }
   const auto fail = [&] {
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot write it"));
+    return cli::Failure::File("cannot write " + path_ + ": " +
+                              LastGdalError("GDAL cannot write it"));
   };
   std::shared_ptr<GDALGroup> root = dataset_->GetRootGroup();
   const auto text = GDALExtendedDataType::CreateString();
@@ -248,8 +253,8 @@ MaybeFailure PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
   return std::nullopt;
 }
 
-MaybeFailure PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands, bool float32,
-                                        const void* data) {
+std::optional<cli::Failure> PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands,
+                                                       bool float32, const void* data) {
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   CPLErrorReset();
   bool ok = true;
@@ -283,7 +288,8 @@ MaybeFailure PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands,
     ok = ok && arrays_[2]->Write(start3, count3, nullptr, nullptr, byte, bytes + 2 * cells);
   }
   if (!ok)
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot write it"));
+    return cli::Failure::File("cannot write " + path_ + ": " +
+                              LastGdalError("GDAL cannot write it"));
   return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/failure.h"
+#include "cli/failure.h"
 #include "grid/raster_input.h"
 
 class GDALDataset;
@@ -28,25 +28,25 @@ class PendingRaster {
   // A GeoTIFF (compressed, in strips of `rowsPerStrip` rows: the windows'
   // height, so that every window writes whole blocks) of `bands` bands of
   // Byte or Float32 on `grid` (its geotransform and coordinate system copied).
-  [[nodiscard]] MaybeFailure CreateGeoTiff(const Grid& grid, int bands, bool float32,
-                                           int rowsPerStrip);
+  [[nodiscard]] std::optional<cli::Failure> CreateGeoTiff(const Grid& grid, int bands, bool float32,
+                                                          int rowsPerStrip);
   // A NetCDF file with CF coordinates and grid mapping: the class variables
   // (station_moisture_regime and station_temperature_regime on y, x;
   // moisture_regime on year, y, x) with flag_values/flag_meanings, or with
   // `values` one Float32 variable on year, y, x per value field.
-  [[nodiscard]] MaybeFailure CreateNetcdf(const Grid& grid, std::size_t years,
-                                          std::optional<int> firstYear, bool values);
+  [[nodiscard]] std::optional<cli::Failure> CreateNetcdf(const Grid& grid, std::size_t years,
+                                                         std::optional<int> firstYear, bool values);
   GDALDataset& dataset() { return *dataset_; }
   // Writes a window of `bands` bands, band by band ([band][row][column]).
-  [[nodiscard]] MaybeFailure WriteWindow(int x0, int y0, int w, int h, int bands, bool float32,
-                                         const void* data);
+  [[nodiscard]] std::optional<cli::Failure> WriteWindow(int x0, int y0, int w, int h, int bands,
+                                                        bool float32, const void* data);
   // The GDAL name of its first band or class variable, once closed.
   std::string FirstBandName() const;
   // Flushes and closes the file (and writes its sidecar).
-  [[nodiscard]] MaybeFailure Close();
+  [[nodiscard]] std::optional<cli::Failure> Close();
   // Renames the closed file and its sidecar (an older sidecar of that name
   // goes, so that no stale category names stay beside the new file).
-  [[nodiscard]] MaybeFailure Commit();
+  [[nodiscard]] std::optional<cli::Failure> Commit();
 
   const std::string& path() const { return path_; }
   const std::string& temporaryPath() const { return temporary_; }
