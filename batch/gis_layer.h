@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "io/output_file.h"
+#include "io/run_output.h"
 #include "smr/input.h"
 #include "smr/model.h"
 
@@ -42,21 +43,12 @@ inline constexpr std::string_view kProperties = R"(,"properties":)";
 // A layer taking the lines of AppendStationFeature in station order, and,
 // like an OutputFile, written under a temporary name and put in place only
 // on Commit (batch/gis_output.h has the details).
-class StationLayer : public smr::io::OutputStream {
+// Its Finish ends the collection or the layer's transaction and closes the
+// file; it is rewritten in place (writesInPlace) for a file with several
+// links, and a GeoPackage also for a device or a FIFO; only a GeoJSON target
+// written directly has bytes delivered before Commit.
+class StationLayer : public smr::io::OutputStream, public smr::io::RunOutput {
  public:
-  [[nodiscard]] virtual bool Open() = 0;
-  // Ends the collection or the layer's transaction and closes the file.
-  [[nodiscard]] virtual bool Finish() = 0;
-  // Whether the finished file can still take its name, as for an OutputFile.
-  [[nodiscard]] virtual bool CheckCommittable() = 0;
-  // Puts the finished file in place; false after any failure.
-  [[nodiscard]] virtual bool Commit() = 0;
-  virtual const std::string& path() const = 0;
-  // Commit rewrites the target in place (a file with several links; for a
-  // GeoPackage also a device or a FIFO).
-  virtual bool writesInPlace() const = 0;
-  // The bytes already delivered to a GeoJSON target written directly.
-  virtual std::uint64_t bytesDelivered() const = 0;
   // Names a few of the stations left out for want of a longitude; empty
   // when there were none.
   virtual std::string OmissionWarning() const = 0;

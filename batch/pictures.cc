@@ -165,7 +165,7 @@ void PictureFolder::Discard() {
   staging_.clear();
 }
 
-bool HtmlPage::Open(const smr::ModelConstants& constants) {
+bool HtmlPage::Open() {
   if (pictures_ != nullptr) {
     namespace fs = std::filesystem;
     const fs::path page = fs::absolute(fs::path(file_.path())).parent_path();
@@ -174,7 +174,7 @@ bool HtmlPage::Open(const smr::ModelConstants& constants) {
     if (linkPrefix_.empty()) linkPrefix_ = folder.generic_string();
     linkPrefix_ = LinkText(linkPrefix_ + '/');
   }
-  return file_.Open() && file_.Write(plots::HtmlPageHead(constants, kEmbeddedPictures));
+  return file_.Open() && file_.Write(plots::HtmlPageHead(constants_, kEmbeddedPictures));
 }
 
 std::string HtmlPage::LinkTo(std::string_view pictureFile) const {
@@ -182,9 +182,9 @@ std::string HtmlPage::LinkTo(std::string_view pictureFile) const {
   return pictures_ == nullptr ? std::string() : linkPrefix_ + std::string(pictureFile);
 }
 
-bool HtmlPage::Finish(std::uint64_t stations) {
-  const std::uint64_t embedded = std::min(stations, kEmbeddedPictures);
-  return file_.Write(plots::HtmlPageEnd(stations, embedded)) && file_.Finish();
+bool HtmlPage::Finish() {
+  const std::uint64_t embedded = std::min(stations_, kEmbeddedPictures);
+  return file_.Write(plots::HtmlPageEnd(stations_, embedded)) && file_.Finish();
 }
 
 std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,

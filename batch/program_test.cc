@@ -39,7 +39,11 @@ TEST(ExitStatusOf, FilesFailWithOneUsageWithTwo) {
       {batch::PipelineStatus::OutOfResources, 1},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(batch::ExitStatusOf(c.status), c.exitStatus) << static_cast<int>(c.status);
+    batch::PipelineResult result;
+    result.status = c.status;
+    const std::optional<cli::Failure> failure = batch::FailureOf(result, "");
+    EXPECT_EQ(failure ? cli::ExitStatus(failure->kind) : 0, c.exitStatus)
+        << static_cast<int>(c.status);
   }
 }
 
