@@ -1,5 +1,5 @@
 // The rasters a grid run writes. Each is made under a temporary name beside
-// its own and renamed over it, with its GDAL sidecar (.aux.xml, where the
+// its own and put in place, with its GDAL sidecar (.aux.xml, where the
 // GeoTIFF keeps its category names), only when every output of the run is
 // complete, so a failed run leaves every older file as it was.
 #pragma once
@@ -12,19 +12,27 @@
 
 #include "cli/failure.h"
 #include "grid/raster_input.h"
+#include "io/output_file.h"
+#include "io/run_output.h"
 
 class GDALDataset;
 class GDALMDArray;
 
 namespace grid {
 
-class PendingRaster {
+// A raster that GDAL writes by its name, as a smr::io::RunOutput: Open
+// chooses, as for smr-batch's outputs, how the finished file will take its
+// name (symbolic links followed, the mode of a replaced file kept, a file of
+// several links or a device rewritten in place) and the temporary name GDAL
+// then creates (CreateGeoTiff, CreateNetcdf) and writes into.
+class PendingRaster : public smr::io::RunOutput {
  public:
   explicit PendingRaster(std::string path);
-  ~PendingRaster();  // removes the temporary file and sidecar unless committed
+  ~PendingRaster() override;  // removes the temporary file and sidecar unless committed
   PendingRaster(const PendingRaster&) = delete;
   PendingRaster& operator=(const PendingRaster&) = delete;
 
+  [[nodiscard]] bool Open() override;
   // A GeoTIFF (compressed, in strips of `rowsPerStrip` rows: the windows'
   // height, so that every window writes whole blocks) of `bands` bands of
   // Byte or Float32 on `grid` (its geotransform and coordinate system copied).
@@ -40,24 +48,32 @@ class PendingRaster {
   // Writes a window of `bands` bands, band by band ([band][row][column]).
   [[nodiscard]] std::optional<cli::Failure> WriteWindow(int x0, int y0, int w, int h, int bands,
                                                         bool float32, const void* data);
-  // The GDAL name of its first band or class variable, once closed.
+  // The GDAL name of its first band or class variable, once finished.
   std::string FirstBandName() const;
-  // Flushes and closes the file (and writes its sidecar).
-  [[nodiscard]] std::optional<cli::Failure> Close();
-  // Renames the closed file and its sidecar (an older sidecar of that name
-  // goes, so that no stale category names stay beside the new file).
-  [[nodiscard]] std::optional<cli::Failure> Commit();
-
-  const std::string& path() const { return path_; }
-  const std::string& temporaryPath() const { return temporary_; }
+  // Flushes and closes the file (and writes its sidecar, .aux.xml, where a
+  // GeoTIFF keeps its category names).
+  [[nodiscard]] bool Finish() override;
+  [[nodiscard]] bool CheckCommittable() override;
+  // Puts the finished file in place, then its sidecar (an older sidecar of
+  // that name goes, so that no stale category names stay beside the new
+  // file).
+  [[nodiscard]] bool Commit() override;
+  const std::string& error() const override { return error_; }
+  const std::string& path() const override { return file_.path(); }
+  bool writesInPlace() const override { return file_.writesInPlace(); }
+  const std::string& temporaryPath() const { return file_.temporaryPath(); }
 
  private:
-  std::string path_;
-  std::string temporary_;
+  bool Fail(std::string message);
+
+  smr::io::OutputFile file_;
+  std::string sidecar_;   // of the temporary file
+  int sidecarSlot_ = -1;  // among the process's temporaries
   GDALDataset* dataset_ = nullptr;
   std::vector<std::shared_ptr<GDALMDArray>> arrays_;  // NetCDF only
   bool netcdf_ = false;
   bool committed_ = false;
+  std::string error_;
 };
 
 // The class bands' descriptions, no-data 0 and category names; years are
