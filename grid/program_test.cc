@@ -621,6 +621,11 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
        {},
        2,
        "units 'inches' of the precipitation are not ones smr-grid knows"},
+      {"a constant out of range",
+       pair([](RasterSpec&) {}),
+       {"--fcd", "2"},
+       2,
+       "Try 'smr-grid --help'"},
   };
   for (const Case& k : kCases) {
     const TempDir dir;
