@@ -30,6 +30,11 @@ void StationOutput::Append(StationOutput&& later) {
   years += later.years;
   stations += later.stations;
   calendars += later.calendars;
+  if (features.empty()) {
+    features = std::move(later.features);
+  } else {
+    for (StationFeature& feature : later.features) features.push_back(std::move(feature));
+  }
   if (!reportFailure) {
     reportPages += later.reportPages;
     reportFailure = std::move(later.reportFailure);
@@ -149,6 +154,12 @@ PipelineStatus WriteOutput(const PipelineOutputs& outputs, StationOutput& output
   };
   for (const TableOutput& table : outputs.tables) {
     if (!write(*table.stream, output.Rows(table.kind))) return PipelineStatus::OutputFailed;
+  }
+  for (StationLayer* layer : outputs.layers) {
+    if (!output.features.empty() && !layer->WriteStations(output.features)) {
+      error = layer->error();
+      return PipelineStatus::OutputFailed;
+    }
   }
   if (outputs.report != nullptr) {
     if (!write(*outputs.report, output.reportPages)) return PipelineStatus::OutputFailed;

@@ -150,7 +150,7 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
       std::unique_ptr<StationLayer> layer = LoadStationLayer(request.path, *request.layer, error);
       if (layer == nullptr) return cli::Failure::File(error);
       if (auto failure = opened(*layer)) return failure;
-      outputs.pipeline.tables.push_back({request.kind, layer.get()});
+      outputs.pipeline.layers.push_back(layer.get());
       outputs.layers.push_back(std::move(layer));
       continue;
     }
@@ -189,12 +189,13 @@ StationWork MakeWork(const Options& options, const Outputs& outputs, const Stati
     const smr::StationResult result = model(station.years, constants);
     StationOutput output;
     for (const OutputRequest& request : options.outputs) {
-      if (request.layer) {
-        AppendStationFeature(station.name, station.facts, result, output.Rows(request.kind));
-        continue;
-      }
+      if (request.layer) continue;
       AppendStationRows(request.kind, request.format, station.name, station.facts, result,
                         output.Rows(request.kind));
+    }
+    // Every layer takes the same typed rows.
+    if (!outputs.layers.empty()) {
+      output.features.push_back(StationFeatureOf(station.name, station.facts, result));
     }
     std::string reason;
     if (outputs.pipeline.report != nullptr &&
