@@ -9,7 +9,6 @@
 
 #include "cli/option_table.h"
 #include "smr/model.h"
-#include "smr/model.h"
 
 namespace cli {
 

@@ -1,8 +1,8 @@
-#include "smr/model.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "smr/model.h"
 
 namespace model {
 namespace {

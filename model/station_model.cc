@@ -53,8 +53,9 @@ void StationSimulator::ComputePet(const smr::StationYear& record, std::array<flo
                              pet, record.hemisphere);
 }
 
-void StationSimulator::SimulateYear(const smr::StationYear& record, const std::array<float, 12>& pet,
-                                    std::int32_t yearIndex, smr::YearResult& result) {
+void StationSimulator::SimulateYear(const smr::StationYear& record,
+                                    const std::array<float, 12>& pet, std::int32_t yearIndex,
+                                    smr::YearResult& result) {
   Station& s = *station_;
   result.record = record;
   result.pet = pet;
@@ -144,7 +145,7 @@ void ClassifyStation(const classify::ConditionHistory& history, smr::StationResu
 namespace smr {
 
 smr::StationResult SimulateStation(const std::vector<smr::StationYear>& years,
-                              const smr::ModelConstants& constants) {
+                                   const smr::ModelConstants& constants) {
   smr::StationResult station;
   station.years.resize(years.size());
   model::StationSimulator simulator(constants);

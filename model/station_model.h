@@ -17,7 +17,6 @@ struct ConditionHistory;
 
 namespace model {
 
-
 class StationSimulator {
  public:
   // The slot capacity is WTC / 64 from here on.

@@ -93,7 +93,8 @@ TEST(AppendDays, FullYearOfHalfMonths) {
   MoistureCalendar calendar;
   ResetCalendarYear(calendar);
   for (int h = 0; h < 24; ++h)
-    AppendDays(calendar, h % 3 == 0 ? smr::McsState::CompletelyMoist : smr::McsState::PartlyDry, 15);
+    AppendDays(calendar, h % 3 == 0 ? smr::McsState::CompletelyMoist : smr::McsState::PartlyDry,
+               15);
   EXPECT_EQ(calendar.lastDay, 360);
   EXPECT_EQ(calendar.nextDay, 361);
   EXPECT_EQ(calendar.stateDays, (std::array<std::int32_t, 3>{0, 240, 120}));
@@ -149,9 +150,9 @@ TEST(LongestRun, MeasuresRunsWithinTheWindow) {
       {"empty window", Calendar(3), 1, 0, 3, true, 0},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(
-        LongestRun(Runs(c.calendar), c.start, c.length, static_cast<smr::McsState>(c.state), c.same),
-        c.expected)
+    EXPECT_EQ(LongestRun(Runs(c.calendar), c.start, c.length, static_cast<smr::McsState>(c.state),
+                         c.same),
+              c.expected)
         << c.label;
     EXPECT_EQ(ReferenceLongestRun(c.calendar, c.start, c.length, c.state, c.same), c.expected)
         << "reference, " << c.label;

@@ -12,7 +12,6 @@
 
 namespace moisture {
 
-
 inline constexpr std::int32_t kSlotCount = 64;
 
 struct MoistureProfile {
@@ -74,7 +73,7 @@ inline smr::McsState EvaluateMcsState(const MoistureProfile& profile) {
   const int dry =
       int{profile.slot[8] <= 0.0f} + int{profile.slot[16] <= 0.0f} + int{profile.slot[24] <= 0.0f};
   constexpr smr::McsState kByDrySlots[] = {smr::McsState::CompletelyMoist, smr::McsState::PartlyDry,
-                                      smr::McsState::PartlyDry, smr::McsState::CompletelyDry};
+                                           smr::McsState::PartlyDry, smr::McsState::CompletelyDry};
   return kByDrySlots[dry];
 }
 

@@ -214,7 +214,9 @@ TEST(EvaluateMcsState, DecidedByThreeSlotsAlone) {
       {"slot 25 alone", {{25, 3.0f}}, smr::McsState::PartlyDry},
       {"9 and 17", {{9, 1.0f}, {17, 1.0f}}, smr::McsState::PartlyDry},
       {"all three", {{9, 1e-6f}, {17, 1.0f}, {25, 1.0f}}, smr::McsState::CompletelyMoist},
-      {"a hair below zero is dry", {{9, -2.2e-8f}, {17, 1.0f}, {25, 1.0f}}, smr::McsState::PartlyDry},
+      {"a hair below zero is dry",
+       {{9, -2.2e-8f}, {17, 1.0f}, {25, 1.0f}},
+       smr::McsState::PartlyDry},
   };
   for (const Case& c : kCases) {
     MoistureProfile profile = Empty();

@@ -121,7 +121,8 @@ std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precip
 }
 
 void SimulateYear(MoistureProfile& profile, const MonthlyValues& precipitation,
-                  const MonthlyValues& pet, smr::McsState& currentState, MoistureCalendar& calendar) {
+                  const MonthlyValues& pet, smr::McsState& currentState,
+                  MoistureCalendar& calendar) {
   SlotMasks masks;
   for (std::int32_t m = 1; m <= 12; ++m) {
     RecordedHalfMonth(profile, precipitation, pet, m, currentState, calendar, masks);

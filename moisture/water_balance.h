@@ -38,6 +38,7 @@ std::int32_t WarmUpProfile(MoistureProfile& profile, const MonthlyValues& precip
 // The twelve months of one year: appends 360 days to a calendar reset for the
 // year. After each heavy rain `currentState` is taken from the profile.
 void SimulateYear(MoistureProfile& profile, const MonthlyValues& precipitation,
-                  const MonthlyValues& pet, smr::McsState& currentState, MoistureCalendar& calendar);
+                  const MonthlyValues& pet, smr::McsState& currentState,
+                  MoistureCalendar& calendar);
 
 }  // namespace moisture

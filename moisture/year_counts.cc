@@ -138,11 +138,15 @@ void CountHalfYears(const MoistureCalendar& calendar, const CalendarRuns& runs, 
   }
   if (calendar.stateDays[0] == kDaysPerYear) return;
   if (calendar.stateDays[0] > 0) {
-    counts.summerHalfNotDryRun = LongestRun(runs, summer, kHalf, smr::McsState::CompletelyDry, false);
-    counts.winterHalfNotDryRun = LongestRun(runs, winter, kHalf, smr::McsState::CompletelyDry, false);
+    counts.summerHalfNotDryRun =
+        LongestRun(runs, summer, kHalf, smr::McsState::CompletelyDry, false);
+    counts.winterHalfNotDryRun =
+        LongestRun(runs, winter, kHalf, smr::McsState::CompletelyDry, false);
   } else {
-    counts.summerHalfMoistRun = LongestRun(runs, summer, kHalf, smr::McsState::CompletelyMoist, true);
-    counts.winterHalfMoistRun = LongestRun(runs, winter, kHalf, smr::McsState::CompletelyMoist, true);
+    counts.summerHalfMoistRun =
+        LongestRun(runs, summer, kHalf, smr::McsState::CompletelyMoist, true);
+    counts.winterHalfMoistRun =
+        LongestRun(runs, winter, kHalf, smr::McsState::CompletelyMoist, true);
   }
   counts.summerHalfStateDays = CountStates(runs, summer, kHalf);
   for (std::size_t s = 0; s < 3; ++s)
@@ -159,7 +163,8 @@ void CountDaysAbove5(const MoistureCalendar& calendar, const WarmPeriods& period
 }
 
 void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& temperature,
-                       float winterSoilTemperature, char hemisphere, smr::YearMoistureCounts& counts) {
+                       float winterSoilTemperature, char hemisphere,
+                       smr::YearMoistureCounts& counts) {
   counts = smr::YearMoistureCounts{};
   const bool southern = hemisphere == 'S';
   const std::int32_t summer = southern ? 1 : 181;
@@ -171,8 +176,8 @@ void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& 
   const bool above8AllYear = CountAbove8(runs, temperature, winterSoilTemperature, counts);
 
   // The calendar taken twice sees a run across the year end whole.
-  counts.longestMoistRunYear =
-      std::min(LongestRun(runs, 1, 2 * kDaysPerYear, smr::McsState::CompletelyDry, false), kDaysPerYear);
+  counts.longestMoistRunYear = std::min(
+      LongestRun(runs, 1, 2 * kDaysPerYear, smr::McsState::CompletelyDry, false), kDaysPerYear);
   if (above8AllYear) counts.longestMoistRunAbove8 = counts.longestMoistRunYear;
 
   counts.longestDryRunAfterSummerSolstice =

@@ -50,6 +50,7 @@ void CountDaysAbove5(const MoistureCalendar& calendar, const WarmPeriods& period
 // With some completely dry day only the not-dry half-year runs are measured,
 // otherwise only the moist ones; a year entirely dry leaves them all 0.
 void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& temperature,
-                       float winterSoilTemperature, char hemisphere, smr::YearMoistureCounts& counts);
+                       float winterSoilTemperature, char hemisphere,
+                       smr::YearMoistureCounts& counts);
 
 }  // namespace moisture

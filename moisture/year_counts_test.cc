@@ -34,7 +34,8 @@ constexpr smr::McsState kMoist = smr::McsState::CompletelyMoist;
 // Moist 1..150, dry 151..250, partly dry 251..360.
 MoistureCalendar Mixed() { return Calendar({{kMoist, 150}, {kDry, 100}, {kPartly, 110}}); }
 
-void ExpectCounts(const smr::YearMoistureCounts& a, const smr::YearMoistureCounts& e, const char* label) {
+void ExpectCounts(const smr::YearMoistureCounts& a, const smr::YearMoistureCounts& e,
+                  const char* label) {
   EXPECT_EQ(a.daysAbove5, e.daysAbove5) << label;
   EXPECT_EQ(a.warmDaysDry, e.warmDaysDry) << label;
   EXPECT_EQ(a.warmDaysPartlyDry, e.warmDaysPartlyDry) << label;

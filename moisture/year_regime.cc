@@ -3,11 +3,12 @@
 namespace moisture {
 
 smr::MoistureRegime ClassifyYearMoisture(const smr::YearMoistureCounts& counts,
-                                    const std::array<std::int32_t, 3>& stateDays,
-                                    const climate::TemperatureRegimeFlags& temperatureFlags,
-                                    float meanAnnualSoilTemperature, float summerWinterDifference,
-                                    bool allMonthsWet, YearRegimeFlags& flags,
-                                    std::array<bool, 5>& yearRegimeFlag) {
+                                         const std::array<std::int32_t, 3>& stateDays,
+                                         const climate::TemperatureRegimeFlags& temperatureFlags,
+                                         float meanAnnualSoilTemperature,
+                                         float summerWinterDifference, bool allMonthsWet,
+                                         YearRegimeFlags& flags,
+                                         std::array<bool, 5>& yearRegimeFlag) {
   const std::int32_t d5 = counts.daysAbove5;
   const std::int32_t p8 = counts.daysAbove8;
   const std::int32_t dry5 = counts.warmDaysDry;
@@ -60,8 +61,9 @@ smr::MoistureRegime ClassifyYearMoisture(const smr::YearMoistureCounts& counts,
 
   if (allMonthsWet) return smr::MoistureRegime::Perudic;
   smr::MoistureRegime regime = smr::MoistureRegime::Undefined;
-  constexpr smr::MoistureRegime kByFlag[] = {smr::MoistureRegime::Aridic, smr::MoistureRegime::Xeric,
-                                        smr::MoistureRegime::Ustic, smr::MoistureRegime::Udic};
+  constexpr smr::MoistureRegime kByFlag[] = {smr::MoistureRegime::Aridic,
+                                             smr::MoistureRegime::Xeric, smr::MoistureRegime::Ustic,
+                                             smr::MoistureRegime::Udic};
   for (std::size_t i = 0; i < 4; ++i)
     if (yearRegimeFlag[i]) regime = kByFlag[i];
   return regime;

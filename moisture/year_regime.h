@@ -11,7 +11,6 @@
 
 namespace moisture {
 
-
 // The 29 intermediate results W1..W29; Wk is index k - 1.
 using YearRegimeFlags = std::array<bool, 29>;
 
@@ -22,10 +21,11 @@ using YearRegimeFlags = std::array<bool, 29>;
 // holds, Undefined when none does. `stateDays` are the calendar's days in
 // states 1, 2, 3; temperatures in °C. The flags are computed in every year.
 smr::MoistureRegime ClassifyYearMoisture(const smr::YearMoistureCounts& counts,
-                                    const std::array<std::int32_t, 3>& stateDays,
-                                    const climate::TemperatureRegimeFlags& temperatureFlags,
-                                    float meanAnnualSoilTemperature, float summerWinterDifference,
-                                    bool allMonthsWet, YearRegimeFlags& flags,
-                                    std::array<bool, 5>& yearRegimeFlag);
+                                         const std::array<std::int32_t, 3>& stateDays,
+                                         const climate::TemperatureRegimeFlags& temperatureFlags,
+                                         float meanAnnualSoilTemperature,
+                                         float summerWinterDifference, bool allMonthsWet,
+                                         YearRegimeFlags& flags,
+                                         std::array<bool, 5>& yearRegimeFlag);
 
 }  // namespace moisture
