@@ -12,204 +12,19 @@
 #include "input/text.h"
 #include "io/file_identity.h"
 #include "io/temporaries.h"
-#include "model/station_summary.h"
 #include "ogrsf_frmts.h"
 
 namespace batch {
 namespace {
 
-using feature_line::kFeatureStart;
-using feature_line::kNoGeometry;
-using feature_line::kPointStart;
-using feature_line::kProperties;
 // Features between the GeoPackage's commits: one transaction per feature is slow.
 constexpr std::uint64_t kFeaturesPerTransaction = 20000;
 
-// A value of the station row.
-struct JsonValue {
-  enum class Kind : std::uint8_t { String, Number, Boolean, Null };
-  Kind kind = Kind::Null;
-  std::string text;  // decoded string, number text
-  bool truth = false;
-};
-
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// A JSON string literal at text[at] (its opening quote); `at` ends after it.
-bool ParseString(std::string_view text, std::size_t& at, std::string& out) {
-  out.clear();
-  if (at >= text.size() || text[at] != '"') return false;
-  const auto hex = [&](std::size_t from, std::uint32_t& value) {
-    if (from + 4 > text.size()) return false;
-    value = 0;
-    for (std::size_t i = from; i < from + 4; ++i) {
-      const char c = text[i];
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                               : -1;
-      if (digit < 0) return false;
-      value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return true;
-  };
-  for (++at; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '"') {
-      ++at;
-      return true;
-    }
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (++at >= text.size()) return false;
-    switch (text[at]) {
-      case '"':
-      case '\\':
-      case '/':
-        out += text[at];
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'u': {
-        std::uint32_t code = 0;
-        if (!hex(at + 1, code)) return false;
-        at += 4;
-        std::uint32_t low = 0;
-        if (code >= 0xD800 && code < 0xDC00 && at + 6 < text.size() && text[at + 1] == '\\' &&
-            text[at + 2] == 'u' && hex(at + 3, low) && low >= 0xDC00 && low < 0xE000) {
-          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          at += 6;
-        }
-        AppendUtf8(out, code);
-        break;
-      }
-      default:
-        return false;
-    }
-  }
-  return false;
-}
-
-// A flat JSON object of strings, numbers, booleans and nulls, as the rows are.
-bool ParseFlatObject(std::string_view text, std::vector<std::pair<std::string, JsonValue>>& out) {
-  out.clear();
-  std::size_t at = 0;
-  if (text.empty() || text[at++] != '{') return false;
-  if (at < text.size() && text[at] == '}') return at + 1 == text.size();
-  while (at < text.size()) {
-    std::string key;
-    if (!ParseString(text, at, key) || at >= text.size() || text[at++] != ':') return false;
-    JsonValue value;
-    if (at < text.size() && text[at] == '"') {
-      value.kind = JsonValue::Kind::String;
-      if (!ParseString(text, at, value.text)) return false;
-    } else {
-      const std::size_t end = text.find_first_of(",}", at);
-      if (end == std::string_view::npos) return false;
-      const std::string_view word = text.substr(at, end - at);
-      if (word == "null") {
-        value.kind = JsonValue::Kind::Null;
-      } else if (word == "true" || word == "false") {
-        value.kind = JsonValue::Kind::Boolean;
-        value.truth = word == "true";
-      } else {
-        value.kind = JsonValue::Kind::Number;
-        value.text = std::string(word);
-      }
-      at = end;
-    }
-    out.emplace_back(std::move(key), std::move(value));
-    if (at >= text.size()) return false;
-    if (text[at] == '}') return at + 1 == text.size();
-    if (text[at++] != ',') return false;
-  }
-  return false;
-}
-
-struct Feature {
-  bool placed = false;
-  double longitude = 0.0, latitude = 0.0;
-  std::string_view properties;
-};
-
-bool SplitFeature(std::string_view line, Feature& feature) {
-  if (!line.starts_with(kFeatureStart)) return false;
-  line.remove_prefix(kFeatureStart.size());
-  if (line.starts_with(kNoGeometry)) {
-    feature.placed = false;
-    line.remove_prefix(kNoGeometry.size());
-  } else {
-    if (!line.starts_with(kPointStart)) return false;
-    line.remove_prefix(kPointStart.size());
-    const std::size_t close = line.find("]}");
-    const std::size_t comma = line.find(',');
-    if (close == std::string_view::npos || comma > close) return false;
-    feature.placed =
-        smr::input::ParseReal(line.substr(0, comma), feature.longitude) &&
-        smr::input::ParseReal(line.substr(comma + 1, close - comma - 1), feature.latitude);
-    if (!feature.placed) return false;
-    line.remove_prefix(close + 2);
-  }
-  if (!line.starts_with(kProperties) || !line.ends_with("}")) return false;
-  feature.properties = line.substr(kProperties.size(), line.size() - kProperties.size() - 1);
-  return true;
-}
-
-// A station whose every value shows its type: every float with a fraction
-// (an integral mean would make a real column a whole-number one), two years
-// so that the frequencies are counted.
-smr::StationResult TemplateStation() {
-  constexpr float kFraction = 0.1f;  // sums of twelve stay fractional too
-  smr::StationResult result;
-  result.years.resize(2);
-  for (smr::YearResult& year : result.years) {
-    year.record.latitudeMinutes = 30;
-    year.record.longitudeMinutes = 30;
-    year.record.longitudeLetter = 'E';
-    year.record.hemisphere = 'N';
-    year.record.precipitation.fill(kFraction);
-    year.record.temperature.fill(kFraction);
-    year.pet.fill(kFraction);
-    year.meanAnnualSoilTemperature = kFraction;
-    year.summerSoilTemperature = kFraction;
-    year.winterSoilTemperature = kFraction;
-    year.summerWinterDifference = kFraction;
-  }
-  result.conditionFrequencies.fill(12.5f);
-  result.summary = model::SummariseStation(result);
-  return result;
-}
+// The fixed text of a GeoJSON feature around its point and its properties
+// (a station without a point is left out).
+constexpr std::string_view kFeatureStart = R"({"type":"Feature","geometry":)";
+constexpr std::string_view kPointStart = R"({"type":"Point","coordinates":[)";
+constexpr std::string_view kProperties = R"(,"properties":)";
 
 // GDAL's messages come back in the layer's own error, not on standard error.
 struct QuietGdal {
@@ -243,8 +58,6 @@ struct GisStationLayer::Layer {
   int journalSlot = -1;
   GDALDataset* dataset = nullptr;
   OGRLayer* layer = nullptr;
-  std::vector<std::string> names;
-  std::vector<OGRFieldType> types;
   std::uint64_t inTransaction = 0;
   explicit Layer(const std::string& path) : file(path) {}
   Layer(const Layer&) = delete;
@@ -309,39 +122,30 @@ bool GisStationLayer::Open() {
   if (layer_->layer == nullptr) {
     return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add the layer"));
   }
-  // The columns and their types, from a station that shows every type.
-  std::string line;
-  AppendStationFeature("", {}, TemplateStation(), line);
-  line.pop_back();
-  Feature feature;
-  std::vector<std::pair<std::string, JsonValue>> values;
-  if (!SplitFeature(line, feature) || !ParseFlatObject(feature.properties, values)) {
-    return Fail("cannot write " + path_ + ": the station row cannot be read back");
-  }
-  for (const auto& [key, value] : values) {
+  for (const RowColumn& column : StationColumns()) {
     OGRFieldType type = OFTString;
     OGRFieldSubType subtype = OFSTNone;
-    switch (value.kind) {
-      case JsonValue::Kind::String:
+    switch (column.kind) {
+      case RowValue::Kind::Text:
+      case RowValue::Kind::Null:
         break;
-      case JsonValue::Kind::Number:
-        type = value.text.find_first_of(".eE") == std::string::npos ? OFTInteger64 : OFTReal;
+      case RowValue::Kind::Integer:
+        type = OFTInteger64;
         break;
-      case JsonValue::Kind::Boolean:
+      case RowValue::Kind::Real:
+      case RowValue::Kind::Coordinate:
+        type = OFTReal;
+        break;
+      case RowValue::Kind::Boolean:
         type = OFTInteger;
         subtype = OFSTBoolean;
         break;
-      case JsonValue::Kind::Null:
-        type = OFTReal;
-        break;
     }
-    OGRFieldDefn field(key.c_str(), type);
+    OGRFieldDefn field(column.name.c_str(), type);
     field.SetSubType(subtype);
     if (layer_->layer->CreateField(&field) != OGRERR_NONE) {
       return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add a column"));
     }
-    layer_->names.push_back(key);
-    layer_->types.push_back(type);
   }
   std::string styleError;
   if (!AddDefaultStyle(*layer_->dataset, layer_->layer->GetName(),
@@ -354,57 +158,69 @@ bool GisStationLayer::Open() {
   return true;
 }
 
-bool GisStationLayer::WriteFeature(std::string_view line) {
-  Feature feature;
-  if (!SplitFeature(line, feature))
-    return Fail("cannot write " + path_ + ": not a station feature");
-  if (!feature.placed) {
-    std::vector<std::pair<std::string, JsonValue>> values;
-    if (++omitted_ <= kNamedOmissions && ParseFlatObject(feature.properties, values) &&
-        !values.empty()) {
-      omittedNames_.push_back(values.front().second.text);
+bool GisStationLayer::WriteFeature(const StationFeature& feature) {
+  const std::vector<RowColumn>& columns = StationColumns();
+  if (feature.values.size() != columns.size()) {
+    return Fail("cannot write " + path_ + ": a station row does not match the columns");
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const RowValue::Kind kind = feature.values[i].kind;
+    if (kind != RowValue::Kind::Null && kind != columns[i].kind) {
+      return Fail("cannot write " + path_ + ": column " + columns[i].name + " out of place");
+    }
+  }
+  if (!feature.longitude) {
+    const RowValue& name = feature.values.front();  // the station column
+    if (++omitted_ <= kNamedOmissions && name.kind == RowValue::Kind::Text) {
+      omittedNames_.push_back(ValidUtf8(name.text));
     }
     return true;
   }
   ++placed_;
-  if (json_) return json_->Write(placed_ == 1 ? "\n" : ",\n") && json_->Write(line);
-  const QuietGdal quiet;
-  std::vector<std::pair<std::string, JsonValue>> values;
-  if (!ParseFlatObject(feature.properties, values) || values.size() != layer_->names.size()) {
-    return Fail("cannot write " + path_ + ": a station row does not match the columns");
+  if (json_) {
+    std::string line(kFeatureStart);
+    line += kPointStart;
+    AppendShortestDouble(line, *feature.longitude);
+    line += ',';
+    AppendShortestDouble(line, feature.latitude);
+    line += "]}";
+    line += kProperties;
+    AppendTypedRow(OutputFormat::JsonLines, columns, feature.values, line);
+    line.back() = '}';  // the row's line end: the feature ends there
+    return (json_->Write(placed_ == 1 ? "\n" : ",\n") && json_->Write(line)) ||
+           Fail(json_->error());
   }
+  const QuietGdal quiet;
   OGRFeature row(layer_->layer->GetLayerDefn());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const JsonValue& value = values[i].second;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const RowValue& value = feature.values[i];
     const int field = static_cast<int>(i);
-    if (values[i].first != layer_->names[i]) {
-      return Fail("cannot write " + path_ + ": column " + values[i].first + " out of place");
-    }
     switch (value.kind) {
-      case JsonValue::Kind::Null:
+      case RowValue::Kind::Null:
         row.SetFieldNull(field);
         break;
-      case JsonValue::Kind::Boolean:
+      case RowValue::Kind::Boolean:
         row.SetField(field, value.truth ? 1 : 0);
         break;
-      case JsonValue::Kind::String:
-        row.SetField(field, value.text.c_str());
+      case RowValue::Kind::Text:
+        row.SetField(field, ValidUtf8(value.text).c_str());
         break;
-      case JsonValue::Kind::Number:
-        if (layer_->types[i] == OFTInteger64) {
-          std::int64_t number = 0;
-          if (!smr::input::ParseInteger(value.text, number)) {
-            return Fail("cannot write " + path_ + ": " + values[i].first + " " + value.text +
-                        " is not a whole number");
-          }
-          row.SetField(field, static_cast<GIntBig>(number));
-        } else {
-          row.SetField(field, std::strtod(value.text.c_str(), nullptr));
-        }
+      case RowValue::Kind::Integer:
+        row.SetField(field, static_cast<GIntBig>(value.integer));
+        break;
+      case RowValue::Kind::Real: {
+        // The number the table's text of it reads back as.
+        std::string text;
+        AppendShortestFloat(text, value.real);
+        row.SetField(field, std::strtod(text.c_str(), nullptr));
+        break;
+      }
+      case RowValue::Kind::Coordinate:
+        row.SetField(field, value.coordinate);
         break;
     }
   }
-  row.SetGeometry(std::make_unique<OGRPoint>(feature.longitude, feature.latitude).get());
+  row.SetGeometry(std::make_unique<OGRPoint>(*feature.longitude, feature.latitude).get());
   CPLErrorReset();
   if (layer_->layer->CreateFeature(&row) != OGRERR_NONE) {
     return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add a station"));
@@ -419,23 +235,16 @@ bool GisStationLayer::WriteFeature(std::string_view line) {
   return true;
 }
 
-bool GisStationLayer::Write(std::string_view lines) {
+bool GisStationLayer::WriteStations(std::span<const StationFeature> stations) {
   if (!error_.empty()) return false;
-  pending_.append(lines);
-  std::size_t start = 0;
-  for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
-    if (!WriteFeature(std::string_view(pending_).substr(start, end - start))) {
-      if (json_ && error_.empty()) error_ = json_->error();
-      return false;
-    }
+  for (const StationFeature& feature : stations) {
+    if (!WriteFeature(feature)) return false;
   }
-  pending_.erase(0, start);
   return true;
 }
 
 bool GisStationLayer::Finish() {
   if (!error_.empty()) return false;
-  if (!pending_.empty()) return Fail("cannot write " + path_ + ": a station line is cut short");
   if (!json_ && (!layer_ || layer_->dataset == nullptr)) {
     return Fail("cannot write " + path_ + ": the layer is not open");
   }

@@ -3,10 +3,9 @@
 // attributes. A station is placed only where it has a longitude: one
 // without is left out and counted, never put at 0 degrees.
 //
-// The workers render each station as one GeoJSON Feature line
-// (AppendStationFeature); the layer, an OutputStream like any table's
-// file, takes those lines in order. Its file is an OutputFile: written under
-// a temporary name and put in place only on Commit, as every output is.
+// The workers make each station's typed row (StationFeatureOf); the layer
+// takes them in order. Its file is an OutputFile: written under a temporary
+// name and put in place only on Commit, as every output is.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +33,9 @@ class GisStationLayer : public StationLayer {
   GisStationLayer& operator=(const GisStationLayer&) = delete;
 
   [[nodiscard]] bool Open() override;
-  // Whole lines of AppendStationFeature, in station order.
-  [[nodiscard]] bool Write(std::string_view lines) override;
+  // In station order; a row that does not match the station table's
+  // columns fails the layer.
+  [[nodiscard]] bool WriteStations(std::span<const StationFeature> stations) override;
   [[nodiscard]] bool Finish() override;
   [[nodiscard]] bool CheckCommittable() override;
   // Puts the finished file in place as OutputFile::Commit does; false after
@@ -55,14 +55,13 @@ class GisStationLayer : public StationLayer {
  private:
   struct Layer;  // the GeoPackage's OGR objects
   bool Fail(std::string message);
-  bool WriteFeature(std::string_view line);
+  bool WriteFeature(const StationFeature& feature);
 
   std::string path_;
   GisFormat format_;
   std::unique_ptr<smr::io::OutputFile> json_;   // GeoJSON
   std::unique_ptr<smr::io::OutputFile> style_;  // GeoJSON's QGIS style beside it
   std::unique_ptr<Layer> layer_;                // GeoPackage
-  std::string pending_;                         // a line not yet complete
   bool finished_ = false;
   std::uint64_t placed_ = 0;
   std::uint64_t omitted_ = 0;

@@ -1,5 +1,6 @@
 #include "batch/gis_output.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -102,16 +103,16 @@ std::vector<std::string> Header() {
   return names;
 }
 
-// Writes the test stations through the layer, two features per Write.
+// Writes the test stations through the layer, two features per write.
 std::string WriteLayer(const std::string& path, GisFormat format) {
   GisStationLayer layer(path, format);
   EXPECT_TRUE(layer.Open()) << layer.error();
-  std::string lines;
+  std::vector<StationFeature> features;
   for (std::size_t i = 0; i < kStations.size(); ++i) {
-    AppendStationFeature(kStations[i].name, {}, Simulate(kStations[i]), lines);
+    features.push_back(StationFeatureOf(kStations[i].name, {}, Simulate(kStations[i])));
     if (i % 2 == 1) {
-      EXPECT_TRUE(layer.Write(lines)) << layer.error();
-      lines.clear();
+      EXPECT_TRUE(layer.WriteStations(features)) << layer.error();
+      features.clear();
     }
   }
   EXPECT_TRUE(layer.Finish()) << layer.error();
@@ -211,9 +212,8 @@ TEST(GisStationLayer, NothingReplacesTheFileBeforeCommit) {
     {
       GisStationLayer layer(dir.File(name), format);
       ASSERT_TRUE(layer.Open()) << layer.error();
-      std::string lines;
-      AppendStationFeature("ALPHA", {}, Simulate(kStations[0]), lines);
-      ASSERT_TRUE(layer.Write(lines));
+      const StationFeature alpha = StationFeatureOf("ALPHA", {}, Simulate(kStations[0]));
+      ASSERT_TRUE(layer.WriteStations({&alpha, 1}));
       ASSERT_TRUE(layer.Finish());
     }  // not committed
     EXPECT_EQ(dir.Read(name), "old\n") << name;
@@ -235,12 +235,11 @@ TEST(GisStationLayer, AFailedLayerIsNeverCommitted) {
     dir.Write(name, "old\n");
     GisStationLayer layer(dir.File(name), format);
     ASSERT_TRUE(layer.Open()) << layer.error();
-    std::string lines;
-    AppendStationFeature("ALPHA", {}, Simulate(kStations[0]), lines);
-    lines.erase(lines.size() - 3);                     // the row's last brackets
-    ASSERT_TRUE(layer.Write(lines)) << layer.error();  // not yet a whole line
+    StationFeature alpha = StationFeatureOf("ALPHA", {}, Simulate(kStations[0]));
+    alpha.values.pop_back();  // the row's last column
+    EXPECT_FALSE(layer.WriteStations({&alpha, 1}));
     EXPECT_FALSE(layer.Finish());
-    EXPECT_NE(layer.error().find("cut short"), std::string::npos) << layer.error();
+    EXPECT_NE(layer.error().find("does not match the columns"), std::string::npos) << layer.error();
     EXPECT_FALSE(layer.Commit());
     EXPECT_EQ(dir.Read(name), "old\n") << name;
   }
@@ -263,26 +262,48 @@ TEST(GisStationLayer, RefusesWhatItCannotWrite) {
       << nowhere.error();
   GisStationLayer layer(dir.File("s.gpkg"), GisFormat::GeoPackage);
   ASSERT_TRUE(layer.Open());
-  EXPECT_FALSE(layer.Write("{\"not\":\"a feature\"}\n"));
-  EXPECT_NE(layer.error().find("not a station feature"), std::string::npos);
+  StationFeature swapped = StationFeatureOf("ALPHA", {}, Simulate(kStations[0]));
+  std::swap(swapped.values[0], swapped.values[2]);  // a name where the latitude goes
+  EXPECT_FALSE(layer.WriteStations({&swapped, 1}));
+  EXPECT_NE(layer.error().find("out of place"), std::string::npos) << layer.error();
 }
 
 TEST(GisStationLayer, NamesAFewOfTheStationsLeftOut) {
   const TempDir dir;
   GisStationLayer layer(dir.File("s.geojson"), GisFormat::GeoJson);
   ASSERT_TRUE(layer.Open());
-  std::string lines;
+  std::vector<StationFeature> features;
   for (int i = 0; i < 7; ++i) {
-    AppendStationFeature(std::string("S").append(std::to_string(i)), {}, Simulate(kStations[1]),
-                         lines);
+    features.push_back(
+        StationFeatureOf(std::string("S").append(std::to_string(i)), {}, Simulate(kStations[1])));
   }
-  ASSERT_TRUE(layer.Write(lines));
+  ASSERT_TRUE(layer.WriteStations(features));
   ASSERT_TRUE(layer.Finish());
   EXPECT_EQ(layer.OmissionWarning(), "7 stations without a longitude left out of " +
                                          dir.File("s.geojson") + ": S0, S1, S2, S3, S4, ...");
   EXPECT_EQ(GisFormatByExtension("a/B.GPKG"), GisFormat::GeoPackage);
   EXPECT_EQ(GisFormatByExtension("b.geojson"), GisFormat::GeoJson);
   EXPECT_EQ(GisFormatByExtension("b.json"), std::nullopt);
+}
+
+// The module built with smr-batch takes its features; one built for another
+// layout is refused before it is called.
+TEST(LoadStationLayer, TakesOnlyAModuleOfTheProgramsLayout) {
+  // Lazily: the rest of smr-batch, which the module takes from the program, is
+  // not in this test.
+  void* module = ::dlopen(SMR_GIS_MODULE_BUILT, RTLD_LAZY | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << ::dlerror();
+  const auto layout = reinterpret_cast<GisLayout>(::dlsym(module, kGisLayout));
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout(), kFeatureLayout);
+
+  const TempDir dir;
+  std::string error;
+  EXPECT_EQ(LoadStationLayerFrom({SMR_GIS_MODULE_STALE}, dir.File("s.gpkg"), GisFormat::GeoPackage,
+                                 error),
+            nullptr);
+  EXPECT_NE(error.find("is the module of another smr-batch"), std::string::npos) << error;
+  EXPECT_TRUE(error.starts_with("cannot write " + dir.File("s.gpkg"))) << error;
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ void PictureFolder::Discard() {
   staging_.clear();
 }
 
-bool HtmlPage::Open(const smr::ModelConstants& constants) {
+bool HtmlPage::Open() {
   if (pictures_ != nullptr) {
     namespace fs = std::filesystem;
     const fs::path page = fs::absolute(fs::path(file_.path())).parent_path();
@@ -174,7 +174,7 @@ bool HtmlPage::Open(const smr::ModelConstants& constants) {
     if (linkPrefix_.empty()) linkPrefix_ = folder.generic_string();
     linkPrefix_ = LinkText(linkPrefix_ + '/');
   }
-  return file_.Open() && file_.Write(plots::HtmlPageHead(constants, kEmbeddedPictures));
+  return file_.Open() && file_.Write(plots::HtmlPageHead(constants_, kEmbeddedPictures));
 }
 
 std::string HtmlPage::LinkTo(std::string_view pictureFile) const {
@@ -187,9 +187,9 @@ bool HtmlPage::Write(std::string_view rows, const std::vector<plots::MapStation>
   return file_.Write(rows);
 }
 
-bool HtmlPage::Finish(std::uint64_t stations) {
-  const std::uint64_t embedded = std::min(stations, kEmbeddedPictures);
-  return file_.Write(plots::HtmlPageEnd(stations, embedded, map_)) && file_.Finish();
+bool HtmlPage::Finish() {
+  const std::uint64_t embedded = std::min(stations_, kEmbeddedPictures);
+  return file_.Write(plots::HtmlPageEnd(stations_, embedded, map_)) && file_.Finish();
 }
 
 std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,

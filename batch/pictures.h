@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/output_file.h"
+#include "io/run_output.h"
 #include "plots/file_names.h"
 #include "plots/station_map.h"
 #include "plots/station_text.h"
@@ -31,27 +32,30 @@ struct Picture {
 // pictures are staged in a temporary folder beside it (inside it when its
 // parent cannot be written) and moved into it only when the run succeeds;
 // files of other names already in the folder stay.
-class PictureFolder {
+class PictureFolder : public smr::io::RunOutput {
  public:
   explicit PictureFolder(std::string folder) : folder_(std::move(folder)) {}
-  ~PictureFolder();  // removes the staged pictures unless committed
+  ~PictureFolder() override;  // removes the staged pictures unless committed
   PictureFolder(const PictureFolder&) = delete;
   PictureFolder& operator=(const PictureFolder&) = delete;
 
   // Creates the staging folder; fails when the name is taken by a file.
-  [[nodiscard]] bool Open();
+  [[nodiscard]] bool Open() override;
   // The file name of the next station's picture; call in input order.
   std::string NameFor(std::string_view stationName) { return namer_.NameFor(stationName); }
   [[nodiscard]] bool Write(const Picture& picture);
+  // Each picture is whole once written.
+  [[nodiscard]] bool Finish() override { return error_.empty(); }
   // Whether the pictures can still be moved in: the folder is a writable
   // folder whose files of the pictures' names are no folders, or missing in
   // a writable one.
-  [[nodiscard]] bool CheckCommittable();
+  [[nodiscard]] bool CheckCommittable() override;
   // Moves the staged pictures into the folder, creating it when missing.
-  [[nodiscard]] bool Commit();
+  [[nodiscard]] bool Commit() override;
   // Removes the staged pictures; the folder is left as it was.
   void Discard();
-  const std::string& error() const { return error_; }
+  const std::string& error() const override { return error_; }
+  const std::string& path() const override { return folder_; }
   const std::string& folder() const { return folder_; }
 
  private:
@@ -67,26 +71,35 @@ class PictureFolder {
 };
 
 // The HTML page: its head at Open, the stations' rows as they are written,
-// its end at Finish.
-class HtmlPage {
+// its end at Finish; its file is an OutputFile.
+class HtmlPage : public smr::io::RunOutput {
  public:
-  // `pictures`: the folder whose files the rows link to, or null.
-  HtmlPage(std::string path, const PictureFolder* pictures)
-      : file_(std::move(path)), pictures_(pictures) {}
-  [[nodiscard]] bool Open(const smr::ModelConstants& constants);
+  // `pictures`: the folder whose files the rows link to, or null; the
+  // page's head shows `constants`.
+  HtmlPage(std::string path, const PictureFolder* pictures, const smr::ModelConstants& constants)
+      : file_(std::move(path)), pictures_(pictures), constants_(constants) {}
+  [[nodiscard]] bool Open() override;
   // The link from the page to a file in the picture folder, as the page
   // holds it; empty without a picture folder. Valid once the page is open.
   std::string LinkTo(std::string_view pictureFile) const;
   // The rows of some stations, and the same stations for the map.
   [[nodiscard]] bool Write(std::string_view rows, const std::vector<plots::MapStation>& stations);
-  // The end of the page, with the counts of a run of `stations` stations.
-  [[nodiscard]] bool Finish(std::uint64_t stations);
-  smr::io::OutputFile& file() { return file_; }
-  const std::string& error() const { return file_.error(); }
+  // The run's count of stations, which the page's end shows.
+  void SetStations(std::uint64_t stations) { stations_ = stations; }
+  // The end of the page, with the counts of the run's stations and the map.
+  [[nodiscard]] bool Finish() override;
+  [[nodiscard]] bool CheckCommittable() override { return file_.CheckCommittable(); }
+  [[nodiscard]] bool Commit() override { return file_.Commit(); }
+  const std::string& error() const override { return file_.error(); }
+  const std::string& path() const override { return file_.path(); }
+  bool writesInPlace() const override { return file_.writesInPlace(); }
+  std::uint64_t bytesDelivered() const override { return file_.bytesDelivered(); }
 
  private:
   smr::io::OutputFile file_;
   const PictureFolder* pictures_;
+  smr::ModelConstants constants_;
+  std::uint64_t stations_ = 0;
   std::string linkPrefix_;  // from the page's folder to the pictures' folder
   plots::StationMap map_;
 };

@@ -30,6 +30,11 @@ void StationOutput::Append(StationOutput&& later) {
   years += later.years;
   stations += later.stations;
   calendars += later.calendars;
+  if (features.empty()) {
+    features = std::move(later.features);
+  } else {
+    for (StationFeature& feature : later.features) features.push_back(std::move(feature));
+  }
   if (!reportFailure) {
     reportPages += later.reportPages;
     reportFailure = std::move(later.reportFailure);
@@ -150,6 +155,12 @@ PipelineStatus WriteOutput(const PipelineOutputs& outputs, StationOutput& output
   };
   for (const TableOutput& table : outputs.tables) {
     if (!write(*table.stream, output.Rows(table.kind))) return PipelineStatus::OutputFailed;
+  }
+  for (StationLayer* layer : outputs.layers) {
+    if (!output.features.empty() && !layer->WriteStations(output.features)) {
+      error = layer->error();
+      return PipelineStatus::OutputFailed;
+    }
   }
   if (outputs.report != nullptr) {
     if (!write(*outputs.report, output.reportPages)) return PipelineStatus::OutputFailed;
@@ -373,15 +384,15 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
       if (const std::string warning = input.TakeWarning(); !warning.empty()) {
         reporter.Message(warning);
       }
-      switch (event.kind) {
-        case smr::input::InputEventKind::Record:
+      switch (event.outcome) {
+        case smr::ReadOutcome::Record:
           result.recordsRead += run.size();
           reporter.CountRecords(run.size());
           result.yearsSimulated += run.size();
           grouper.Add(run, grouped);
           if (!handOver()) reading = false;
           break;
-        case smr::input::InputEventKind::BadRecord:
+        case smr::ReadOutcome::BadRecord:
           ++result.recordsRead;
           ++result.recordsSkipped;
           reporter.CountRecords(1);
@@ -391,20 +402,20 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
             reading = false;
           }
           break;
-        case smr::input::InputEventKind::End:
+        case smr::ReadOutcome::EndOfInput:
+          reading = false;
+          if (event.failed()) {
+            // The input tells a header without its columns (a usage error) from
+            // a file that cannot be read by the failure it names.
+            result.status = event.failure == smr::input::InputFailure::Header
+                                ? PipelineStatus::BadHeader
+                                : PipelineStatus::InputFailed;
+            result.message = event.message;
+            break;
+          }
           grouper.Finish(grouped);
           handOver();
           Add(to, batch, Station{}, stationCount, true);
-          reading = false;
-          break;
-        case smr::input::InputEventKind::Fatal:
-          // The input tells a header without its columns (a usage error) from
-          // a file that cannot be read by the status it proposes.
-          result.status = event.failure == smr::input::InputFailure::Header
-                              ? PipelineStatus::BadHeader
-                              : PipelineStatus::InputFailed;
-          result.message = event.message;
-          reading = false;
           break;
       }
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/gis_layer.h"
 #include "batch/pictures.h"
 #include "batch/progress.h"
 #include "batch/writers.h"
@@ -39,7 +40,8 @@ struct StationOutput {
   std::string years;  // table rows, in the format of their output
   std::string stations;
   std::string calendars;
-  std::string reportPages;  // as text
+  std::vector<StationFeature> features;  // for the GIS layers
+  std::string reportPages;               // as text
   // Why a station has no report: the run fails there, after the pages of
   // the stations before it.
   std::optional<std::string> reportFailure;
@@ -63,9 +65,10 @@ struct TableOutput {
 
 // Where each field of StationOutput goes; null (or no table) for an output
 // not asked for. The outputs are written in this order: the tables, as
-// listed, then the report, the pictures and the page.
+// listed, the layers, then the report, the pictures and the page.
 struct PipelineOutputs {
   std::vector<TableOutput> tables;
+  std::vector<StationLayer*> layers;  // each takes every station's feature
   smr::io::OutputStream* report = nullptr;
   PictureFolder* pictures = nullptr;  // also names the pictures
   HtmlPage* page = nullptr;

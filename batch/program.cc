@@ -13,12 +13,13 @@
 #include "batch/progress.h"
 #include "batch/report.h"
 #include "batch/writers.h"
-#include "cli/usage.h"
+#include "cli/failure.h"
 #include "input/byte_input.h"
 #include "input/text.h"
 #include "io/cpu_count.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
+#include "io/run_output.h"
 #include "plots/station_map.h"
 #include "plots/svg_calendar.h"
 #include "smr/input.h"
@@ -110,38 +111,158 @@ std::string NoUsableRecord(const PipelineResult& result, const std::vector<Input
   return text + ")";
 }
 
-// Adds to `names` the outputs written directly that already received bytes,
-// which no failure can take back.
-template <typename Files>
-void AddDelivered(const Files& files, std::string& names) {
-  for (const auto& file : files) {
-    if (file->bytesDelivered() == 0) continue;
-    if (!names.empty()) names += ", ";
-    names += file->path() == "-" ? "standard output" : file->path();
+// The outputs of a run, in the order of the command line: the tables (as
+// files or GIS layers), the report, the pictures, the page.
+struct Outputs {
+  std::vector<std::unique_ptr<smr::io::OutputFile>> files;  // the tables', then the report's
+  std::vector<std::unique_ptr<StationLayer>> layers;
+  std::unique_ptr<PictureFolder> pictures;
+  std::unique_ptr<HtmlPage> page;
+  PipelineOutputs pipeline;
+
+  // Every output, in the order they are finished and committed.
+  std::vector<smr::io::RunOutput*> All() const {
+    std::vector<smr::io::RunOutput*> all;
+    for (const auto& file : files) all.push_back(file.get());
+    if (page) all.push_back(page.get());
+    for (const auto& layer : layers) all.push_back(layer.get());
+    if (pictures) all.push_back(pictures.get());
+    return all;
   }
+};
+
+// Opens every output; a table file gets its header at once.
+std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs) {
+  const auto opened = [](smr::io::RunOutput& output) -> std::optional<cli::Failure> {
+    if (output.Open()) return std::nullopt;
+    return cli::Failure::File(output.error());
+  };
+  for (const OutputRequest& request : options.outputs) {
+    // The station table as features, one per station.
+    if (request.layer) {
+      std::string error;
+      std::unique_ptr<StationLayer> layer = LoadStationLayer(request.path, *request.layer, error);
+      if (layer == nullptr) return cli::Failure::File(error);
+      if (auto failure = opened(*layer)) return failure;
+      outputs.pipeline.layers.push_back(layer.get());
+      outputs.layers.push_back(std::move(layer));
+      continue;
+    }
+    outputs.files.push_back(std::make_unique<smr::io::OutputFile>(request.path));
+    smr::io::OutputFile& file = *outputs.files.back();
+    if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format))) {
+      return cli::Failure::File(file.error());
+    }
+    outputs.pipeline.tables.push_back({request.kind, &file});
+  }
+  if (!options.reportPath.empty()) {
+    outputs.files.push_back(std::make_unique<smr::io::OutputFile>(options.reportPath));
+    if (auto failure = opened(*outputs.files.back())) return failure;
+    outputs.pipeline.report = outputs.files.back().get();
+  }
+  if (!options.plotsFolder.empty()) {
+    outputs.pictures = std::make_unique<PictureFolder>(options.plotsFolder);
+    if (auto failure = opened(*outputs.pictures)) return failure;
+    outputs.pipeline.pictures = outputs.pictures.get();
+  }
+  if (!options.htmlPath.empty()) {
+    outputs.page =
+        std::make_unique<HtmlPage>(options.htmlPath, outputs.pictures.get(), options.constants);
+    if (auto failure = opened(*outputs.page)) return failure;
+    outputs.pipeline.page = outputs.page.get();
+  }
+  return std::nullopt;
+}
+
+// What the workers do with one station: every output's share of it.
+StationWork MakeWork(const Options& options, const Outputs& outputs, const StationModel& model) {
+  const ReportSettings report{options.date, options.constants.fc, options.constants.fcd,
+                              options.withCalendars};
+  return [&options, &outputs, &model, report](const Station& station) {
+    const smr::ModelConstants& constants = options.constants;
+    const smr::StationResult result = model(station.years, constants);
+    StationOutput output;
+    for (const OutputRequest& request : options.outputs) {
+      if (request.layer) continue;
+      AppendStationRows(request.kind, request.format, station.name, station.facts, result,
+                        output.Rows(request.kind));
+    }
+    // Every layer takes the same typed rows.
+    if (!outputs.layers.empty()) {
+      output.features.push_back(StationFeatureOf(station.name, station.facts, result));
+    }
+    std::string reason;
+    if (outputs.pipeline.report != nullptr &&
+        !AppendStationReport(result, report, output.reportPages, reason)) {
+      output.reportPages.clear();
+      output.reportFailure = std::move(reason);
+    }
+    const PictureFolder* pictures = outputs.pictures.get();
+    const HtmlPage* page = outputs.page.get();
+    const bool drawn =
+        pictures != nullptr || (page != nullptr && station.sequence < kEmbeddedPictures);
+    std::optional<plots::StationFacts> facts;
+    if (!station.facts.empty()) {
+      const smr::input::RecordFacts& first = station.facts.front();
+      facts = plots::StationFacts{first.code, first.latitude, first.longitude, station.name};
+    }
+    const plots::StationFacts* shown = facts ? &*facts : nullptr;
+    std::string svg = drawn ? plots::StationSvg(result, shown, constants.fcd) : std::string();
+    if (page != nullptr) {
+      output.pageRows =
+          PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile), shown);
+      if (auto mapped = plots::MapStationOf(result, station.sequence + 1, shown))
+        output.mapStations.push_back(std::move(*mapped));
+    }
+    if (pictures != nullptr) output.pictures.push_back({station.pictureFile, std::move(svg)});
+    return output;
+  };
+}
+
+// The outputs written directly that already received bytes, which no
+// failure can take back: "standard output, y.csv"; empty when none.
+std::string Delivered(const std::vector<smr::io::RunOutput*>& outputs) {
+  std::string names;
+  for (const smr::io::RunOutput* output : outputs) {
+    if (output->bytesDelivered() == 0) continue;
+    if (!names.empty()) names += ", ";
+    names += output->path() == "-" ? "standard output" : output->path();
+  }
+  return names;
 }
 
 }  // namespace
 
-int ExitStatusOf(PipelineStatus status) {
-  switch (status) {
+std::optional<cli::Failure> FailureOf(const PipelineResult& result, std::string_view delivered) {
+  switch (result.status) {
     case PipelineStatus::Done:
-      return 0;
+      return std::nullopt;
+    case PipelineStatus::BadRecord:
+      return cli::Failure::RefusedInput(
+          delivered.empty()
+              ? std::string("stopped at the first bad record (--strict); no output written")
+              : std::string("stopped at the first bad record (--strict); no file was replaced, "
+                            "but output already went to ")
+                    .append(delivered));
+    case PipelineStatus::BadHeader:
+      return cli::Failure::RefusedInput(result.message);
     case PipelineStatus::InputFailed:
     case PipelineStatus::OutputFailed:
+      return cli::Failure::File(result.message);
     case PipelineStatus::ReportFailed:
+      return cli::Failure::File(std::string("cannot print the report: ").append(result.message));
     case PipelineStatus::OutOfResources:
-      return 1;
-    case PipelineStatus::BadRecord:
-    case PipelineStatus::BadHeader:
-      return 2;
+      return cli::Failure::Resources(result.message);
   }
-  return 1;
+  return cli::Failure::File(result.message);
 }
 
 int RunBatchProgram(const std::vector<std::string>& arguments,
                     const BatchEnvironment& environment) {
   std::ostream& err = environment.err;
+  const auto fail = [&](const cli::Failure& failure) {
+    return cli::Fail(err, "smr-batch", failure);
+  };
   const ParsedOptions parsed = ParseOptions(arguments);
   if (!parsed.ok) return cli::UsageError(err, "smr-batch", parsed.error);
   const Options& options = parsed.options;
@@ -155,107 +276,21 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   }
   for (const OutputRequest& request : options.outputs) {
     if (request.layer && !GisLayersBuilt()) {
-      err << "smr-batch: " << OptionOf(request.kind) << " " << request.path
-          << ": this smr-batch is built without GIS support (GeoPackage and GeoJSON need GDAL)\n"
-             "Try 'smr-batch --help' for more information.\n";
-      return 2;
+      return cli::UsageError(err, "smr-batch",
+                             std::string(OptionOf(request.kind))
+                                 .append(" ")
+                                 .append(request.path)
+                                 .append(": this smr-batch is built without GIS support "
+                                         "(GeoPackage and GeoJSON need GDAL)"));
     }
   }
   // Nothing is opened before every output is known to be a file of its own.
   if (const std::string same = SameFileAmong(options); !same.empty()) {
-    err << "smr-batch: " << same << "\n";
-    return 2;
+    return fail(cli::Failure::Usage(same));
   }
-  std::vector<std::unique_ptr<smr::io::OutputFile>> files;
-  std::vector<std::unique_ptr<StationLayer>> layers;
-  PipelineOutputs outputs;
-  for (const OutputRequest& request : options.outputs) {
-    // The station table as features, one line per station and no header.
-    if (request.layer) {
-      std::string error;
-      std::unique_ptr<StationLayer> layer = LoadStationLayer(request.path, *request.layer, error);
-      if (layer == nullptr || !layer->Open()) {
-        err << "smr-batch: " << (layer == nullptr ? error : layer->error()) << "\n";
-        return 1;
-      }
-      outputs.tables.push_back({request.kind, layer.get()});
-      layers.push_back(std::move(layer));
-      continue;
-    }
-    files.push_back(std::make_unique<smr::io::OutputFile>(request.path));
-    smr::io::OutputFile& file = *files.back();
-    if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format))) {
-      err << "smr-batch: " << file.error() << "\n";
-      return 1;
-    }
-    outputs.tables.push_back({request.kind, &file});
-  }
-  if (!options.reportPath.empty()) {
-    files.push_back(std::make_unique<smr::io::OutputFile>(options.reportPath));
-    if (!files.back()->Open()) {
-      err << "smr-batch: " << files.back()->error() << "\n";
-      return 1;
-    }
-    outputs.report = files.back().get();
-  }
-  std::unique_ptr<PictureFolder> pictures;
-  if (!options.plotsFolder.empty()) {
-    pictures = std::make_unique<PictureFolder>(options.plotsFolder);
-    if (!pictures->Open()) {
-      err << "smr-batch: " << pictures->error() << "\n";
-      return 1;
-    }
-    outputs.pictures = pictures.get();
-  }
-  std::unique_ptr<HtmlPage> page;
-  if (!options.htmlPath.empty()) {
-    page = std::make_unique<HtmlPage>(options.htmlPath, pictures.get());
-    if (!page->Open(options.constants)) {
-      err << "smr-batch: " << page->error() << "\n";
-      return 1;
-    }
-    outputs.page = page.get();
-  }
-  const ReportSettings report{options.date, options.constants.fc, options.constants.fcd,
-                              options.withCalendars};
-
-  const smr::ModelConstants constants = options.constants;
-  const std::vector<OutputRequest>& requests = options.outputs;
-  const StationModel& model = environment.model;
-  const StationWork work = [&](const Station& station) {
-    const smr::StationResult result = model(station.years, constants);
-    StationOutput output;
-    for (const OutputRequest& request : requests) {
-      if (request.layer) {
-        AppendStationFeature(station.name, station.facts, result, output.Rows(request.kind));
-        continue;
-      }
-      AppendStationRows(request.kind, request.format, station.name, station.facts, result,
-                        output.Rows(request.kind));
-    }
-    std::string reason;
-    if (outputs.report != nullptr &&
-        !AppendStationReport(result, report, output.reportPages, reason)) {
-      output.reportPages.clear();
-      output.reportFailure = std::move(reason);
-    }
-    const bool drawn = pictures || (page && station.sequence < kEmbeddedPictures);
-    std::optional<plots::StationFacts> facts;
-    if (!station.facts.empty()) {
-      const smr::input::RecordFacts& first = station.facts.front();
-      facts = plots::StationFacts{first.code, first.latitude, first.longitude, station.name};
-    }
-    const plots::StationFacts* shown = facts ? &*facts : nullptr;
-    std::string svg = drawn ? plots::StationSvg(result, shown, constants.fcd) : std::string();
-    if (page) {
-      output.pageRows =
-          PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile), shown);
-      if (auto mapped = plots::MapStationOf(result, station.sequence + 1, shown))
-        output.mapStations.push_back(std::move(*mapped));
-    }
-    if (pictures) output.pictures.push_back({station.pictureFile, std::move(svg)});
-    return output;
-  };
+  Outputs outputs;
+  if (auto failure = OpenOutputs(options, outputs)) return fail(*failure);
+  const StationWork work = MakeWork(options, outputs, environment.model);
 
   PipelineSettings settings;
   settings.threads = options.threads > 0 ? options.threads : smr::io::AvailableCores();
@@ -290,106 +325,30 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     return bytes;
   };
   smr::input::ClimateInput input(options.inputs, options.inputFormat, opener, options.separator);
-  const PipelineResult result = RunPipeline(input, work, outputs, settings, reporter);
+  const PipelineResult result = RunPipeline(input, work, outputs.pipeline, settings, reporter);
   reporter.Stop();
 
-  std::vector<const smr::io::OutputFile*> direct;
-  direct.reserve(files.size() + 1);
-  for (const std::unique_ptr<smr::io::OutputFile>& file : files) direct.push_back(file.get());
-  if (page) direct.push_back(&page->file());
-  std::string delivered;
-  AddDelivered(direct, delivered);
-  AddDelivered(layers, delivered);
-  switch (result.status) {
-    case PipelineStatus::Done:
-      break;
-    case PipelineStatus::BadRecord: {
-      err << "smr-batch: stopped at the first bad record (--strict); "
-          << (delivered.empty()
-                  ? "no output written\n"
-                  : "no file was replaced, but output already went to " + delivered + "\n");
-      return ExitStatusOf(result.status);
-    }
-    case PipelineStatus::InputFailed:
-    case PipelineStatus::BadHeader:
-    case PipelineStatus::OutputFailed:
-    case PipelineStatus::OutOfResources:
-      err << "smr-batch: " << result.message << "\n";
-      return ExitStatusOf(result.status);
-    case PipelineStatus::ReportFailed:
-      err << "smr-batch: cannot print the report: " << result.message << "\n";
-      return ExitStatusOf(result.status);
-  }
+  const std::vector<smr::io::RunOutput*> all = outputs.All();
+  if (auto failure = FailureOf(result, Delivered(all))) return fail(*failure);
   // A run that could use no record fails as a whole (whatever each file
   // held), so that a forgotten argument cannot replace a file with nothing.
   if (result.yearsSimulated == 0) {
-    err << "smr-batch: " << NoUsableRecord(result, glimpses) << "\n";
-    return 1;
+    return fail(cli::Failure::NothingUsable(NoUsableRecord(result, glimpses)));
   }
-  if (outputs.report != nullptr && options.withExplanations &&
-      !outputs.report->Write(ExplanationPages())) {
-    err << "smr-batch: " << outputs.report->error() << "\n";
-    return 1;
+  if (outputs.pipeline.report != nullptr && options.withExplanations &&
+      !outputs.pipeline.report->Write(ExplanationPages())) {
+    return fail(cli::Failure::File(outputs.pipeline.report->error()));
   }
+  if (outputs.page) outputs.page->SetStations(result.stations);
   // Every output is complete, and every target known to take it, before the
   // first is replaced: a failed run leaves all the older ones as they were.
-  for (const std::unique_ptr<smr::io::OutputFile>& file : files) {
-    if (!file->Finish()) {
-      err << "smr-batch: " << file->error() << "\n";
-      return 1;
-    }
+  if (const smr::io::RunOutput* failed = smr::io::FinishAll(all)) {
+    return fail(cli::Failure::File(failed->error()));
   }
-  for (const std::unique_ptr<StationLayer>& layer : layers) {
-    if (!layer->Finish()) {
-      err << "smr-batch: " << layer->error() << "\n";
-      return 1;
-    }
+  if (const smr::io::RunOutput* failed = smr::io::CommitAll(all)) {
+    return fail(cli::Failure::File(failed->error()));
   }
-  if (page && !page->Finish(result.stations)) {
-    err << "smr-batch: " << page->error() << "\n";
-    return 1;
-  }
-  std::vector<smr::io::OutputFile*> committed;
-  committed.reserve(files.size() + 1);
-  for (const std::unique_ptr<smr::io::OutputFile>& file : files) committed.push_back(file.get());
-  if (page) committed.push_back(&page->file());
-  for (smr::io::OutputFile* file : committed) {
-    if (!file->CheckCommittable()) {
-      err << "smr-batch: " << file->error() << "\n";
-      return 1;
-    }
-  }
-  for (const std::unique_ptr<StationLayer>& layer : layers) {
-    if (!layer->CheckCommittable()) {
-      err << "smr-batch: " << layer->error() << "\n";
-      return 1;
-    }
-  }
-  if (pictures && !pictures->CheckCommittable()) {
-    err << "smr-batch: " << pictures->error() << "\n";
-    return 1;
-  }
-  // Files with several links first: a full disk shows while copying them in
-  // place, before anything is renamed.
-  for (const bool inPlace : {true, false}) {
-    for (smr::io::OutputFile* file : committed) {
-      if (file->writesInPlace() == inPlace && !file->Commit()) {
-        err << "smr-batch: " << file->error() << "\n";
-        return 1;
-      }
-    }
-    for (const std::unique_ptr<StationLayer>& layer : layers) {
-      if (layer->writesInPlace() == inPlace && !layer->Commit()) {
-        err << "smr-batch: " << layer->error() << "\n";
-        return 1;
-      }
-    }
-  }
-  if (pictures && !pictures->Commit()) {
-    err << "smr-batch: " << pictures->error() << "\n";
-    return 1;
-  }
-  for (const std::unique_ptr<StationLayer>& layer : layers) {
+  for (const std::unique_ptr<StationLayer>& layer : outputs.layers) {
     if (const std::string warning = layer->OmissionWarning(); !warning.empty()) {
       err << "smr-batch: warning: " << warning << "\n";
     }

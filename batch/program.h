@@ -3,11 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/pipeline.h"
+#include "cli/failure.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -27,13 +30,15 @@ struct BatchEnvironment {
 // Returns the exit status: 0 success, 1 a file that cannot be opened, read or
 // written, an input without a single usable record, or no thread or memory
 // to be had, 2 a usage error (an output that is the same file as an input
-// or another output among them) or, with --strict, a bad record.
+// or another output among them), a CSV header without its required columns
+// or, with --strict, a bad record (cli::ExitStatus of the failure's kind).
 int RunBatchProgram(const std::vector<std::string>& arguments, const BatchEnvironment& environment);
 
-// The exit status of a run whose pipeline ended so: 0 success, 1 a file
-// that cannot be opened, read or written, a report that cannot be printed,
-// or no thread or memory to be had, 2 a CSV header without its required columns or, with --strict,
-// a bad record (usage errors, like the command line's own).
-int ExitStatusOf(PipelineStatus status);
+// What ends a run whose pipeline ended so, none for success: a file that
+// cannot be opened, read or written and a report that cannot be printed
+// are File failures, no thread or memory Resources, a CSV header without
+// its required columns or, with --strict, a bad record RefusedInput (whose
+// message says which outputs named in `delivered` got bytes already).
+std::optional<cli::Failure> FailureOf(const PipelineResult& result, std::string_view delivered);
 
 }  // namespace batch

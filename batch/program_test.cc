@@ -27,7 +27,7 @@
 
 namespace {
 
-TEST(ExitStatusOf, FilesFailWithOneUsageWithTwo) {
+TEST(FailureOf, FilesFailWithOneUsageWithTwo) {
   struct Case {
     batch::PipelineStatus status;
     int exitStatus;
@@ -39,7 +39,11 @@ TEST(ExitStatusOf, FilesFailWithOneUsageWithTwo) {
       {batch::PipelineStatus::OutOfResources, 1},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(batch::ExitStatusOf(c.status), c.exitStatus) << static_cast<int>(c.status);
+    batch::PipelineResult result;
+    result.status = c.status;
+    const std::optional<cli::Failure> failure = batch::FailureOf(result, "");
+    EXPECT_EQ(failure ? cli::ExitStatus(failure->kind) : 0, c.exitStatus)
+        << static_cast<int>(c.status);
   }
 }
 
@@ -380,7 +384,7 @@ std::vector<std::map<std::string, std::string>> TableRows(const std::string& tex
   std::string reason;
   std::vector<std::string> header;
   std::vector<std::map<std::string, std::string>> rows;
-  while (reader.Next(row, reason) == smr::input::CsvRead::Row) {
+  while (reader.Next(row, reason) == smr::ReadOutcome::Record) {
     if (header.empty()) {
       header = row.fields;
       continue;
@@ -687,6 +691,46 @@ TEST(SmrBatch, RecordsTypedAtATerminalAreAskedForOnceWithoutAProgressLine) {
       EXPECT_EQ(std::regex_replace(shown, progress, ""), c.expected) << shown;
     }
     EXPECT_NE(dir.Read("s.csv").find("\nTYPED,"), std::string::npos) << c.arguments.size();
+  }
+}
+
+// Every exit status batch/README.md gives, one run each. (No thread or
+// memory, status 1, is left to the table of FailureOf above: no run can ask
+// for it.)
+TEST(SmrBatch, ExitsWithTheStatusesOfItsReadme) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;  // in standard error
+  };
+  const Case kCases[] = {
+      {"success", {"--quiet", "--stations", "s.csv", "two_stations.csv"}, 0, ""},
+      {"an unknown option", {"--no-such-option"}, 2, "Try 'smr-batch --help'"},
+      {"a constant out of range", {"--whc", "0", "two_stations.csv"}, 2, "--whc: "},
+      {"an output that is an input",
+       {"--years", "two_stations.csv", "two_stations.csv"},
+       2,
+       "are the same file"},
+      {"a CSV header without its columns", {"missing_columns.csv"}, 2, "missing"},
+      {"a bad record with --strict", {"--strict", "two_stations.dat"}, 2, "--strict"},
+      {"an input that cannot be opened", {"nowhere.csv"}, 1, "nowhere.csv"},
+      {"an output that cannot be written",
+       {"--stations", "no/such/folder/s.csv", "two_stations.csv"},
+       1,
+       "no/such/folder/s.csv"},
+      {"no usable record", {"empty.csv"}, 1, "no usable record"},
+      {"a report that cannot be printed",
+       {"--fc", "1000", "--report", "r.txt", "two_stations.dat"},
+       1,
+       "cannot print the report"},
+  };
+  for (const Case& c : kCases) {
+    Folder folder({"two_stations.csv", "two_stations.dat", "missing_columns.csv"});
+    folder.Write("empty.csv", "");
+    const ProcessResult result = folder.Run(c.arguments);
+    EXPECT_EQ(result.exitStatus, c.status) << c.label << ": " << result.errors;
+    EXPECT_NE(result.errors.find(c.message), std::string::npos) << c.label << ": " << result.errors;
   }
 }
 

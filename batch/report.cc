@@ -50,7 +50,7 @@ std::size_t FirstUnreadable(records::MemoryFile& file, std::size_t years, Read r
   Record record;
   for (std::size_t i = 0; i < years; ++i) {
     const records::ReadResult result = read(file, record);
-    if (result.outcome != records::ReadOutcome::Ok || !result.status.ok()) return i;
+    if (result.outcome != smr::ReadOutcome::Record || !result.status.ok()) return i;
   }
   return years;
 }

@@ -605,11 +605,11 @@ TEST(SmrBatchMemory, ACsvRecordOfSeparatorsIsBoundedLikeAnyOther) {
     smr::input::CsvReader reader(bytes);
     smr::input::CsvRow read;
     std::string reason;
-    ASSERT_EQ(reader.Next(read, reason), smr::input::CsvRead::Row);
-    EXPECT_EQ(reader.Next(read, reason), smr::input::CsvRead::BadRow);
+    ASSERT_EQ(reader.Next(read, reason), smr::ReadOutcome::Record);
+    EXPECT_EQ(reader.Next(read, reason), smr::ReadOutcome::BadRecord);
     EXPECT_EQ(reason, "record longer than 1 MiB");
     EXPECT_LT(read.fields.capacity(), 1000u);  // not kept for the rest of the input
-    ASSERT_EQ(reader.Next(read, reason), smr::input::CsvRead::Row);
+    ASSERT_EQ(reader.Next(read, reason), smr::ReadOutcome::Record);
     EXPECT_EQ(read.line, 3);
     EXPECT_EQ(read.fields.size(), 27u);
   }

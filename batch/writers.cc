@@ -135,7 +135,8 @@ void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFac
   row.Finish();
 }
 
-void StationMeans(RowWriter& row, const smr::StationResult& result) {
+template <typename Row>
+void StationMeans(Row& row, const smr::StationResult& result) {
   const smr::StationSummary& summary = result.summary;
   if (summary.temperatureRegime) {
     row.Text("temperature_regime", smr::RegimeName(summary.temperatureRegime->kind));
@@ -152,8 +153,10 @@ void StationMeans(RowWriter& row, const smr::StationResult& result) {
   row.Real("annual_pet", summary.annualPet);
 }
 
-void StationRow(RowWriter& row, std::string_view stationName,
-                const smr::input::RecordFacts& firstFacts, const smr::StationResult& result) {
+// Row: a RowWriter or a TypedRow.
+template <typename Row>
+void StationRow(Row& row, std::string_view stationName, const smr::input::RecordFacts& firstFacts,
+                const smr::StationResult& result) {
   static const smr::YearResult kNoYear;
   const smr::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
   const smr::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
@@ -187,6 +190,61 @@ void StationRow(RowWriter& row, std::string_view stationName,
   row.Text("moisture_regime",
            result.years.empty() ? std::string_view{} : smr::RegimeName(result.stationRegime));
   row.Finish();
+}
+
+// Takes a row's values, as a RowWriter takes them, as typed values (with
+// `columns`, the names and kinds of their columns too).
+class TypedRow {
+ public:
+  TypedRow(std::vector<RowValue>& values, std::vector<RowColumn>* columns)
+      : values_(values), columns_(columns) {}
+  void Text(std::string_view name, std::string_view value) {
+    RowValue& v = Add(name, RowValue::Kind::Text);
+    v.text = std::string(value);
+  }
+  void Integer(std::string_view name, std::int64_t value) {
+    Add(name, RowValue::Kind::Integer).integer = value;
+  }
+  void Real(std::string_view name, float value) {
+    RowValue& v = Add(name, RowValue::Kind::Real);
+    if (!std::isfinite(value)) {
+      v.kind = RowValue::Kind::Null;
+    } else {
+      v.real = value == 0.0f ? 0.0f : value;  // no "-0"
+    }
+  }
+  void Shortest(std::string_view name, std::optional<double> value) {
+    RowValue& v = Add(name, RowValue::Kind::Coordinate);
+    if (!value || !std::isfinite(*value)) {
+      v.kind = RowValue::Kind::Null;
+    } else {
+      v.coordinate = *value == 0.0 ? 0.0 : *value;  // no "-0"
+    }
+  }
+  void Boolean(std::string_view name, bool value) {
+    Add(name, RowValue::Kind::Boolean).truth = value;
+  }
+  void Null(std::string_view name) { Add(name, RowValue::Kind::Null); }
+  void Finish() {}
+
+ private:
+  RowValue& Add(std::string_view name, RowValue::Kind kind) {
+    if (columns_ != nullptr) columns_->push_back({std::string(name), kind});
+    RowValue& value = values_.emplace_back();
+    value.kind = kind;
+    return value;
+  }
+  std::vector<RowValue>& values_;
+  std::vector<RowColumn>* columns_;
+};
+
+// A station whose row calls every column by its kind: two years, so that
+// the frequencies are counted, with a longitude.
+smr::StationResult TwoYears() {
+  smr::StationResult result;
+  result.years.resize(2);
+  result.summary = {smr::TemperatureRegime{}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  return result;
 }
 
 void CalendarRow(RowWriter& row, std::string_view stationName, const smr::input::RecordFacts& facts,
@@ -646,6 +704,88 @@ void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view st
       return;
     }
   }
+}
+
+const std::vector<RowColumn>& StationColumns() {
+  static const std::vector<RowColumn> kColumns = [] {
+    std::vector<RowColumn> columns;
+    std::vector<RowValue> values;
+    TypedRow row(values, &columns);
+    smr::input::RecordFacts facts;
+    facts.longitude = 0.0;
+    StationRow(row, {}, facts, TwoYears());
+    return columns;
+  }();
+  return kColumns;
+}
+
+std::vector<RowValue> StationValues(std::string_view stationName,
+                                    std::span<const smr::input::RecordFacts> facts,
+                                    const smr::StationResult& result) {
+  std::vector<RowValue> values;
+  values.reserve(StationColumns().size());
+  TypedRow row(values, nullptr);
+  smr::input::RecordFacts made;
+  StationRow(row, stationName, FactsAt(facts, result, 0, made), result);
+  return values;
+}
+
+void AppendTypedRow(OutputFormat format, const std::vector<RowColumn>& columns,
+                    std::span<const RowValue> values, std::string& out) {
+  RowWriter row(format, false, out);
+  for (std::size_t i = 0; i < values.size() && i < columns.size(); ++i) {
+    const std::string& name = columns[i].name;
+    const RowValue& value = values[i];
+    switch (value.kind) {
+      case RowValue::Kind::Text:
+        row.Text(name, value.text);
+        break;
+      case RowValue::Kind::Integer:
+        row.Integer(name, value.integer);
+        break;
+      case RowValue::Kind::Real:
+        row.Real(name, value.real);
+        break;
+      case RowValue::Kind::Coordinate:
+        row.Shortest(name, value.coordinate);
+        break;
+      case RowValue::Kind::Boolean:
+        row.Boolean(name, value.truth);
+        break;
+      case RowValue::Kind::Null:
+        row.Null(name);
+        break;
+    }
+  }
+  row.Finish();
+}
+
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+      out.push_back(text[0]);
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text);
+    if (length == 0) {
+      out.append("\xEF\xBF\xBD");  // U+FFFD for one stray byte
+      text.remove_prefix(1);
+    } else {
+      out.append(text.substr(0, length));
+      text.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+void AppendShortestDouble(std::string& out, double value) {
+  if (value == 0.0) value = 0.0;  // no "-0"
+  char text[32];
+  out.append(text,
+             static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
 }
 
 }  // namespace batch

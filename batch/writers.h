@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "smr/input.h"
 #include "smr/model.h"
@@ -84,6 +85,44 @@ class RowWriter {
 
 // The CSV header line of an output; empty for JSON Lines.
 std::string HeaderLine(OutputKind kind, OutputFormat format);
+
+// One value of a row as its table's column holds it.
+struct RowValue {
+  enum class Kind : std::uint8_t { Text, Integer, Real, Coordinate, Boolean, Null };
+  Kind kind = Kind::Null;
+  std::string text;          // Text: the bytes given
+  std::int64_t integer = 0;  // Integer
+  float real = 0.0f;         // Real: finite, never -0
+  double coordinate = 0.0;   // Coordinate: decimal degrees as given, finite, never -0
+  bool truth = false;        // Boolean
+};
+
+// A column of a table: its name and the kind of its values (never Null).
+struct RowColumn {
+  std::string name;
+  RowValue::Kind kind = RowValue::Kind::Text;
+};
+
+// The columns of the station table (--stations), in order.
+const std::vector<RowColumn>& StationColumns();
+
+// The station row of one simulated station as typed values, in the order
+// of StationColumns; `facts` as for AppendStationRows.
+std::vector<RowValue> StationValues(std::string_view stationName,
+                                    std::span<const smr::input::RecordFacts> facts,
+                                    const smr::StationResult& result);
+
+// Appends the row of `values` (in the order of `columns`) as RowWriter
+// writes the same values, a line end included.
+void AppendTypedRow(OutputFormat format, const std::vector<RowColumn>& columns,
+                    std::span<const RowValue> values, std::string& out);
+
+// `text` with every byte that starts no valid UTF-8 sequence replaced by
+// U+FFFD, as AppendJsonString writes it.
+std::string ValidUtf8(std::string_view text);
+
+// Appends one Coordinate value as RowWriter::Shortest writes it.
+void AppendShortestDouble(std::string& out, double value);
 
 // Appends the rows of one simulated station: `stationName` as the input
 // gave it, `facts` those of each year in `result` (or none at all: the

@@ -51,7 +51,7 @@ TEST(AppendCsvField, ReadsBackThroughTheCsvReader) {
   smr::input::CsvReader reader(input);
   smr::input::CsvRow row;
   std::string reason;
-  ASSERT_EQ(reader.Next(row, reason), smr::input::CsvRead::Row) << reason;
+  ASSERT_EQ(reader.Next(row, reason), smr::ReadOutcome::Record) << reason;
   EXPECT_EQ(row.fields, fields);
 }
 
@@ -158,7 +158,7 @@ std::vector<std::string> CsvFields(const std::string& line) {
   smr::input::CsvReader reader(input);
   smr::input::CsvRow row;
   std::string reason;
-  EXPECT_EQ(reader.Next(row, reason), smr::input::CsvRead::Row) << reason;
+  EXPECT_EQ(reader.Next(row, reason), smr::ReadOutcome::Record) << reason;
   return row.fields;
 }
 

@@ -168,11 +168,8 @@ std::vector<std::vector<smr::StationYear>> ReadStations(const std::string& text,
   smr::input::RecordRun run;
   while (true) {
     const smr::input::InputEvent event = input.NextRun(run);
-    if (event.kind == smr::input::InputEventKind::End ||
-        event.kind == smr::input::InputEventKind::Fatal) {
-      break;
-    }
-    if (event.kind != smr::input::InputEventKind::Record) continue;
+    if (event.outcome == smr::ReadOutcome::EndOfInput) break;
+    if (event.outcome != smr::ReadOutcome::Record) continue;
     *records += run.size();
     if (stations.empty() || run.stationKey != key) {
       stations.emplace_back();

@@ -60,6 +60,7 @@ install(FILES
   include/smr/counts.h
   include/smr/input.h
   include/smr/model.h
+  include/smr/read_outcome.h
   include/smr/regimes.h
   include/smr/row_order.h
   include/smr/usable.h

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view line = bytes.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     smr::StationYear record;
-    if (smr::input::ParseStationYear(line, record) == smr::ReadKind::Record) {
+    if (smr::input::ParseStationYear(line, record) == smr::ReadOutcome::Record) {
       smr::input::NormaliseStationYear(record);
       if (smr::FindUnusable(record)) __builtin_trap();  // usable once read stays usable
     }

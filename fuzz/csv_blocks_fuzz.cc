@@ -18,7 +18,6 @@ namespace {
 
 using smr::input::ByteInput;
 using smr::input::CsvBlockEnd;
-using smr::input::CsvRead;
 using smr::input::CsvReader;
 using smr::input::CsvRow;
 
@@ -36,11 +35,12 @@ Read ReadAll(std::string_view text, char separator, std::size_t bound, std::int6
   CsvRow row;
   std::string reason;
   Read read;
-  for (CsvRead r = reader.Next(row, reason); r != CsvRead::End; r = reader.Next(row, reason)) {
+  for (smr::ReadOutcome r = reader.Next(row, reason); r != smr::ReadOutcome::EndOfInput;
+       r = reader.Next(row, reason)) {
     read.ends.push_back(static_cast<std::size_t>(input.consumed()));
     std::string event = std::to_string(row.line) + "-" + std::to_string(row.lastLine);
     if (row.lastLine < row.line) __builtin_trap();
-    if (r == CsvRead::BadRow) {
+    if (r == smr::ReadOutcome::BadRecord) {
       event += " bad " + reason;
     } else {
       for (const std::string& field : row.fields) event += "|" + field;

@@ -24,11 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t calls = 0;; ++calls) {
     if (calls > size + 1) __builtin_trap();  // a call that consumed nothing
     reason.clear();
-    const smr::input::CsvRead read = reader.Next(row, reason);
-    if (read == smr::input::CsvRead::End) break;
+    const smr::ReadOutcome read = reader.Next(row, reason);
+    if (read == smr::ReadOutcome::EndOfInput) break;
     if (row.line <= lastLine) __builtin_trap();
     lastLine = row.line;
-    if (read == smr::input::CsvRead::BadRow) {
+    if (read == smr::ReadOutcome::BadRecord) {
       if (reason.empty()) __builtin_trap();  // a bad row always says why
       continue;
     }

@@ -21,7 +21,6 @@ namespace {
 using smr::input::ByteInput;
 using smr::input::ClimateInput;
 using smr::input::InputEvent;
-using smr::input::InputEventKind;
 using smr::input::InputFormat;
 using smr::input::InputRecord;
 
@@ -61,11 +60,11 @@ std::vector<std::string> Events(const std::map<std::string, std::string>& files,
   InputRecord record;
   while (true) {
     const InputEvent event = input.Next(record);
-    std::string seen = input.TakeWarning() + "|" + std::to_string(static_cast<int>(event.kind)) +
-                       "|" + event.message;
-    if (event.kind == InputEventKind::Record) seen += Seen(record);
+    std::string seen = input.TakeWarning() + "|" + std::to_string(static_cast<int>(event.outcome)) +
+                       "|" + std::to_string(static_cast<int>(event.failure)) + "|" + event.message;
+    if (event.outcome == smr::ReadOutcome::Record) seen += Seen(record);
     events.push_back(seen);
-    if (event.kind == InputEventKind::End || event.kind == InputEventKind::Fatal) return events;
+    if (event.outcome == smr::ReadOutcome::EndOfInput) return events;
   }
 }
 

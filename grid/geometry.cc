@@ -37,23 +37,25 @@ Transform ToWgs84(const std::string& wkt) {
 
 }  // namespace
 
-MaybeFailure CheckGeoreferencing(const Grid& grid, const std::string& name,
-                                 std::optional<double> fixedLatitude) {
+std::optional<cli::Failure> CheckGeoreferencing(const Grid& grid, const std::string& name,
+                                                std::optional<double> fixedLatitude) {
   if (grid.curvilinear) {
-    return InputFailure(name + " locates its cells by 2-D latitude and longitude arrays " +
-                        "(a curvilinear grid), which smr-grid does not read");
+    return cli::Failure::RefusedInput(name +
+                                      " locates its cells by 2-D latitude and longitude arrays " +
+                                      "(a curvilinear grid), which smr-grid does not read");
   }
   if (fixedLatitude) return std::nullopt;
   if (!grid.geoTransform) {
-    return InputFailure(name + " has no georeferencing: give every cell's latitude with " +
-                        "--latitude DEG");
+    return cli::Failure::RefusedInput(
+        name + " has no georeferencing: give every cell's latitude with " + "--latitude DEG");
   }
   if (grid.crsWkt.empty()) {
-    return InputFailure(name + " has a geotransform but no coordinate system: give every " +
-                        "cell's latitude with --latitude DEG");
+    return cli::Failure::RefusedInput(name +
+                                      " has a geotransform but no coordinate system: give every " +
+                                      "cell's latitude with --latitude DEG");
   }
   const Transform transform = ToWgs84(grid.crsWkt);
-  if (!transform.transform) return InputFailure(name + ": " + transform.error);
+  if (!transform.transform) return cli::Failure::RefusedInput(name + ": " + transform.error);
   return std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/failure.h"
+#include "cli/failure.h"
 #include "grid/raster_input.h"
 
 class OGRCoordinateTransformation;
@@ -20,8 +20,9 @@ namespace grid {
 // georeferencing unless `fixedLatitude` is given, for 2-D latitude and
 // longitude arrays, and for a coordinate system PROJ cannot transform to
 // geographic coordinates. `name` is the raster named in the message.
-[[nodiscard]] MaybeFailure CheckGeoreferencing(const Grid& grid, const std::string& name,
-                                               std::optional<double> fixedLatitude);
+[[nodiscard]] std::optional<cli::Failure> CheckGeoreferencing(const Grid& grid,
+                                                              const std::string& name,
+                                                              std::optional<double> fixedLatitude);
 
 class GridGeometry {
  public:

@@ -91,9 +91,9 @@ TEST(GridGeometry, WithoutGeoreferencingOnlyAGivenLatitudeServes) {
   Grid bare;
   bare.width = 2;
   bare.height = 2;
-  MaybeFailure failure = CheckGeoreferencing(bare, "bare.tif", std::nullopt);
+  std::optional<cli::Failure> failure = CheckGeoreferencing(bare, "bare.tif", std::nullopt);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->exitStatus, 2);
+  EXPECT_EQ(cli::ExitStatus(failure->kind), 2);
   EXPECT_NE(failure->message.find("bare.tif has no georeferencing: give every cell's latitude "
                                   "with --latitude"),
             std::string::npos);

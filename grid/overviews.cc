@@ -36,29 +36,31 @@ std::vector<int> OverviewFactors(int width, int height) {
   return factors;
 }
 
-MaybeFailure AddInternalOverviews(GDALDataset& dataset, Resampling resampling,
-                                  const std::string& name) {
+std::optional<cli::Failure> AddInternalOverviews(GDALDataset& dataset, Resampling resampling,
+                                                 const std::string& name) {
   std::vector<int> factors = OverviewFactors(dataset.GetRasterXSize(), dataset.GetRasterYSize());
   if (factors.empty()) return std::nullopt;
   CPLErrorReset();
   // All bands at once: each strip of the grid is read once for every level.
   if (dataset.BuildOverviews(ResamplingName(resampling), static_cast<int>(factors.size()),
                              factors.data(), 0, nullptr, nullptr, nullptr) != CE_None) {
-    return FileFailure("cannot write " + name + ": " +
-                       LastGdalError("GDAL cannot build its overviews"));
+    return cli::Failure::File("cannot write " + name + ": " +
+                              LastGdalError("GDAL cannot build its overviews"));
   }
   return std::nullopt;
 }
 
-MaybeFailure CopyAsCog(const std::string& from, const std::string& to, Resampling resampling,
-                       const std::string& name) {
+std::optional<cli::Failure> CopyAsCog(const std::string& from, const std::string& to,
+                                      Resampling resampling, const std::string& name) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("COG");
-  if (driver == nullptr) return FileFailure("cannot write " + name + ": GDAL has no COG driver");
+  if (driver == nullptr)
+    return cli::Failure::File("cannot write " + name + ": GDAL has no COG driver");
   CPLErrorReset();
   const std::unique_ptr<GDALDataset> source(
       GDALDataset::Open(from.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
   if (!source) {
-    return FileFailure("cannot write " + name + ": " + LastGdalError("its GeoTIFF cannot be read"));
+    return cli::Failure::File("cannot write " + name + ": " +
+                              LastGdalError("its GeoTIFF cannot be read"));
   }
   const std::string block = std::to_string(kCogBlockSize);
   char** options = nullptr;
@@ -80,7 +82,7 @@ MaybeFailure CopyAsCog(const std::string& from, const std::string& to, Resamplin
     const std::string reason = LastGdalError("GDAL cannot copy it as a COG");
     std::remove(to.c_str());
     std::remove((to + ".aux.xml").c_str());
-    return FileFailure("cannot write " + name + ": " + reason);
+    return cli::Failure::File("cannot write " + name + ": " + reason);
   }
   return std::nullopt;
 }

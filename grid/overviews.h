@@ -7,10 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "grid/failure.h"
+#include "cli/failure.h"
 
 class GDALDataset;
 
@@ -33,13 +34,14 @@ std::vector<int> OverviewFactors(int width, int height);
 
 // Adds those overviews to every band of an open GeoTIFF being written;
 // nothing for a small grid. `name` is the file named in a message.
-[[nodiscard]] MaybeFailure AddInternalOverviews(GDALDataset& dataset, Resampling resampling,
-                                                const std::string& name);
+[[nodiscard]] std::optional<cli::Failure> AddInternalOverviews(GDALDataset& dataset,
+                                                               Resampling resampling,
+                                                               const std::string& name);
 
 // Copies the closed GeoTIFF `from` (and what its sidecar holds) to `to` as
 // a COG: DEFLATE, 512-cell tiles, overviews by `resampling`. A failed copy
 // leaves no file at `to`.
-[[nodiscard]] MaybeFailure CopyAsCog(const std::string& from, const std::string& to,
-                                     Resampling resampling, const std::string& name);
+[[nodiscard]] std::optional<cli::Failure> CopyAsCog(const std::string& from, const std::string& to,
+                                                    Resampling resampling, const std::string& name);
 
 }  // namespace grid

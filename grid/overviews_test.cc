@@ -139,11 +139,12 @@ TEST(Overviews, AFailedCopyLeavesNoFile) {
   const TempDir dir;
   const std::string path = dir.File("strips.tif");
   ASSERT_TRUE(MakeStrips(path, false));
-  const MaybeFailure f = CopyAsCog(path, dir.File("none/cog.tif"), Resampling::Mode, "out.tif");
+  const std::optional<cli::Failure> f =
+      CopyAsCog(path, dir.File("none/cog.tif"), Resampling::Mode, "out.tif");
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->exitStatus, 1);
+  EXPECT_EQ(cli::ExitStatus(f->kind), 1);
   EXPECT_TRUE(f->message.starts_with("cannot write out.tif: ")) << f->message;
-  const MaybeFailure unread =
+  const std::optional<cli::Failure> unread =
       CopyAsCog(dir.File("missing.tif"), dir.File("cog.tif"), Resampling::Mode, "out.tif");
   ASSERT_TRUE(unread);
   EXPECT_FALSE(dir.Exists("cog.tif"));

@@ -1,6 +1,7 @@
 #include "grid/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -620,6 +621,11 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
        {},
        2,
        "units 'inches' of the precipitation are not ones smr-grid knows"},
+      {"a constant out of range",
+       pair([](RasterSpec&) {}),
+       {"--fcd", "2"},
+       2,
+       "Try 'smr-grid --help'"},
   };
   for (const Case& k : kCases) {
     const TempDir dir;
@@ -643,6 +649,42 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
           << k.label << ": " << entry.path();
     }
   }
+}
+
+// The outputs take their names as smr-batch's do: a symbolic link's target
+// is replaced and the link stays, a replaced file keeps its mode, and two
+// outputs that are one file are a usage error before anything is written.
+TEST(GridProgram, OutputsTakeTheirNamesAsSmrBatchsDo) {
+  const TempDir dir;
+  const Climate c = MakeClimate(5, 4, 1);
+  WritePair(dir, c, Geographic(c));
+  dir.Write("real.tif", "old\n");
+  std::filesystem::create_symlink("real.tif", dir.File("link.tif"));
+  dir.Write("areas.csv", "old\n");
+  ::chmod(dir.File("areas.csv").c_str(), 0640);
+  const std::vector<std::string> base = {"-t", dir.File("t.tif"), "-p", dir.File("p.tif"),
+                                         "--quiet"};
+  std::vector<std::string> arguments = base;
+  arguments.insert(arguments.end(),
+                   {"-o", dir.File("link.tif"), "--summary", dir.File("areas.csv")});
+  GridRun run = RunGrid(arguments);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.tif")));
+  ExpectCellsAreStations(dir.File("real.tif"), c,
+                         [&](int cell) { return GeographicLatitude(c, cell); });
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.File("areas.csv").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_NE(dir.Read("areas.csv"), "old\n");
+
+  arguments = base;
+  arguments.insert(arguments.end(), {"-o", dir.File("out.tif"), "--png", dir.File("map.png"),
+                                     "--summary", dir.File("./map.png")});
+  run = RunGrid(arguments);
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find(" are the same output file"), std::string::npos) << run.err;
+  EXPECT_FALSE(dir.Exists("out.tif"));
+  EXPECT_FALSE(dir.Exists("map.png"));
 }
 
 TEST(GridProgram, RefusesACurvilinearNetcdfGrid) {

@@ -124,12 +124,13 @@ struct TimeAxis {
   Calendar calendar = Calendar::Standard;
 };
 
-MaybeFailure ReadTimeAxis(GDALDataset& dataset, const std::string& name, TimeAxis& axis) {
+std::optional<cli::Failure> ReadTimeAxis(GDALDataset& dataset, const std::string& name,
+                                         TimeAxis& axis) {
   const std::vector<std::string> extra = BraceList(dataset.GetMetadataItem("NETCDF_DIM_EXTRA"));
   if (extra.empty()) return std::nullopt;
   if (extra.size() > 1) {
-    return InputFailure(name + ": the variable has " + std::to_string(extra.size()) +
-                        " dimensions besides the grid; only a time axis is allowed");
+    return cli::Failure::RefusedInput(name + ": the variable has " + std::to_string(extra.size()) +
+                                      " dimensions besides the grid; only a time axis is allowed");
   }
   const std::string& dim = extra.front();
   const char* unitsText = dataset.GetMetadataItem((dim + "#units").c_str());
@@ -139,14 +140,15 @@ MaybeFailure ReadTimeAxis(GDALDataset& dataset, const std::string& name, TimeAxi
   const std::optional<Calendar> calendar =
       ParseCalendar(calendarText != nullptr ? calendarText : "");
   if (!calendar) {
-    return InputFailure(name + ": calendar '" + calendarText + "' of " + dim +
-                        " is not one smr-grid knows (standard, gregorian, proleptic_gregorian, "
-                        "julian, noleap, 365_day, all_leap, 366_day, 360_day)");
+    return cli::Failure::RefusedInput(
+        name + ": calendar '" + calendarText + "' of " + dim +
+        " is not one smr-grid knows (standard, gregorian, proleptic_gregorian, "
+        "julian, noleap, 365_day, all_leap, 366_day, 360_day)");
   }
   const std::optional<TimeUnits> timeUnits = ParseTimeUnits(units, *calendar);
   if (!timeUnits) {
-    return InputFailure(name + ": units '" + units + "' of " + dim +
-                        " are not CF time units such as 'days since 1990-01-01'");
+    return cli::Failure::RefusedInput(name + ": units '" + units + "' of " + dim +
+                                      " are not CF time units such as 'days since 1990-01-01'");
   }
   axis.calendar = *calendar;
   const std::string key = "NETCDF_DIM_" + dim;
@@ -155,28 +157,29 @@ MaybeFailure ReadTimeAxis(GDALDataset& dataset, const std::string& name, TimeAxi
     char* end = nullptr;
     const double v = value != nullptr ? std::strtod(value, &end) : 0.0;
     if (value == nullptr || end == value) {
-      return InputFailure(name + ": band " + std::to_string(b) + " has no " + dim + " value");
+      return cli::Failure::RefusedInput(name + ": band " + std::to_string(b) + " has no " + dim +
+                                        " value");
     }
     const std::optional<YearMonth> month = MonthOf(v, *timeUnits);
     if (!month) {
-      return InputFailure(name + ": step " + std::to_string(b) + " of the " + dim + " axis holds " +
-                          value +
-                          ", which is no time of its calendar (a step "
-                          "never written holds the fill value, 9.96921e+36)");
+      return cli::Failure::RefusedInput(name + ": step " + std::to_string(b) + " of the " + dim +
+                                        " axis holds " + value +
+                                        ", which is no time of its calendar (a step "
+                                        "never written holds the fill value, 9.96921e+36)");
     }
     axis.months.push_back(*month);
   }
   std::string error;
   if (!FirstYearOfMonthlySeries(axis.months, error)) {
-    return InputFailure(name + ": the " + dim + " axis " + error);
+    return cli::Failure::RefusedInput(name + ": the " + dim + " axis " + error);
   }
   return std::nullopt;
 }
 
 // The conversion of one band's raw values.
-MaybeFailure DescribeBand(Variable variable, const std::string& name, GDALRasterBand& band,
-                          const Scaling& scaling, int year, int month, Calendar calendar,
-                          MonthBand& out) {
+std::optional<cli::Failure> DescribeBand(Variable variable, const std::string& name,
+                                         GDALRasterBand& band, const Scaling& scaling, int year,
+                                         int month, Calendar calendar, MonthBand& out) {
   int has = 0;
   const double ownScale = band.GetScale(&has);
   const double scale = has ? ownScale : 1.0;
@@ -188,9 +191,9 @@ MaybeFailure DescribeBand(Variable variable, const std::string& name, GDALRaster
   const std::optional<UnitConversion> conversion =
       FindUnits(variable, units != nullptr ? units : "");
   if (!conversion) {
-    return InputFailure(name + ": units '" + units + "' of the " +
-                        std::string(VariableName(variable)) + " are not ones smr-grid knows (" +
-                        std::string(KnownUnits(variable)) + ")");
+    return cli::Failure::RefusedInput(
+        name + ": units '" + units + "' of the " + std::string(VariableName(variable)) +
+        " are not ones smr-grid knows (" + std::string(KnownUnits(variable)) + ")");
   }
   out.shift = conversion->offset;
   out.factor = conversion->perSecond ? 86400.0 * DaysInMonth(year, month, calendar) : 1.0;
@@ -202,12 +205,13 @@ MaybeFailure DescribeBand(Variable variable, const std::string& name, GDALRaster
 
 }  // namespace
 
-MaybeFailure CheckSameGrid(const Grid& first, const std::string& firstName, const Grid& second,
-                           const std::string& secondName) {
+std::optional<cli::Failure> CheckSameGrid(const Grid& first, const std::string& firstName,
+                                          const Grid& second, const std::string& secondName) {
   if (first.width != second.width || first.height != second.height) {
-    return InputFailure(secondName + ": " + std::to_string(second.width) + " x " +
-                        std::to_string(second.height) + " cells where " + firstName + " has " +
-                        std::to_string(first.width) + " x " + std::to_string(first.height));
+    return cli::Failure::RefusedInput(secondName + ": " + std::to_string(second.width) + " x " +
+                                      std::to_string(second.height) + " cells where " + firstName +
+                                      " has " + std::to_string(first.width) + " x " +
+                                      std::to_string(first.height));
   }
   bool sameTransform = first.geoTransform.has_value() == second.geoTransform.has_value();
   if (sameTransform && first.geoTransform) {
@@ -217,9 +221,9 @@ MaybeFailure CheckSameGrid(const Grid& first, const std::string& firstName, cons
     for (std::size_t i = 0; i < 6; ++i) sameTransform &= std::fabs(a[i] - b[i]) <= tolerance;
   }
   if (!sameTransform) {
-    return InputFailure(secondName + ": geotransform (" + TransformText(second.geoTransform) +
-                        ") differs from " + firstName + "'s (" + TransformText(first.geoTransform) +
-                        ")");
+    return cli::Failure::RefusedInput(secondName + ": geotransform (" +
+                                      TransformText(second.geoTransform) + ") differs from " +
+                                      firstName + "'s (" + TransformText(first.geoTransform) + ")");
   }
   bool sameCrs = first.crsWkt.empty() == second.crsWkt.empty();
   if (sameCrs && !first.crsWkt.empty() && first.crsWkt != second.crsWkt) {
@@ -228,14 +232,16 @@ MaybeFailure CheckSameGrid(const Grid& first, const std::string& firstName, cons
               b.importFromWkt(second.crsWkt.c_str()) == OGRERR_NONE && a.IsSame(&b);
   }
   if (!sameCrs) {
-    return InputFailure(secondName + ": coordinate system '" + CrsName(second.crsWkt) +
-                        "' differs from " + firstName + "'s '" + CrsName(first.crsWkt) + "'");
+    return cli::Failure::RefusedInput(secondName + ": coordinate system '" +
+                                      CrsName(second.crsWkt) + "' differs from " + firstName +
+                                      "'s '" + CrsName(first.crsWkt) + "'");
   }
   return std::nullopt;
 }
 
-MaybeFailure DescribeVariable(Variable variable, const std::vector<std::string>& files,
-                              const Scaling& scaling, VariableLayout& layout) {
+std::optional<cli::Failure> DescribeVariable(Variable variable,
+                                             const std::vector<std::string>& files,
+                                             const Scaling& scaling, VariableLayout& layout) {
   layout = VariableLayout{};
   layout.variable = variable;
   layout.files = files;
@@ -243,7 +249,7 @@ MaybeFailure DescribeVariable(Variable variable, const std::vector<std::string>&
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string& name = files[f];
     const Dataset dataset = OpenRaster(name);
-    if (!dataset) return FileFailure("cannot read " + name + ": " + LastGdalError());
+    if (!dataset) return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
     if (char** list = dataset->GetFileList(); list != nullptr) {
       for (int i = 0; list[i] != nullptr; ++i) layout.paths.emplace_back(list[i]);
       CSLDestroy(list);
@@ -252,38 +258,43 @@ MaybeFailure DescribeVariable(Variable variable, const std::vector<std::string>&
     if (bands == 0) {
       const std::string variables = SubdatasetNames(*dataset);
       if (!variables.empty()) {
-        return InputFailure(name + " holds several variables (" + variables + "): name the " +
-                            role + " as NETCDF:\"" + name + "\":VARIABLE");
+        return cli::Failure::RefusedInput(name + " holds several variables (" + variables +
+                                          "): name the " + role + " as NETCDF:\"" + name +
+                                          "\":VARIABLE");
       }
-      return InputFailure(name + " has no raster bands");
+      return cli::Failure::RefusedInput(name + " has no raster bands");
     }
     const Grid grid = GridOf(*dataset);
     if (f == 0) {
       layout.grid = grid;
       int blockWidth = 0;
       dataset->GetRasterBand(1)->GetBlockSize(&blockWidth, &layout.blockRows);
-    } else if (MaybeFailure mismatch = CheckSameGrid(layout.grid, files[0], grid, name)) {
+    } else if (std::optional<cli::Failure> mismatch =
+                   CheckSameGrid(layout.grid, files[0], grid, name)) {
       return mismatch;
     }
     if (files.size() == 12) {
       if (bands != 1) {
-        return InputFailure(name + " has " + Bands(bands) + ": each of twelve " + role +
-                            " files must have one (month " + std::to_string(f + 1) + ")");
+        return cli::Failure::RefusedInput(name + " has " + Bands(bands) + ": each of twelve " +
+                                          role + " files must have one (month " +
+                                          std::to_string(f + 1) + ")");
       }
       MonthBand month;
       month.file = f;
-      if (MaybeFailure bad = DescribeBand(variable, name, *dataset->GetRasterBand(1), scaling, 1,
-                                          static_cast<int>(f + 1), Calendar::NoLeap, month)) {
+      if (std::optional<cli::Failure> bad =
+              DescribeBand(variable, name, *dataset->GetRasterBand(1), scaling, 1,
+                           static_cast<int>(f + 1), Calendar::NoLeap, month)) {
         return bad;
       }
       layout.months.push_back(month);
       continue;
     }
     TimeAxis axis;
-    if (MaybeFailure bad = ReadTimeAxis(*dataset, name, axis)) return bad;
+    if (std::optional<cli::Failure> bad = ReadTimeAxis(*dataset, name, axis)) return bad;
     if (axis.months.empty() && bands % 12 != 0) {
-      return InputFailure(name + " has " + Bands(bands) + ": 12 (monthly " +
-                          "normals) or 12 x Y (Y years, January first) expected for the " + role);
+      return cli::Failure::RefusedInput(
+          name + " has " + Bands(bands) + ": 12 (monthly " +
+          "normals) or 12 x Y (Y years, January first) expected for the " + role);
     }
     if (!axis.months.empty()) layout.firstYear = axis.months.front().year;
     for (int b = 1; b <= bands; ++b) {
@@ -293,8 +304,9 @@ MaybeFailure DescribeVariable(Variable variable, const std::vector<std::string>&
       const YearMonth when = axis.months.empty() ? YearMonth{1, (b - 1) % 12 + 1}
                                                  : axis.months[static_cast<std::size_t>(b - 1)];
       const Calendar calendar = axis.months.empty() ? Calendar::NoLeap : axis.calendar;
-      if (MaybeFailure bad = DescribeBand(variable, name, *dataset->GetRasterBand(b), scaling,
-                                          when.year, when.month, calendar, month)) {
+      if (std::optional<cli::Failure> bad =
+              DescribeBand(variable, name, *dataset->GetRasterBand(b), scaling, when.year,
+                           when.month, calendar, month)) {
         return bad;
       }
       layout.months.push_back(month);
@@ -319,7 +331,8 @@ WindowReader::~WindowReader() {
   }
 }
 
-MaybeFailure WindowReader::Read(int x0, int y0, int w, int h, std::vector<float>& out) {
+std::optional<cli::Failure> WindowReader::Read(int x0, int y0, int w, int h,
+                                               std::vector<float>& out) {
   const std::size_t months = layout_.months.size();
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   raw_.resize(cells * months);
@@ -330,14 +343,15 @@ MaybeFailure WindowReader::Read(int x0, int y0, int w, int h, std::vector<float>
     GDALDataset*& dataset = datasets_[read.file];
     if (dataset == nullptr) {
       dataset = OpenRaster(name).release();
-      if (dataset == nullptr) return FileFailure("cannot read " + name + ": " + LastGdalError());
+      if (dataset == nullptr)
+        return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
     }
     CPLErrorReset();
     // All of a file's bands at once: a pixel-interleaved file is decoded once.
     if (dataset->RasterIO(GF_Read, x0, y0, w, h, raw_.data() + read.firstMonth, w, h, GDT_Float64,
                           static_cast<int>(read.bands.size()), read.bands.data(), pixelSpace,
                           pixelSpace * w, sizeof(double), nullptr) != CE_None) {
-      return FileFailure("cannot read " + name + ": " + LastGdalError());
+      return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
     }
   }
   for (std::size_t c = 0; c < cells; ++c) {

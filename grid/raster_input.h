@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/failure.h"
+#include "cli/failure.h"
 #include "grid/options.h"
 #include "grid/units.h"
 
@@ -54,14 +54,17 @@ struct VariableLayout {
 
 // Opens each file of the variable once and describes it. `files` are one
 // or twelve names (an @LIST already expanded).
-[[nodiscard]] MaybeFailure DescribeVariable(Variable variable,
-                                            const std::vector<std::string>& files,
-                                            const Scaling& scaling, VariableLayout& layout);
+[[nodiscard]] std::optional<cli::Failure> DescribeVariable(Variable variable,
+                                                           const std::vector<std::string>& files,
+                                                           const Scaling& scaling,
+                                                           VariableLayout& layout);
 
 // Whether two grids are the same: size, geotransform (to a millionth of a
 // cell) and coordinate system. `what` names the second in the message.
-[[nodiscard]] MaybeFailure CheckSameGrid(const Grid& first, const std::string& firstName,
-                                         const Grid& second, const std::string& secondName);
+[[nodiscard]] std::optional<cli::Failure> CheckSameGrid(const Grid& first,
+                                                        const std::string& firstName,
+                                                        const Grid& second,
+                                                        const std::string& secondName);
 
 class WindowReader {
  public:
@@ -72,7 +75,8 @@ class WindowReader {
 
   // Reads the w x h cells from column x0, row y0 into out: cell c (row by
   // row) month k at [c * months + k], converted, NaN where missing.
-  [[nodiscard]] MaybeFailure Read(int x0, int y0, int w, int h, std::vector<float>& out);
+  [[nodiscard]] std::optional<cli::Failure> Read(int x0, int y0, int w, int h,
+                                                 std::vector<float>& out);
 
  private:
   const VariableLayout& layout_;

@@ -28,8 +28,8 @@ std::vector<double> Numbered(const RasterSpec& raster) {
   return values;
 }
 
-MaybeFailure Describe(Variable variable, const std::vector<std::string>& files,
-                      VariableLayout& layout, Scaling scaling = {}) {
+std::optional<cli::Failure> Describe(Variable variable, const std::vector<std::string>& files,
+                                     VariableLayout& layout, Scaling scaling = {}) {
   grid_testing::RegisterGdal();
   return DescribeVariable(variable, files, scaling, layout);
 }
@@ -257,9 +257,10 @@ TEST(RasterInput, RefusesInputThatDoesNotFitAsATable) {
   for (const Case& c : kCases) {
     const TempDir dir;
     VariableLayout layout;
-    const MaybeFailure failure = Describe(Variable::Temperature, c.make(dir), layout);
+    const std::optional<cli::Failure> failure =
+        Describe(Variable::Temperature, c.make(dir), layout);
     ASSERT_TRUE(failure) << c.label;
-    EXPECT_EQ(failure->exitStatus, c.exitStatus) << c.label;
+    EXPECT_EQ(cli::ExitStatus(failure->kind), c.exitStatus) << c.label;
     EXPECT_NE(failure->message.find(c.message), std::string::npos) << failure->message;
     EXPECT_NE(failure->message.find(dir.path()), std::string::npos) << failure->message;
   }
@@ -278,7 +279,7 @@ TEST(RasterInput, TwelveFilesMustEachHaveOneBandOnTheSameGrid) {
         std::vector<double>(static_cast<std::size_t>(raster.bands * raster.width * 3), 1.0));
   }
   VariableLayout layout;
-  MaybeFailure failure = Describe(Variable::Temperature, files, layout);
+  std::optional<cli::Failure> failure = Describe(Variable::Temperature, files, layout);
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->message.find("m5.tif has 2 bands: each of twelve temperature files must have "
                                   "one (month 5)"),
@@ -335,13 +336,13 @@ TEST(CheckSameGrid, NamesTheMismatch) {
   for (const Case& c : kCases) {
     Grid b = a;
     c.change(b);
-    const MaybeFailure failure = CheckSameGrid(a, "a", b, "b");
+    const std::optional<cli::Failure> failure = CheckSameGrid(a, "a", b, "b");
     if (std::string(c.message).empty()) {
       EXPECT_FALSE(failure) << c.label << ": " << failure->message;
       continue;
     }
     ASSERT_TRUE(failure) << c.label;
-    EXPECT_EQ(failure->exitStatus, 2);
+    EXPECT_EQ(cli::ExitStatus(failure->kind), 2);
     EXPECT_NE(failure->message.find(c.message), std::string::npos) << failure->message;
   }
 }

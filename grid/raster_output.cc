@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +9,9 @@
 
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
+#include "grid/options.h"
 #include "grid/palette.h"
+#include "io/temporaries.h"
 #include "smr/codes.h"
 
 namespace grid {
@@ -19,17 +20,6 @@ namespace {
 std::string LastGdalError(const char* otherwise) {
   const char* message = CPLGetLastErrorMsg();
   return message != nullptr && *message != '\0' ? message : otherwise;
-}
-
-// A name in the same folder, so that the rename stays on one file system.
-// Hidden, as smr-batch names its temporary files.
-std::string TemporaryName(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + base + ".tmp" + std::to_string(::getpid()) + "." +
-         std::to_string(counter++);
 }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -46,21 +36,35 @@ char** NameList(const auto& names) {
 
 }  // namespace
 
-PendingRaster::PendingRaster(std::string path)
-    : path_(std::move(path)), temporary_(TemporaryName(path_)) {}
+PendingRaster::PendingRaster(std::string path) : file_(std::move(path)) {}
 
 PendingRaster::~PendingRaster() {
   arrays_.clear();
   if (dataset_ != nullptr) GDALClose(dataset_);
-  if (committed_) return;
-  std::remove(temporary_.c_str());
-  std::remove((temporary_ + ".aux.xml").c_str());
+  // `file_` removes the temporary file unless committed.
+  if (!committed_ && !sidecar_.empty()) std::remove(sidecar_.c_str());
+  smr::io::ForgetTemporary(sidecarSlot_);
 }
 
-MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool float32,
-                                          int rowsPerStrip) {
+bool PendingRaster::Fail(std::string message) {
+  error_ = std::move(message);
+  return false;
+}
+
+bool PendingRaster::Open() {
+  // GDAL takes the format from the driver, not the name; the extension only
+  // shows what the temporary file is.
+  if (!file_.OpenForName(IsNetcdfName(file_.path()) ? ".nc" : ".tif")) return Fail(file_.error());
+  sidecar_ = file_.temporaryPath() + ".aux.xml";
+  sidecarSlot_ = smr::io::RegisterTemporary(sidecar_, false);
+  return true;
+}
+
+std::optional<cli::Failure> PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool float32,
+                                                         int rowsPerStrip) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-  if (driver == nullptr) return FileFailure("cannot write " + path_ + ": no GeoTIFF driver");
+  if (driver == nullptr)
+    return cli::Failure::File("cannot write " + path() + ": no GeoTIFF driver");
   const std::string rows = std::to_string(rowsPerStrip);
   char** options = nullptr;
   options = CSLSetNameValue(options, "BLOCKYSIZE", rows.c_str());
@@ -71,11 +75,12 @@ MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool floa
   // (one band keeps its default, a palette where it has a colour table).
   if (bands > 1) options = CSLSetNameValue(options, "PHOTOMETRIC", "MINISBLACK");
   CPLErrorReset();
-  dataset_ = driver->Create(temporary_.c_str(), grid.width, grid.height, bands,
+  dataset_ = driver->Create(file_.temporaryPath().c_str(), grid.width, grid.height, bands,
                             float32 ? GDT_Float32 : GDT_Byte, options);
   CSLDestroy(options);
   if (dataset_ == nullptr) {
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot create it"));
+    return cli::Failure::File("cannot write " + path() + ": " +
+                              LastGdalError("GDAL cannot create it"));
   }
   if (grid.geoTransform) {
     std::array<double, 6> transform = *grid.geoTransform;
@@ -88,62 +93,95 @@ MaybeFailure PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool floa
   return std::nullopt;
 }
 
-MaybeFailure PendingRaster::Close() {
-  if (dataset_ == nullptr) return std::nullopt;
-  CPLErrorReset();
-  arrays_.clear();
-  dataset_->FlushCache(true);
-  // GDAL 3.6 reports a failed flush or close only through its error state.
-  GDALClose(dataset_);
-  dataset_ = nullptr;
-  if (CPLGetLastErrorType() >= CE_Failure) {
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("the file cannot be closed"));
+bool PendingRaster::Finish() {
+  if (!error_.empty()) return false;
+  if (dataset_ != nullptr) {
+    CPLErrorReset();
+    arrays_.clear();
+    dataset_->FlushCache(true);
+    // GDAL 3.6 reports a failed flush or close only through its error state.
+    GDALClose(dataset_);
+    dataset_ = nullptr;
+    if (CPLGetLastErrorType() >= CE_Failure) {
+      return Fail("cannot write " + path() + ": " + LastGdalError("the file cannot be closed"));
+    }
+    if (cog_ && !netcdf_ && !CloudOptimise(*cog_)) return false;
   }
-  return std::nullopt;
+  return file_.Finish() || Fail(file_.error());
 }
 
-MaybeFailure PendingRaster::MakeCloudOptimised(Resampling resampling) {
-  const std::string copy = TemporaryName(path_);
-  if (MaybeFailure f = CopyAsCog(temporary_, copy, resampling, path_)) return f;
-  std::remove(temporary_.c_str());
-  std::remove((temporary_ + ".aux.xml").c_str());
-  temporary_ = copy;
-  return std::nullopt;
+bool PendingRaster::CloudOptimise(Resampling resampling) {
+  const std::string& temporary = file_.temporaryPath();
+  const std::string copy = temporary + ".cog";
+  const std::string copySidecar = copy + ".aux.xml";
+  const int copySlot = smr::io::RegisterTemporary(copy, false);
+  const int copySidecarSlot = smr::io::RegisterTemporary(copySidecar, false);
+  const auto forget = [&] {
+    smr::io::ForgetTemporary(copySlot);
+    smr::io::ForgetTemporary(copySidecarSlot);
+  };
+  if (std::optional<cli::Failure> f = CopyAsCog(temporary, copy, resampling, path())) {
+    std::remove(copySidecar.c_str());
+    forget();
+    return Fail(std::move(f->message));
+  }
+  // The copy takes the first temporary's name, and its sidecar (if it has
+  // one) the first's sidecar's.
+  int error = 0;
+  if (std::rename(copy.c_str(), temporary.c_str()) != 0) {
+    error = errno;
+  } else if (Exists(copySidecar)) {
+    if (std::rename(copySidecar.c_str(), sidecar_.c_str()) != 0) error = errno;
+  } else if (Exists(sidecar_) && std::remove(sidecar_.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    std::remove(copy.c_str());
+    std::remove(copySidecar.c_str());
+  }
+  forget();
+  return error == 0 || Fail("cannot write " + path() + ": " + std::strerror(error));
 }
 
-MaybeFailure PendingRaster::Commit() {
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    return FileFailure("cannot write " + path_ + ": " + std::strerror(errno));
-  }
+bool PendingRaster::CheckCommittable() {
+  if (!error_.empty()) return false;
+  return file_.CheckCommittable() || Fail(file_.error());
+}
+
+bool PendingRaster::Commit() {
+  if (!error_.empty()) return false;
+  if (!file_.Commit()) return Fail(file_.error());
   committed_ = true;
-  const std::string sidecar = temporary_ + ".aux.xml";
-  const std::string target = path_ + ".aux.xml";
-  if (Exists(sidecar)) {
-    if (std::rename(sidecar.c_str(), target.c_str()) != 0) {
-      return FileFailure("cannot write " + target + ": " + std::strerror(errno));
+  const std::string target = path() + ".aux.xml";
+  if (Exists(sidecar_)) {
+    if (std::rename(sidecar_.c_str(), target.c_str()) != 0) {
+      return Fail("cannot write " + target + ": " + std::strerror(errno));
     }
   } else if (Exists(target) && std::remove(target.c_str()) != 0) {
-    return FileFailure("cannot remove the old " + target + ": " + std::strerror(errno));
+    return Fail("cannot remove the old " + target + ": " + std::strerror(errno));
   }
-  return std::nullopt;
+  return true;
 }
 
-MaybeFailure PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
-                                         std::optional<int> firstYear, bool values) {
+std::optional<cli::Failure> PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
+                                                        std::optional<int> firstYear, bool values) {
   if (grid.geoTransform && ((*grid.geoTransform)[2] != 0.0 || (*grid.geoTransform)[4] != 0.0)) {
-    return InputFailure("cannot write " + path_ +
-                        ": the grid is rotated, which CF coordinates cannot say (name a GeoTIFF)");
+    return cli::Failure::RefusedInput(
+        "cannot write " + path() +
+        ": the grid is rotated, which CF coordinates cannot say (name a GeoTIFF)");
   }
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("netCDF");
-  if (driver == nullptr) return FileFailure("cannot write " + path_ + ": no NetCDF driver");
+  if (driver == nullptr) return cli::Failure::File("cannot write " + path() + ": no NetCDF driver");
   CPLErrorReset();
   netcdf_ = true;
-  dataset_ = driver->CreateMultiDimensional(temporary_.c_str(), nullptr, nullptr);
+  dataset_ = driver->CreateMultiDimensional(file_.temporaryPath().c_str(), nullptr, nullptr);
   if (dataset_ == nullptr) {
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot create it"));
+    return cli::Failure::File("cannot write " + path() + ": " +
+                              LastGdalError("GDAL cannot create it"));
   }
   const auto fail = [&] {
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot write it"));
+    return cli::Failure::File("cannot write " + path() + ": " +
+                              LastGdalError("GDAL cannot write it"));
   };
   std::shared_ptr<GDALGroup> root = dataset_->GetRootGroup();
   const auto text = GDALExtendedDataType::CreateString();
@@ -260,8 +298,8 @@ MaybeFailure PendingRaster::CreateNetcdf(const Grid& grid, std::size_t years,
   return std::nullopt;
 }
 
-MaybeFailure PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands, bool float32,
-                                        const void* data) {
+std::optional<cli::Failure> PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands,
+                                                       bool float32, const void* data) {
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   CPLErrorReset();
   bool ok = true;
@@ -295,12 +333,14 @@ MaybeFailure PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands,
     ok = ok && arrays_[2]->Write(start3, count3, nullptr, nullptr, byte, bytes + 2 * cells);
   }
   if (!ok)
-    return FileFailure("cannot write " + path_ + ": " + LastGdalError("GDAL cannot write it"));
+    return cli::Failure::File("cannot write " + path() + ": " +
+                              LastGdalError("GDAL cannot write it"));
   return std::nullopt;
 }
 
 std::string PendingRaster::FirstBandName() const {
-  return netcdf_ ? "NETCDF:\"" + temporary_ + "\":station_moisture_regime" : temporary_;
+  return netcdf_ ? "NETCDF:\"" + file_.temporaryPath() + "\":station_moisture_regime"
+                 : file_.temporaryPath();
 }
 
 void DescribeClassBands(GDALDataset& dataset, std::optional<int> firstYear) {

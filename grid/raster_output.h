@@ -1,5 +1,5 @@
 // The rasters a grid run writes. Each is made under a temporary name beside
-// its own and renamed over it, with its GDAL sidecar (.aux.xml, where the
+// its own and put in place, with its GDAL sidecar (.aux.xml, where the
 // GeoTIFF keeps its category names), only when every output of the run is
 // complete, so a failed run leaves every older file as it was.
 #pragma once
@@ -10,58 +10,78 @@
 #include <string>
 #include <vector>
 
-#include "grid/failure.h"
+#include "cli/failure.h"
 #include "grid/overviews.h"
 #include "grid/raster_input.h"
+#include "io/output_file.h"
+#include "io/run_output.h"
 
 class GDALDataset;
 class GDALMDArray;
 
 namespace grid {
 
-class PendingRaster {
+// A raster that GDAL writes by its name, as a smr::io::RunOutput: Open
+// chooses, as for smr-batch's outputs, how the finished file will take its
+// name (symbolic links followed, the mode of a replaced file kept, a file of
+// several links or a device rewritten in place) and the temporary name GDAL
+// then creates (CreateGeoTiff, CreateNetcdf) and writes into.
+class PendingRaster : public smr::io::RunOutput {
  public:
   explicit PendingRaster(std::string path);
-  ~PendingRaster();  // removes the temporary file and sidecar unless committed
+  ~PendingRaster() override;  // removes the temporary file and sidecar unless committed
   PendingRaster(const PendingRaster&) = delete;
   PendingRaster& operator=(const PendingRaster&) = delete;
 
+  [[nodiscard]] bool Open() override;
   // A GeoTIFF (compressed, in strips of `rowsPerStrip` rows: the windows'
   // height, so that every window writes whole blocks) of `bands` bands of
   // Byte or Float32 on `grid` (its geotransform and coordinate system copied).
-  [[nodiscard]] MaybeFailure CreateGeoTiff(const Grid& grid, int bands, bool float32,
-                                           int rowsPerStrip);
+  [[nodiscard]] std::optional<cli::Failure> CreateGeoTiff(const Grid& grid, int bands, bool float32,
+                                                          int rowsPerStrip);
   // A NetCDF file with CF coordinates and grid mapping: the class variables
   // (station_moisture_regime and station_temperature_regime on y, x;
   // moisture_regime on year, y, x) with flag_values/flag_meanings, or with
   // `values` one Float32 variable on year, y, x per value field.
-  [[nodiscard]] MaybeFailure CreateNetcdf(const Grid& grid, std::size_t years,
-                                          std::optional<int> firstYear, bool values);
+  [[nodiscard]] std::optional<cli::Failure> CreateNetcdf(const Grid& grid, std::size_t years,
+                                                         std::optional<int> firstYear, bool values);
   GDALDataset& dataset() { return *dataset_; }
   // Writes a window of `bands` bands, band by band ([band][row][column]).
-  [[nodiscard]] MaybeFailure WriteWindow(int x0, int y0, int w, int h, int bands, bool float32,
-                                         const void* data);
-  // The GDAL name of its first band or class variable, once closed.
+  [[nodiscard]] std::optional<cli::Failure> WriteWindow(int x0, int y0, int w, int h, int bands,
+                                                        bool float32, const void* data);
+  // The GDAL name of its first band or class variable, once finished.
   std::string FirstBandName() const;
-  // Flushes and closes the file (and writes its sidecar).
-  [[nodiscard]] MaybeFailure Close();
-  // Once closed, a GeoTIFF copied as a COG to a second temporary name,
-  // which Commit then renames; the first goes.
-  [[nodiscard]] MaybeFailure MakeCloudOptimised(Resampling resampling);
-  // Renames the closed file and its sidecar (an older sidecar of that name
-  // goes, so that no stale category names stay beside the new file).
-  [[nodiscard]] MaybeFailure Commit();
-
-  const std::string& path() const { return path_; }
-  const std::string& temporaryPath() const { return temporary_; }
+  // A GeoTIFF to be made a COG when finished: once GDAL has closed it, it is
+  // copied as a COG (overviews by `resampling`) to a second temporary name,
+  // which then takes the first's name, and its sidecar the first's sidecar's,
+  // so that Commit puts the COG in place.
+  void MakeCloudOptimised(Resampling resampling) { cog_ = resampling; }
+  // Flushes and closes the file (and writes its sidecar, .aux.xml, where a
+  // GeoTIFF keeps its category names).
+  [[nodiscard]] bool Finish() override;
+  [[nodiscard]] bool CheckCommittable() override;
+  // Puts the finished file in place, then its sidecar (an older sidecar of
+  // that name goes, so that no stale category names stay beside the new
+  // file).
+  [[nodiscard]] bool Commit() override;
+  const std::string& error() const override { return error_; }
+  const std::string& path() const override { return file_.path(); }
+  bool writesInPlace() const override { return file_.writesInPlace(); }
+  const std::string& temporaryPath() const { return file_.temporaryPath(); }
 
  private:
-  std::string path_;
-  std::string temporary_;
+  bool Fail(std::string message);
+  bool CloudOptimise(Resampling resampling);
+
+  smr::io::OutputFile file_;
+  std::string sidecar_;   // of the temporary file
+  int sidecarSlot_ = -1;  // among the process's temporaries
   GDALDataset* dataset_ = nullptr;
   std::vector<std::shared_ptr<GDALMDArray>> arrays_;  // NetCDF only
   bool netcdf_ = false;
   bool committed_ = false;
+  std::optional<Resampling> cog_;
+  std::string error_;
 };
 
 // The class bands' descriptions, no-data 0 and category names; years are

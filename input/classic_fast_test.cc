@@ -107,15 +107,15 @@ struct Tally {
 void ExpectSameAsGenericReader(const std::string& line, Tally& tally) {
   ++tally.lines;
   smr::StationYear generic = Sentinel();
-  const smr::ReadKind kind = ParseStationYear(line, generic);
+  const smr::ReadOutcome kind = ParseStationYear(line, generic);
   smr::StationYear fast = Sentinel();
   const bool handled = FastParseStationYear(line, fast);
-  if (kind == smr::ReadKind::Record) {
+  if (kind == smr::ReadOutcome::Record) {
     ++tally.records;
     if (handled) ++tally.fastRecords;
   }
   if (handled) {
-    EXPECT_EQ(kind, smr::ReadKind::Record) << Printable(line);
+    EXPECT_EQ(kind, smr::ReadOutcome::Record) << Printable(line);
     EXPECT_TRUE(SameFields(fast, generic)) << Printable(line);
   } else {
     EXPECT_TRUE(SameFields(fast, Sentinel())) << "declined but written: " << Printable(line);
@@ -127,7 +127,7 @@ void ExpectSameAsGenericReader(const std::string& line, Tally& tally) {
   smr::StationYear viaBatch = Sentinel();
   std::string reason;
   const bool good = ClassicLineToStationYear(line, viaBatch, reason);
-  EXPECT_EQ(good, kind == smr::ReadKind::Record && !cutShort) << Printable(line);
+  EXPECT_EQ(good, kind == smr::ReadOutcome::Record && !cutShort) << Printable(line);
   if (good) {
     NormaliseStationYear(generic);
     EXPECT_TRUE(SameFields(viaBatch, generic)) << Printable(line);
@@ -373,9 +373,9 @@ TEST(FastParse, ReadsFieldsByTheRules) {
     smr::StationYear fast = Sentinel();
     smr::StationYear generic = Sentinel();
     const bool handled = FastParseStationYear(line, fast);
-    const smr::ReadKind kind = ParseStationYear(line, generic);
+    const smr::ReadOutcome kind = ParseStationYear(line, generic);
     EXPECT_EQ(handled, c.readable) << c.text;
-    EXPECT_EQ(kind, c.readable ? smr::ReadKind::Record : smr::ReadKind::BadRecord) << c.text;
+    EXPECT_EQ(kind, c.readable ? smr::ReadOutcome::Record : smr::ReadOutcome::BadRecord) << c.text;
     if (!c.readable) continue;
     EXPECT_TRUE(SameFields(fast, generic)) << c.text;
     if (c.at == kElevation) {
@@ -430,7 +430,7 @@ TEST(FastParse, DeclinesRecordsTheModelCannotUse) {
     std::string line = BaseLine();
     line.replace(c.at, std::char_traits<char>::length(c.text), c.text);
     smr::StationYear generic;
-    const bool usable = ParseStationYear(line, generic) == smr::ReadKind::Record;
+    const bool usable = ParseStationYear(line, generic) == smr::ReadOutcome::Record;
     smr::StationYear fast = Sentinel();
     EXPECT_EQ(FastParseStationYear(line, fast), usable) << c.why;
     EXPECT_EQ(usable, c.at == 161) << c.why;

@@ -37,7 +37,7 @@ bool ReadField(std::string_view text, std::string_view edit, T& value) {
   const records::EditList list(parenthesised);
   records::SingleLine source(text);
   const records::InItem items[] = {records::InItem(value)};
-  return records::ParseRecords(list, source, items) == records::ReadOutcome::Ok;
+  return records::ParseRecords(list, source, items) == smr::ReadOutcome::Record;
 }
 
 // The values of a line that the reader rejected, read one by one to find
@@ -118,7 +118,7 @@ bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
     NormaliseStationYear(record);
     return true;
   }
-  if (ParseStationYear(line, record) != smr::ReadKind::Record) {
+  if (ParseStationYear(line, record) != smr::ReadOutcome::Record) {
     reason = DescribeBadLine(line);
     return false;
   }

@@ -33,10 +33,10 @@ void SetDecimalLatitude(double latitude, StationYear& record) {
   record.hemisphere = south ? 'S' : 'N';
 }
 
-ReadKind ParseClimateRecord(std::string_view line, StationYear& record, std::string* reason) {
+ReadOutcome ParseClimateRecord(std::string_view line, StationYear& record, std::string* reason) {
   StationYear fresh;
-  const ReadKind kind = input::ParseStationYear(line, fresh, reason);
-  if (kind == ReadKind::Record) {
+  const ReadOutcome kind = input::ParseStationYear(line, fresh, reason);
+  if (kind == ReadOutcome::Record) {
     input::NormaliseStationYear(fresh);
     record = fresh;
   }
@@ -59,17 +59,17 @@ bool ReadClimateFile(const std::string& path, ClimateFile& file, std::string& er
     StationYear record;
     std::string reason;
     switch (ParseClimateRecord(line, record, &reason)) {
-      case ReadKind::Record:
+      case ReadOutcome::Record:
         if (file.stations.empty() ||
             file.stations.back().front().stationName != record.stationName) {
           file.stations.emplace_back();
         }
         file.stations.back().push_back(std::move(record));
         break;
-      case ReadKind::BadRecord:
+      case ReadOutcome::BadRecord:
         file.badRecords.push_back({number, std::move(reason)});
         break;
-      case ReadKind::EndOfInput:
+      case ReadOutcome::EndOfInput:
         return true;
     }
   }

@@ -108,7 +108,7 @@ TEST(ParseClimateRecord, NormalisesEnglishUnits) {
   std::string line = testing_support::ClimateRecord("GAMMA", 40, 0, 'N', kP, kT, 71);
   line[161] = 'E';  // degrees F and inches
   StationYear record;
-  ASSERT_EQ(ParseClimateRecord(line, record), ReadKind::Record);
+  ASSERT_EQ(ParseClimateRecord(line, record), ReadOutcome::Record);
   EXPECT_NEAR(record.temperature[0], (-5.0f - 32.0f) * 5.0f / 9.0f, 1e-4f);
   EXPECT_NEAR(record.precipitation[0], 40.0f * 25.4f, 1e-3f);
 }

@@ -441,7 +441,8 @@ bool ClimateInput::OpenNext(InputEvent& event) {
   std::string error;
   open->bytes = opener_(name, error);
   if (open->bytes == nullptr) {
-    event = {InputEventKind::Fatal, "cannot open " + open->name + ": " + error, InputFailure::File};
+    event = {ReadOutcome::EndOfInput, "cannot open " + open->name + ": " + error,
+             InputFailure::File};
     return false;
   }
   std::string_view first = open->bytes->PeekLine();
@@ -455,15 +456,15 @@ bool ClimateInput::OpenNext(InputEvent& event) {
     open->csv.emplace(*open->bytes, open->dialect.separator);
     std::string reason;
     switch (open->csv->Next(open->row, reason)) {
-      case CsvRead::End:
+      case ReadOutcome::EndOfInput:
         break;  // an empty file holds no record
-      case CsvRead::BadRow:
-        event = {InputEventKind::Fatal, open->Where(1) + "unreadable header: " + reason,
+      case ReadOutcome::BadRecord:
+        event = {ReadOutcome::EndOfInput, open->Where(1) + "unreadable header: " + reason,
                  InputFailure::Header};
         return false;
-      case CsvRead::Row:
+      case ReadOutcome::Record:
         if (!ParseCsvHeader(open->row.fields, open->schema, error)) {
-          event = {InputEventKind::Fatal,
+          event = {ReadOutcome::EndOfInput,
                    open->Where(open->row.line) + error + " (" +
                        HeaderSeen(open->row.fields, open->dialect.separator) + ")",
                    InputFailure::Header};
@@ -535,10 +536,10 @@ std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
         run.lines.swap(item.run.lines);
         for (std::int64_t& l : run.lines) l += in.lineNumber + 1;
         if (run.source != in.name) run.source = in.name;
-        return InputEvent{InputEventKind::Record, {}};
+        return InputEvent{ReadOutcome::Record, {}};
       }
       case BlockItem::Kind::Bad:
-        return InputEvent{InputEventKind::BadRecord,
+        return InputEvent{ReadOutcome::BadRecord,
                           in.BadRecord(line, in.lineNumber + item.lastLine + 1, item.reason)};
       case BlockItem::Kind::LongLine:
         in.CheckLength(line, item.truncated, item.size, warning_);
@@ -559,14 +560,14 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
   bool good = false;
   if (in.format == InputFormat::Csv) {
     switch (in.csv->Next(in.row, reason)) {
-      case CsvRead::End:
+      case ReadOutcome::EndOfInput:
         ended = true;
         break;
-      case CsvRead::BadRow:
+      case ReadOutcome::BadRecord:
         line = in.row.line;
         lastLine = in.row.lastLine;
         break;
-      case CsvRead::Row:
+      case ReadOutcome::Record:
         line = in.row.line;
         lastLine = in.row.lastLine;
         good = CsvRowToRecord(in.row, in.schema, in.dialect, record, reason);
@@ -585,7 +586,7 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
   }
   if (ended || in.bytes->failed()) {
     if (in.bytes->failed()) {
-      InputEvent event{InputEventKind::Fatal, "cannot read " + in.name + ": " + in.bytes->error(),
+      InputEvent event{ReadOutcome::EndOfInput, "cannot read " + in.name + ": " + in.bytes->error(),
                        InputFailure::File};
       finished_ = true;
       open_.reset();
@@ -597,9 +598,9 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
   if (good) {
     if (record.source != in.name) record.source = in.name;
     record.line = line;
-    return InputEvent{InputEventKind::Record, {}};
+    return InputEvent{ReadOutcome::Record, {}};
   }
-  return InputEvent{InputEventKind::BadRecord, in.BadRecord(line, lastLine, reason)};
+  return InputEvent{ReadOutcome::BadRecord, in.BadRecord(line, lastLine, reason)};
 }
 
 InputEvent ClimateInput::NextRun(RecordRun& run) {
@@ -611,11 +612,11 @@ InputEvent ClimateInput::NextRun(RecordRun& run) {
     warning_ = std::move(pendingWarning_);
   } else {
     while (true) {
-      if (finished_) return {InputEventKind::End, {}};
+      if (finished_) return {ReadOutcome::EndOfInput, {}};
       if (open_ == nullptr) {
         if (next_ == names_.size()) {
           finished_ = true;
-          return {InputEventKind::End, {}};
+          return {ReadOutcome::EndOfInput, {}};
         }
         if (!OpenNext(first)) {
           finished_ = true;
@@ -632,7 +633,7 @@ InputEvent ClimateInput::NextRun(RecordRun& run) {
       }
     }
   }
-  if (first.kind != InputEventKind::Record) return first;
+  if (first.outcome != ReadOutcome::Record) return first;
   // As long as the last run: the caller keeps a run's vectors, so that runs
   // of one length do not grow theirs record by record.
   run.Reserve(lastRunSize_);
@@ -646,7 +647,7 @@ InputEvent ClimateInput::NextRun(RecordRun& run) {
     std::string warning;
     std::optional<InputEvent> event = ReadOne(pendingRecord_, warning);
     if (!event) break;  // the file ended; the next call opens the next one
-    if (event->kind == InputEventKind::Record && warning.empty() &&
+    if (event->outcome == ReadOutcome::Record && warning.empty() &&
         pendingRecord_.stationKey == run.stationKey) {
       run.Add(pendingRecord_, pendingRecord_.line);
       continue;
@@ -656,14 +657,14 @@ InputEvent ClimateInput::NextRun(RecordRun& run) {
     break;
   }
   lastRunSize_ = run.size();
-  return {InputEventKind::Record, {}};
+  return {ReadOutcome::Record, {}};
 }
 
 InputEvent ClimateInput::Next(InputRecord& record) {
   if (runTaken_ == run_.size()) {
     const InputEvent event = NextRun(run_);
     runTaken_ = 0;
-    if (event.kind != InputEventKind::Record) return event;
+    if (event.outcome != ReadOutcome::Record) return event;
   }
   record.stationKey = run_.stationKey;
   record.stationName = run_.stationName;
@@ -672,7 +673,7 @@ InputEvent ClimateInput::Next(InputRecord& record) {
   record.source = run_.source;
   record.line = run_.lines[runTaken_];
   ++runTaken_;
-  return {InputEventKind::Record, {}};
+  return {ReadOutcome::Record, {}};
 }
 
 }  // namespace smr::input

@@ -49,19 +49,20 @@ std::vector<std::string> Events(const std::map<std::string, std::string>& files,
   InputRecord record;
   while (true) {
     const InputEvent event = input.Next(record);
-    switch (event.kind) {
-      case InputEventKind::Record:
+    switch (event.outcome) {
+      case ReadOutcome::Record:
         events.push_back("record " + record.stationName + " " + std::to_string(record.year.year));
         continue;
-      case InputEventKind::BadRecord:
+      case ReadOutcome::BadRecord:
         events.push_back("bad " + event.message);
         continue;
-      case InputEventKind::Fatal:
-        events.push_back(
-            std::string(event.failure == InputFailure::Header ? "fatal header " : "fatal file ") +
-            event.message);
-        continue;
-      case InputEventKind::End:
+      case ReadOutcome::EndOfInput:
+        if (event.failed()) {  // the input then ends
+          events.push_back(
+              std::string(event.failure == InputFailure::Header ? "fatal header " : "fatal file ") +
+              event.message);
+          continue;
+        }
         events.push_back("end");
         return events;
     }
@@ -99,7 +100,7 @@ std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>
   while (true) {
     const InputEvent event = input.Next(record);
     std::string seen = input.TakeWarning() + "|" + event.message;
-    if (event.kind == InputEventKind::Record) {
+    if (event.outcome == ReadOutcome::Record) {
       const smr::StationYear& y = record.year;
       seen += record.stationKey + "|" + record.stationName + "|" + y.stationName + y.stationCode +
               y.hemisphere + y.unitsLetter + y.spareLetter + "|" + std::to_string(y.year) + " " +
@@ -111,7 +112,7 @@ std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>
               std::to_string(record.line);
     }
     events.push_back(seen);
-    if (event.kind == InputEventKind::End || event.kind == InputEventKind::Fatal) return events;
+    if (event.outcome == ReadOutcome::EndOfInput) return events;
   }
 }
 
@@ -268,8 +269,8 @@ TEST(ClimateInput, NormalisesCsvRecordsAndKeysStationsByTheirFullName) {
   };
   ClimateInput input({"c.csv"}, InputFormat::Auto, opener);
   InputRecord first, second;
-  ASSERT_EQ(input.Next(first).kind, InputEventKind::Record);
-  ASSERT_EQ(input.Next(second).kind, InputEventKind::Record);
+  ASSERT_EQ(input.Next(first).outcome, ReadOutcome::Record);
+  ASSERT_EQ(input.Next(second).outcome, ReadOutcome::Record);
   EXPECT_EQ(first.year.stationName, second.year.stationName);  // both cut to 16 characters
   EXPECT_EQ(first.stationKey, longA);
   EXPECT_EQ(second.stationKey, longB);
@@ -359,7 +360,7 @@ TEST(ClimateInput, ReadsEachSeparatorAndLineEndTheToolsWrite) {
     };
     ClimateInput input({"in.csv"}, InputFormat::Auto, opener, c.forced);
     InputRecord record;
-    ASSERT_EQ(input.Next(record).kind, InputEventKind::Record) << c.name;
+    ASSERT_EQ(input.Next(record).outcome, ReadOutcome::Record) << c.name;
     EXPECT_EQ(record.year.year, 1971) << c.name;
     EXPECT_EQ(record.year.temperature[0], 1.5f) << c.name;
     EXPECT_EQ(record.year.temperature[11], 12.5f) << c.name;
@@ -369,7 +370,7 @@ TEST(ClimateInput, ReadsEachSeparatorAndLineEndTheToolsWrite) {
     EXPECT_EQ(record.facts.code, "USW00094846") << c.name;
     EXPECT_EQ(record.source, "in.csv") << c.name;
     EXPECT_EQ(record.line, 2) << c.name;
-    EXPECT_EQ(input.Next(record).kind, InputEventKind::End) << c.name;
+    EXPECT_EQ(input.Next(record).outcome, ReadOutcome::EndOfInput) << c.name;
   }
   // A forced separator that the file does not use names what it saw.
   const InputOpener opener = [&](const std::string&, std::string&) {
@@ -378,7 +379,8 @@ TEST(ClimateInput, ReadsEachSeparatorAndLineEndTheToolsWrite) {
   ClimateInput input({"in.csv"}, InputFormat::Auto, opener, '\t');
   InputRecord record;
   const InputEvent event = input.Next(record);
-  EXPECT_EQ(event.kind, InputEventKind::Fatal);
+  EXPECT_EQ(event.outcome, ReadOutcome::EndOfInput);
+  EXPECT_TRUE(event.failed());
   EXPECT_EQ(event.failure, InputFailure::Header);
   EXPECT_NE(event.message.find("(separator tab, columns seen: station,year,latitude,longitude,"),
             std::string::npos)
@@ -410,7 +412,7 @@ TEST(ClimateInput, ClassicRecordsGiveDecimalDegreesAndAMissingLongitude) {
     };
     ClimateInput input({"a.dat"}, InputFormat::Auto, opener);
     InputRecord record;
-    ASSERT_EQ(input.Next(record).kind, InputEventKind::Record) << c.columns;
+    ASSERT_EQ(input.Next(record).outcome, ReadOutcome::Record) << c.columns;
     EXPECT_EQ(record.facts.latitude, c.latitude) << c.columns;
     EXPECT_EQ(record.facts.longitude, c.longitude) << c.columns;
     EXPECT_EQ(record.facts.code, "TST1") << c.columns;

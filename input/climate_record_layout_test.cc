@@ -87,7 +87,7 @@ TEST(ClimateRecordLayout, ReaderTakesEveryValueFromItsColumns) {
     line.replace(field.At(kClimateValues[i].month), field.width, text);
   }
   StationYear r;
-  ASSERT_EQ(ParseStationYear(line, r), ReadKind::Record) << line;
+  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record) << line;
   EXPECT_EQ(r.stationName, "a               ");
   EXPECT_EQ(r.stationCode, "b   ");
   EXPECT_EQ(r.latitudeDegrees, 2);

@@ -43,10 +43,10 @@ std::vector<std::size_t> ReaderEnds(std::string_view text, char separator, std::
   CsvRow row;
   std::string reason;
   std::vector<std::size_t> ends;
-  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+  for (ReadOutcome read = reader.Next(row, reason); read != ReadOutcome::EndOfInput;
        read = reader.Next(row, reason)) {
     ends.push_back(static_cast<std::size_t>(input.consumed()));
-    if (reasons != nullptr && read == CsvRead::BadRow) ++(*reasons)[reason];
+    if (reasons != nullptr && read == ReadOutcome::BadRecord) ++(*reasons)[reason];
   }
   return ends;
 }
@@ -356,17 +356,15 @@ std::vector<std::string> SequentialEvents(const std::string& text) {
   InputRecord record;
   while (true) {
     const InputEvent event = input.Next(record);
-    switch (event.kind) {
-      case InputEventKind::Record:
+    switch (event.outcome) {
+      case ReadOutcome::Record:
         events.push_back(RecordEvent(record, record.line));
         continue;
-      case InputEventKind::BadRecord:
+      case ReadOutcome::BadRecord:
         events.push_back("bad " + event.message);
         continue;
-      case InputEventKind::Fatal:
-        events.push_back("fatal " + event.message);
-        return events;
-      case InputEventKind::End:
+      case ReadOutcome::EndOfInput:
+        if (event.failed()) events.push_back("fatal " + event.message);
         return events;
     }
   }
@@ -404,7 +402,7 @@ std::vector<std::string> BlockEvents(ByteInput& bytes, Blocks blocks) {
   std::string reason;
   CsvSchema schema;
   std::string error;
-  EXPECT_EQ(header.Next(row, reason), CsvRead::Row);
+  EXPECT_EQ(header.Next(row, reason), ReadOutcome::Record);
   EXPECT_TRUE(ParseCsvHeader(row.fields, schema, error)) << error;
   std::vector<std::string> events;
   std::int64_t line = header.line();

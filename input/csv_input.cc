@@ -108,19 +108,19 @@ void CsvReader::EndLine(int c) {
   ++line_;
 }
 
-CsvRead CsvReader::TooLong(CsvRow& row, std::string& reason, bool inQuotes) {
+ReadOutcome CsvReader::TooLong(CsvRow& row, std::string& reason, bool inQuotes) {
   Ended(row, SkipRestOfRecord(input_, line_, inQuotes));
   ReleaseFields(row);
   constexpr std::size_t kMiB = 1 << 20;
   reason = "record longer than " + (maxRecordBytes_ % kMiB == 0
                                         ? std::to_string(maxRecordBytes_ / kMiB) + " MiB"
                                         : std::to_string(maxRecordBytes_) + " bytes");
-  return CsvRead::BadRow;
+  return ReadOutcome::BadRecord;
 }
 
-CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
+ReadOutcome CsvReader::Next(CsvRow& row, std::string& reason) {
   while (true) {
-    if (input_.Peek() < 0) return CsvRead::End;
+    if (input_.Peek() < 0) return ReadOutcome::EndOfInput;
     row.line = line_;
     std::size_t count = 0;
     std::size_t bytes = 0;
@@ -140,7 +140,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
             row.fields.resize(count);
             Ended(row, lineEnd);
             reason = "unterminated quoted field";
-            return CsvRead::BadRow;
+            return ReadOutcome::BadRecord;
           }
           if (c == '"') {
             if (input_.Peek() != '"') break;
@@ -164,7 +164,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
         } else if (after != separator_) {
           Ended(row, SkipRestOfRecord(input_, line_, false));
           reason = "text after the closing quote of field " + std::to_string(count);
-          return CsvRead::BadRow;
+          return ReadOutcome::BadRecord;
         }
       } else {
         while (true) {
@@ -192,7 +192,7 @@ CsvRead CsvReader::Next(CsvRow& row, std::string& reason) {
     row.fields.resize(count);
     if (count == 1 && !quotedAny && row.fields[0].empty()) continue;  // an empty line
     Ended(row, lineEnd);
-    return CsvRead::Row;
+    return ReadOutcome::Record;
   }
 }
 
@@ -607,12 +607,12 @@ std::int64_t ParseCsvBlock(std::string_view block, const CsvSchema& schema,
   std::string reason;
   while (true) {
     switch (reader.Next(row, reason)) {
-      case CsvRead::End:
+      case ReadOutcome::EndOfInput:
         return reader.line();
-      case CsvRead::BadRow:
+      case ReadOutcome::BadRecord:
         sink.Bad(reason, row.line, row.lastLine);
         break;
-      case CsvRead::Row:
+      case ReadOutcome::Record:
         if (CsvRowToRecord(row, schema, dialect, record, reason)) {
           sink.Record(record, row.line);
         } else {

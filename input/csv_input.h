@@ -54,8 +54,6 @@ struct CsvRow {
   std::int64_t lastLine = 0;
 };
 
-enum class CsvRead : std::uint8_t { Row, BadRow, End };
-
 // Splits the input into records at `separator`. Empty lines are skipped. A
 // quote opens a quoted field only as a field's first byte; elsewhere it is
 // text. A bad record (an unterminated quote, text after a closing quote, a
@@ -76,7 +74,7 @@ class CsvReader {
   explicit CsvReader(ByteInput& input, char separator = ',', std::int64_t firstLine = 1,
                      std::size_t maxRecordBytes = kMaxRecordBytes)
       : input_(input), separator_(separator), line_(firstLine), maxRecordBytes_(maxRecordBytes) {}
-  [[nodiscard]] CsvRead Next(CsvRow& row, std::string& reason);
+  [[nodiscard]] ReadOutcome Next(CsvRow& row, std::string& reason);
 
   // The line the reader is on: the first line plus the line ends consumed.
   std::int64_t line() const { return line_; }
@@ -87,7 +85,7 @@ class CsvReader {
   // Sets the row's last line: `lineEnd`, its last byte ended the line before.
   void Ended(CsvRow& row, bool lineEnd) const { row.lastLine = lineEnd ? line_ - 1 : line_; }
   // Consumes the rest of a record past the bound.
-  CsvRead TooLong(CsvRow& row, std::string& reason, bool inQuotes);
+  ReadOutcome TooLong(CsvRow& row, std::string& reason, bool inQuotes);
 
   ByteInput& input_;
   char separator_;

@@ -24,9 +24,9 @@ ReadResult ReadAll(const std::string& text) {
   ReadResult result;
   CsvRow row;
   std::string reason;
-  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+  for (ReadOutcome read = reader.Next(row, reason); read != ReadOutcome::EndOfInput;
        read = reader.Next(row, reason)) {
-    if (read == CsvRead::Row) {
+    if (read == ReadOutcome::Record) {
       result.rows.push_back(row.fields);
       result.lines.push_back(row.line);
     } else {
@@ -76,9 +76,9 @@ ReadResult ReadAllWith(const std::string& text, char separator) {
   ReadResult result;
   CsvRow row;
   std::string reason;
-  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+  for (ReadOutcome read = reader.Next(row, reason); read != ReadOutcome::EndOfInput;
        read = reader.Next(row, reason)) {
-    if (read == CsvRead::Row) {
+    if (read == ReadOutcome::Record) {
       result.rows.push_back(row.fields);
       result.lines.push_back(row.line);
     } else {
@@ -175,10 +175,10 @@ std::vector<std::string> Spans(const std::string& text, std::size_t bound) {
   CsvRow row;
   std::string reason;
   std::vector<std::string> spans;
-  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+  for (smr::ReadOutcome read = reader.Next(row, reason); read != smr::ReadOutcome::EndOfInput;
        read = reader.Next(row, reason)) {
     std::string span = std::to_string(row.line) + "-" + std::to_string(row.lastLine) + " ";
-    if (read == CsvRead::BadRow) {
+    if (read == smr::ReadOutcome::BadRecord) {
       span += reason;
     } else {
       for (std::size_t i = 0; i < row.fields.size(); ++i) span += (i ? "|" : "") + row.fields[i];
@@ -257,9 +257,10 @@ TEST(CsvReader, CountsLinesFromTheFirstGivenAndBoundsRecordsAsGiven) {
   CsvRow row;
   std::string reason;
   std::vector<std::string> seen;
-  for (CsvRead read = reader.Next(row, reason); read != CsvRead::End;
+  for (ReadOutcome read = reader.Next(row, reason); read != ReadOutcome::EndOfInput;
        read = reader.Next(row, reason)) {
-    seen.push_back(std::to_string(row.line) + (read == CsvRead::Row ? " row" : " " + reason));
+    seen.push_back(std::to_string(row.line) +
+                   (read == ReadOutcome::Record ? " row" : " " + reason));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"41 row", "42 row",
                                             "45 text after the closing quote of field 1",

@@ -88,22 +88,22 @@ float InchesToMillimetres(float inches) { return inches * 25.4f; }
 
 }  // namespace
 
-ReadKind ParseStationYear(std::string_view line, StationYear& record, std::string* reason) {
+ReadOutcome ParseStationYear(std::string_view line, StationYear& record, std::string* reason) {
   records::SingleLine source(line);
   StationYear fresh;
   Letters letters;
   const auto items = RecordItems(fresh, letters);
-  if (records::ParseRecords(Layout(), source, items) != records::ReadOutcome::Ok) {
+  if (records::ParseRecords(Layout(), source, items) != smr::ReadOutcome::Record) {
     if (reason != nullptr) *reason = "a field does not hold what its columns call for";
-    return ReadKind::BadRecord;
+    return ReadOutcome::BadRecord;
   }
   letters.Finish(fresh);
   if (const std::optional<Unusable> unusable = FindUnusable(fresh)) {
     if (reason != nullptr) *reason = Describe(*unusable);
-    return ReadKind::BadRecord;
+    return ReadOutcome::BadRecord;
   }
   record = fresh;
-  return ReadKind::Record;
+  return ReadOutcome::Record;
 }
 
 StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) {
@@ -115,26 +115,26 @@ StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) 
   StationYearRead read;
   read.status = result.status;
   if (!result.status.ok()) {
-    read.kind = ReadKind::EndOfInput;
+    read.kind = ReadOutcome::EndOfInput;
     return read;
   }
   switch (result.outcome) {
-    case records::ReadOutcome::End:
-      read.kind = ReadKind::EndOfInput;
+    case smr::ReadOutcome::EndOfInput:
+      read.kind = ReadOutcome::EndOfInput;
       return read;
-    case records::ReadOutcome::Error:
-      read.kind = ReadKind::BadRecord;
+    case smr::ReadOutcome::BadRecord:
+      read.kind = ReadOutcome::BadRecord;
       return read;
-    case records::ReadOutcome::Ok:
+    case smr::ReadOutcome::Record:
       break;
   }
   letters.Finish(fresh);
   if (FindUnusable(fresh)) {
-    read.kind = ReadKind::BadRecord;
+    read.kind = ReadOutcome::BadRecord;
     return read;
   }
   record = fresh;
-  read.kind = ReadKind::Record;
+  read.kind = ReadOutcome::Record;
   return read;
 }
 

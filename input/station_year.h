@@ -20,7 +20,7 @@
 namespace smr::input {
 
 struct StationYearRead {
-  ReadKind kind = ReadKind::EndOfInput;
+  ReadOutcome kind = ReadOutcome::EndOfInput;
   records::Status status;  // not ok: the file itself could not be read (fatal)
 };
 
@@ -31,8 +31,8 @@ struct StationYearRead {
 // The same for one line of text (without its line end), for front ends that
 // read lines themselves. status is always ok.
 // `reason`, when given, receives why a BadRecord is one.
-[[nodiscard]] ReadKind ParseStationYear(std::string_view line, StationYear& record,
-                                        std::string* reason = nullptr);
+[[nodiscard]] ReadOutcome ParseStationYear(std::string_view line, StationYear& record,
+                                           std::string* reason = nullptr);
 
 // Converts a record in English units to degrees C and mm, and a lower-case
 // hemisphere letter to upper case, in place.

@@ -39,7 +39,7 @@ TEST(StationYear, ReadsEveryFieldOfAMetricRecord) {
   const std::string line = MetricLine();
   ASSERT_EQ(line.size(), 163u);
   StationYear r;
-  ASSERT_EQ(ParseStationYear(line, r), ReadKind::Record);
+  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record);
   EXPECT_EQ(r.stationName, "PLAINFIELD      ");
   EXPECT_EQ(r.stationCode, "PLF1");
   EXPECT_EQ(r.latitudeDegrees, 40);
@@ -66,7 +66,7 @@ TEST(StationYear, NormalisesEnglishUnitsAndLowerCaseLetters) {
   line.replace(35, 5, "  1.0");
   line.replace(95, 5, " 32.0");
   StationYear r;
-  ASSERT_EQ(ParseStationYear(line, r), ReadKind::Record);
+  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record);
   NormaliseStationYear(r);
   EXPECT_EQ(r.hemisphere, 'S');
   EXPECT_FLOAT_EQ(r.precipitation[0], 25.4f);
@@ -74,7 +74,7 @@ TEST(StationYear, NormalisesEnglishUnitsAndLowerCaseLetters) {
   EXPECT_FLOAT_EQ(r.temperature[1], (-4.0f - 32.0f) * (5.0f / 9.0f));
 
   StationYear m;
-  ASSERT_EQ(ParseStationYear(MetricLine('n', 'm'), m), ReadKind::Record);
+  ASSERT_EQ(ParseStationYear(MetricLine('n', 'm'), m), ReadOutcome::Record);
   NormaliseStationYear(m);
   EXPECT_EQ(m.hemisphere, 'N');
   EXPECT_EQ(m.temperature[0], -5.0f);  // "m" is metric like "M"
@@ -83,17 +83,17 @@ TEST(StationYear, NormalisesEnglishUnitsAndLowerCaseLetters) {
 TEST(StationYear, ShortRecordReadsAsPaddedWithBlanks) {
   // 155 columns: nothing after the temperatures, so year 0 and English units.
   StationYear r;
-  ASSERT_EQ(ParseStationYear(MetricLine().substr(0, 155), r), ReadKind::Record);
+  ASSERT_EQ(ParseStationYear(MetricLine().substr(0, 155), r), ReadOutcome::Record);
   EXPECT_EQ(r.year, 0);
   EXPECT_EQ(r.spareNumber, 0);
   EXPECT_EQ(r.unitsLetter, ' ');
   // A year cut short keeps its digits: "7" then the end of the line.
-  ASSERT_EQ(ParseStationYear(MetricLine().substr(0, 157), r), ReadKind::Record);
+  ASSERT_EQ(ParseStationYear(MetricLine().substr(0, 157), r), ReadOutcome::Record);
   EXPECT_EQ(r.year, 7);
   // A real blank inside the field counts as a zero.
   std::string line = MetricLine();
   line.replace(155, 3, "75 ");
-  ASSERT_EQ(ParseStationYear(line, r), ReadKind::Record);
+  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record);
   EXPECT_EQ(r.year, 750);
 }
 
@@ -119,14 +119,14 @@ TEST(StationYear, RecordsTheModelCannotUseAreBad) {
     line.replace(static_cast<std::size_t>(c.column), std::char_traits<char>::length(c.text),
                  c.text);
     StationYear r;
-    EXPECT_EQ(ParseStationYear(line, r), c.usable ? ReadKind::Record : ReadKind::BadRecord)
+    EXPECT_EQ(ParseStationYear(line, r), c.usable ? ReadOutcome::Record : ReadOutcome::BadRecord)
         << c.why;
   }
   // 9999.9 degrees F is far beyond any climate once converted.
   std::string english = MetricLine('N', ' ');
   english.replace(95, 5, "9999.");
   StationYear r;
-  EXPECT_EQ(ParseStationYear(english, r), ReadKind::BadRecord);
+  EXPECT_EQ(ParseStationYear(english, r), ReadOutcome::BadRecord);
 }
 
 // The first rule broken names the field, the month and the value; the
@@ -184,7 +184,7 @@ TEST(StationYear, FindsTheFirstRuleARecordBreaks) {
        "temperature of February (121.111 degrees C) is outside -99.9 to 99.9"},
   };
   StationYear usable;
-  ASSERT_EQ(ParseStationYear(MetricLine('s', 'm'), usable), ReadKind::Record);
+  ASSERT_EQ(ParseStationYear(MetricLine('s', 'm'), usable), ReadOutcome::Record);
   EXPECT_FALSE(FindUnusable(usable).has_value());
   for (const Case& c : kCases) {
     StationYear r = usable;
@@ -212,18 +212,18 @@ class StationYearFile : public ::testing::Test {
             .string();
   }
   void TearDown() override { std::filesystem::remove(path_); }
-  std::vector<ReadKind> ReadAll(const std::string& bytes) {
+  std::vector<ReadOutcome> ReadAll(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
     records::DiskFile file(3, path_);
     EXPECT_TRUE(file.Open(records::DiskFile::Mode::ReadOnly).ok());
     file.SetDosEndOfFile(true);
-    std::vector<ReadKind> kinds;
+    std::vector<ReadOutcome> kinds;
     while (true) {
       StationYear r;
       const StationYearRead read = ReadStationYear(file, r);
       EXPECT_TRUE(read.status.ok());
       kinds.push_back(read.kind);
-      if (read.kind == ReadKind::EndOfInput || kinds.size() > 10) break;
+      if (read.kind == ReadOutcome::EndOfInput || kinds.size() > 10) break;
     }
     return kinds;
   }
@@ -234,7 +234,7 @@ TEST_F(StationYearFile, LineEndsAndTheDosEndOfFileMark) {
   const std::string ok = MetricLine();
   std::string bad = ok;
   bad[40] = 'x';
-  using K = ReadKind;
+  using K = ReadOutcome;
   // CR LF and LF mixed, a short record with CR LF, a last line without a line end.
   EXPECT_EQ(ReadAll(ok + "\r\n" + ok.substr(0, 155) + "\r\n" + bad + "\n" + ok),
             (std::vector<K>{K::Record, K::Record, K::BadRecord, K::Record, K::EndOfInput}));

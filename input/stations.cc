@@ -116,12 +116,12 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
     if (std::string warning = input.TakeWarning(); !warning.empty()) {
       read.messages.push_back(std::move(warning));
     }
-    switch (event.kind) {
-      case InputEventKind::Record:
+    switch (event.outcome) {
+      case ReadOutcome::Record:
         read.recordsRead += run.size();
         grouper.Add(run, read.stations);
         continue;
-      case InputEventKind::BadRecord:
+      case ReadOutcome::BadRecord:
         ++read.recordsRead;
         ++read.recordsSkipped;
         read.messages.push_back(event.message);
@@ -131,10 +131,7 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
           return read;
         }
         continue;
-      case InputEventKind::End:
-        grouper.Finish(read.stations);
-        return read;
-      case InputEventKind::Fatal:
+      case ReadOutcome::EndOfInput:
         read.failure = event.failure;
         read.fatal = event.message;
         grouper.Finish(read.stations);

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/run_output.h"
+
 namespace smr::io {
 
 // A destination of output bytes, written in order.
@@ -29,7 +31,7 @@ class OutputStream {
   virtual const std::string& error() const = 0;
 };
 
-class OutputFile : public OutputStream {
+class OutputFile : public OutputStream, public RunOutput {
  public:
   explicit OutputFile(std::string path);
   ~OutputFile() override;  // removes the temporary file unless committed
@@ -38,7 +40,7 @@ class OutputFile : public OutputStream {
 
   // Creates the temporary file, or opens a target that is written directly
   // (nothing for standard output). Fails for a folder.
-  [[nodiscard]] bool Open();
+  [[nodiscard]] bool Open() override;
   // For a file that a library creates and writes by its name: chooses, as
   // Open does, how the finished file will take its name, and gives it a
   // temporary name (ending in `extension`, not yet taken) for the library to
@@ -49,24 +51,24 @@ class OutputFile : public OutputStream {
   // Flushes and closes the file; every write is checked by now. Standard
   // output closed by its reader (EPIPE) ends the process by SIGPIPE, its
   // temporary files removed.
-  [[nodiscard]] bool Finish();
+  [[nodiscard]] bool Finish() override;
   // Whether the finished file can still take its name: the target is no
   // folder and its folder (for a file rewritten in place: the file) is
   // writable.
-  [[nodiscard]] bool CheckCommittable();
+  [[nodiscard]] bool CheckCommittable() override;
   // Renames the finished file to its name, or rewrites a file with several
   // hard links in place (space for it is reserved first, so that a full disk
   // leaves the older file whole).
-  [[nodiscard]] bool Commit();
+  [[nodiscard]] bool Commit() override;
   // Removes the temporary file; the file of that name is left as it was.
   void Discard();
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const override { return path_; }
   // Commit rewrites the target in place instead of renaming over it.
-  bool writesInPlace() const { return mode_ == Mode::InPlace; }
+  bool writesInPlace() const override { return mode_ == Mode::InPlace; }
   // The bytes already delivered to a target written directly, which a
   // failed run cannot take back.
-  std::uint64_t bytesDelivered() const { return delivered_; }
+  std::uint64_t bytesDelivered() const override { return delivered_; }
   // "cannot write PATH: reason" style, after a failure.
   const std::string& error() const override { return error_; }
 

@@ -66,7 +66,7 @@ std::vector<Station> ExampleStations() {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     smr::StationYear r;
-    if (smr::input::ParseStationYear(line, r) != smr::ReadKind::Record || smr::FindUnusable(r))
+    if (smr::input::ParseStationYear(line, r) != smr::ReadOutcome::Record || smr::FindUnusable(r))
       continue;
     smr::input::NormaliseStationYear(r);
     if (stations.empty() || stations.back().years.front().stationName != r.stationName)

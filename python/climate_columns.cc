@@ -34,8 +34,8 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
   smr::input::InputRecord record;
   for (;;) {
     const smr::input::InputEvent event = input.Next(record);
-    switch (event.kind) {
-      case smr::input::InputEventKind::Record: {
+    switch (event.outcome) {
+      case smr::ReadOutcome::Record: {
         const smr::StationYear& y = record.year;
         c.station.push_back(record.stationName);
         c.code.push_back(record.facts.code);
@@ -47,15 +47,15 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
                                y.precipitation.end());
         continue;
       }
-      case smr::input::InputEventKind::BadRecord:
+      case smr::ReadOutcome::BadRecord:
         read.badRecords.push_back(event.message);
         if (strict) return read;
         continue;
-      case smr::input::InputEventKind::End:
-        return read;
-      case smr::input::InputEventKind::Fatal:
-        read.fatal = event.message;
-        read.failure = event.failure;
+      case smr::ReadOutcome::EndOfInput:
+        if (event.failed()) {
+          read.fatal = event.message;
+          read.failure = event.failure;
+        }
         return read;
     }
   }

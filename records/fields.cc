@@ -434,15 +434,16 @@ FormattedRecords FormatRecords(const EditList& list, std::span<const OutItem> it
   return result;
 }
 
-ReadOutcome ParseRecords(const EditList& list, LineSource& source, std::span<const InItem> items) {
+smr::ReadOutcome ParseRecords(const EditList& list, LineSource& source,
+                              std::span<const InItem> items) {
   RecordReader reader(source);
-  if (!reader.First()) return ReadOutcome::End;
+  if (!reader.First()) return smr::ReadOutcome::EndOfInput;
   std::size_t next = 0;
   for (const Descriptor& d : list.program()) {
     const bool itemsUsedUp = next == items.size();
     if (IsData(d.kind)) {
       if (itemsUsedUp) break;
-      if (!ReadField(d, items[next++], reader)) return ReadOutcome::Error;
+      if (!ReadField(d, items[next++], reader)) return smr::ReadOutcome::BadRecord;
       continue;
     }
     switch (d.kind) {
@@ -456,7 +457,7 @@ ReadOutcome ParseRecords(const EditList& list, LineSource& source, std::span<con
         reader.blanksAsZeros = false;
         break;
       case DescriptorKind::LeaveOpen:
-        if (itemsUsedUp) return ReadOutcome::Ok;
+        if (itemsUsedUp) return smr::ReadOutcome::Record;
         break;
       case DescriptorKind::Text:  // texts are output only
       case DescriptorKind::Chars:
@@ -466,7 +467,7 @@ ReadOutcome ParseRecords(const EditList& list, LineSource& source, std::span<con
         break;
     }
   }
-  return ReadOutcome::Ok;
+  return smr::ReadOutcome::Record;
 }
 
 bool ParseFreeFormReals(std::string_view line, std::span<float> values) {

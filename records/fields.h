@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/edit_list.h"
+#include "smr/read_outcome.h"
 
 namespace records {
 
@@ -76,8 +77,6 @@ struct FormattedRecords {
 // at the next data descriptor, a backslash or the end of the list.
 FormattedRecords FormatRecords(const EditList& list, std::span<const OutItem> items);
 
-enum class ReadOutcome : std::uint8_t { Ok, Error, End };
-
 // Supplies the lines of a read statement: one for its first record and one
 // more for every '/'. Returns false at the end of the input.
 class LineSource {
@@ -105,7 +104,8 @@ class SingleLine : public LineSource {
 // Reads `items` from lines of `source` by `list`. Error: a field its
 // descriptor cannot read; End: no line for the first record (a '/' that
 // meets the end reads blanks). Items before a failed field may have been set.
-ReadOutcome ParseRecords(const EditList& list, LineSource& source, std::span<const InItem> items);
+smr::ReadOutcome ParseRecords(const EditList& list, LineSource& source,
+                              std::span<const InItem> items);
 
 // Single fields, exposed for tests and for the readers that need them alone.
 std::string FormatInteger(std::int64_t value, std::int32_t width);

@@ -40,7 +40,7 @@ class Lines : public LineSource {
   std::size_t next_ = 0;
 };
 
-ReadOutcome ReadOne(const char* list, const std::string& line, const InItem& item) {
+smr::ReadOutcome ReadOne(const char* list, const std::string& line, const InItem& item) {
   Lines source({line});
   return ParseRecords(EditList(list), source, std::span<const InItem>(&item, 1));
 }
@@ -212,8 +212,8 @@ TEST(ParseRecords, ReadsIntegerFields) {
   };
   for (const Case& c : kCases) {
     std::int32_t value = -999;
-    const ReadOutcome outcome = ReadOne(c.list, c.line, InItem(value));
-    EXPECT_EQ(outcome, c.ok ? ReadOutcome::Ok : ReadOutcome::Error)
+    const smr::ReadOutcome outcome = ReadOne(c.list, c.line, InItem(value));
+    EXPECT_EQ(outcome, c.ok ? smr::ReadOutcome::Record : smr::ReadOutcome::BadRecord)
         << c.list << " '" << c.line << "'";
     if (c.ok) {
       EXPECT_EQ(value, c.value) << c.list << " '" << c.line << "'";
@@ -221,12 +221,12 @@ TEST(ParseRecords, ReadsIntegerFields) {
   }
 
   std::int16_t small = 0;
-  EXPECT_EQ(ReadOne("(I6)", " 32767", InItem(small)), ReadOutcome::Ok);
+  EXPECT_EQ(ReadOne("(I6)", " 32767", InItem(small)), smr::ReadOutcome::Record);
   EXPECT_EQ(small, 32767);
-  EXPECT_EQ(ReadOne("(I6)", "-32768", InItem(small)), ReadOutcome::Ok);
+  EXPECT_EQ(ReadOne("(I6)", "-32768", InItem(small)), smr::ReadOutcome::Record);
   EXPECT_EQ(small, -32768);
-  EXPECT_EQ(ReadOne("(I6)", " 32768", InItem(small)), ReadOutcome::Error);
-  EXPECT_EQ(ReadOne("(I6)", "-32769", InItem(small)), ReadOutcome::Error);
+  EXPECT_EQ(ReadOne("(I6)", " 32768", InItem(small)), smr::ReadOutcome::BadRecord);
+  EXPECT_EQ(ReadOne("(I6)", "-32769", InItem(small)), smr::ReadOutcome::BadRecord);
 }
 
 TEST(ParseRecords, ReadsFixedFields) {
@@ -259,8 +259,8 @@ TEST(ParseRecords, ReadsFixedFields) {
   };
   for (const Case& c : kCases) {
     float value = -999.0f;
-    const ReadOutcome outcome = ReadOne(c.list, c.line, InItem(value));
-    EXPECT_EQ(outcome, c.ok ? ReadOutcome::Ok : ReadOutcome::Error)
+    const smr::ReadOutcome outcome = ReadOne(c.list, c.line, InItem(value));
+    EXPECT_EQ(outcome, c.ok ? smr::ReadOutcome::Record : smr::ReadOutcome::BadRecord)
         << c.list << " '" << c.line << "'";
     if (c.ok) {
       EXPECT_EQ(value, c.value) << c.list << " '" << c.line << "'";
@@ -281,8 +281,9 @@ TEST(ParseRecords, ReadsLogicalAndCharacterFields) {
   };
   for (const LogicalCase& c : kLogical) {
     bool value = !c.value;
-    const ReadOutcome outcome = ReadOne("(L3)", c.line, InItem(value));
-    EXPECT_EQ(outcome, c.ok ? ReadOutcome::Ok : ReadOutcome::Error) << "'" << c.line << "'";
+    const smr::ReadOutcome outcome = ReadOne("(L3)", c.line, InItem(value));
+    EXPECT_EQ(outcome, c.ok ? smr::ReadOutcome::Record : smr::ReadOutcome::BadRecord)
+        << "'" << c.line << "'";
     if (c.ok) {
       EXPECT_EQ(value, c.value) << "'" << c.line << "'";
     }
@@ -305,7 +306,8 @@ TEST(ParseRecords, ReadsLogicalAndCharacterFields) {
   };
   for (const CharsCase& c : kChars) {
     std::string value = "old";
-    EXPECT_EQ(ReadOne(c.list, c.line, InItem::Chars(value, c.length)), ReadOutcome::Ok) << c.list;
+    EXPECT_EQ(ReadOne(c.list, c.line, InItem::Chars(value, c.length)), smr::ReadOutcome::Record)
+        << c.list;
     EXPECT_EQ(value, c.expected) << c.list << " '" << c.line << "'";
   }
 }
@@ -315,11 +317,11 @@ TEST(ParseRecords, FailsOnItemOfTheWrongKind) {
   std::int32_t integer = 0;
   bool logical = false;
   std::string chars;
-  EXPECT_EQ(ReadOne("(I3)", "  1", InItem(real)), ReadOutcome::Error);
-  EXPECT_EQ(ReadOne("(F3.0)", "  1", InItem(integer)), ReadOutcome::Error);
-  EXPECT_EQ(ReadOne("(L1)", "T", InItem(integer)), ReadOutcome::Error);
-  EXPECT_EQ(ReadOne("(A1)", "T", InItem(logical)), ReadOutcome::Error);
-  EXPECT_EQ(ReadOne("(I1)", "1", InItem::Chars(chars, 1)), ReadOutcome::Error);
+  EXPECT_EQ(ReadOne("(I3)", "  1", InItem(real)), smr::ReadOutcome::BadRecord);
+  EXPECT_EQ(ReadOne("(F3.0)", "  1", InItem(integer)), smr::ReadOutcome::BadRecord);
+  EXPECT_EQ(ReadOne("(L1)", "T", InItem(integer)), smr::ReadOutcome::BadRecord);
+  EXPECT_EQ(ReadOne("(A1)", "T", InItem(logical)), smr::ReadOutcome::BadRecord);
+  EXPECT_EQ(ReadOne("(I1)", "1", InItem::Chars(chars, 1)), smr::ReadOutcome::BadRecord);
 }
 
 TEST(ParseRecords, ReadsOneLinePerRecord) {
@@ -327,7 +329,7 @@ TEST(ParseRecords, ReadsOneLinePerRecord) {
   const std::array<InItem, 3> items = {InItem(a), InItem(b), InItem(c)};
 
   Lines three({"  1  9", "  2", "  3", "  4"});
-  EXPECT_EQ(ParseRecords(EditList("(I3,/,I3,/,I3)"), three, items), ReadOutcome::Ok);
+  EXPECT_EQ(ParseRecords(EditList("(I3,/,I3,/,I3)"), three, items), smr::ReadOutcome::Record);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
   EXPECT_EQ(c, 3);
@@ -335,23 +337,23 @@ TEST(ParseRecords, ReadsOneLinePerRecord) {
 
   // A slash that meets the end of the input reads filler blanks.
   Lines one({"  5"});
-  EXPECT_EQ(ParseRecords(EditList("(I3,/,I3,/,I3)"), one, items), ReadOutcome::Ok);
+  EXPECT_EQ(ParseRecords(EditList("(I3,/,I3,/,I3)"), one, items), smr::ReadOutcome::Record);
   EXPECT_EQ(a, 5);
   EXPECT_EQ(b, 0);
   EXPECT_EQ(c, 0);
 
   // The end outcome only when there is no line for the first record.
   Lines none({});
-  EXPECT_EQ(ParseRecords(EditList("(I3,/,I3,/,I3)"), none, items), ReadOutcome::End);
+  EXPECT_EQ(ParseRecords(EditList("(I3,/,I3,/,I3)"), none, items), smr::ReadOutcome::EndOfInput);
 
   // Slashes after the last item are still acted on; a backslash stops.
   std::int32_t only = 0;
   const InItem onlyItem(only);
   Lines skipped({"  7", "  8", "  9"});
-  EXPECT_EQ(ParseRecords(EditList("(I3,/)"), skipped, {&onlyItem, 1}), ReadOutcome::Ok);
+  EXPECT_EQ(ParseRecords(EditList("(I3,/)"), skipped, {&onlyItem, 1}), smr::ReadOutcome::Record);
   EXPECT_EQ(skipped.used(), 2u);
   Lines stopped({"  7", "  8", "  9"});
-  EXPECT_EQ(ParseRecords(EditList("(I3\\,/)"), stopped, {&onlyItem, 1}), ReadOutcome::Ok);
+  EXPECT_EQ(ParseRecords(EditList("(I3\\,/)"), stopped, {&onlyItem, 1}), smr::ReadOutcome::Record);
   EXPECT_EQ(stopped.used(), 1u);
 }
 
@@ -359,13 +361,13 @@ TEST(ParseRecords, BlankModeLastsForOneStatement) {
   std::int32_t a = 0, b = 0;
   const std::array<InItem, 2> items = {InItem(a), InItem(b)};
   Lines lines({"1 ", "1 "});
-  EXPECT_EQ(ParseRecords(EditList("(I2,BN,/,I2)"), lines, items), ReadOutcome::Ok);
+  EXPECT_EQ(ParseRecords(EditList("(I2,BN,/,I2)"), lines, items), smr::ReadOutcome::Record);
   EXPECT_EQ(a, 10);  // before BN
   EXPECT_EQ(b, 1);   // after it, on the next line too
   a = 0;
   Lines again({"1 "});
   EXPECT_EQ(ParseRecords(EditList("(I2)"), again, std::span<const InItem>(&items[0], 1)),
-            ReadOutcome::Ok);
+            smr::ReadOutcome::Record);
   EXPECT_EQ(a, 10);  // the next statement starts with blanks as zeros again
 }
 
@@ -457,7 +459,7 @@ TEST(FixedInput, FastPathAgreesWithCorrectRounding) {
     TextLine source(line);
     float value = 0.0f;
     const InItem items[] = {InItem(value)};
-    ASSERT_EQ(ParseRecords(EditList(list), source, items), ReadOutcome::Ok) << line;
+    ASSERT_EQ(ParseRecords(EditList(list), source, items), smr::ReadOutcome::Record) << line;
     const float expected = std::strtof(expectedText.c_str(), nullptr);
     ASSERT_EQ(value, expected) << "'" << line << "' " << list << " vs " << expectedText;
     ASSERT_EQ(std::signbit(value), std::signbit(expected)) << line;

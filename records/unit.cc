@@ -33,11 +33,11 @@ std::string SystemReason(int error) { return error != 0 ? std::strerror(error) :
 Status FatalReadStatus(const ReadResult& result, std::int32_t unit, const std::string& name) {
   if (!result.status.ok()) return result.status;
   switch (result.outcome) {
-    case ReadOutcome::Ok:
+    case smr::ReadOutcome::Record:
       return Status::Ok();
-    case ReadOutcome::Error:
+    case smr::ReadOutcome::BadRecord:
       return Status{Failure::Read, unit, name, {}};
-    case ReadOutcome::End:
+    case smr::ReadOutcome::EndOfInput:
       return Status{Failure::End, unit, name, {}};
   }
   return Status{Failure::Read, unit, name, {}};
@@ -159,7 +159,7 @@ bool Console::NextLine(std::string& line) {
 
 ReadResult Console::Read(const EditList& list, std::span<const InItem> items) {
   const Status before = BeforeRead();
-  if (!before.ok()) return {ReadOutcome::Error, before};
+  if (!before.ok()) return {smr::ReadOutcome::BadRecord, before};
   class Keyboard : public LineSource {
    public:
     explicit Keyboard(Console& console) : console_(console) {}
@@ -170,8 +170,8 @@ ReadResult Console::Read(const EditList& list, std::span<const InItem> items) {
   };
   Keyboard keyboard(*this);
   readError_ = 0;
-  const ReadOutcome outcome = ParseRecords(list, keyboard, items);
-  if (readError_ != 0) return {ReadOutcome::Error, ReadFailure()};
+  const smr::ReadOutcome outcome = ParseRecords(list, keyboard, items);
+  if (readError_ != 0) return {smr::ReadOutcome::BadRecord, ReadFailure()};
   return {outcome, Status::Ok()};
 }
 
@@ -181,20 +181,21 @@ Status Console::ReadFailure() const {
 
 ReadResult Console::ReadLine(std::string& line) {
   const Status before = BeforeRead();
-  if (!before.ok()) return {ReadOutcome::Error, before};
+  if (!before.ok()) return {smr::ReadOutcome::BadRecord, before};
   readError_ = 0;
   if (!NextLine(line)) {
-    if (readError_ != 0) return {ReadOutcome::Error, ReadFailure()};
-    return {ReadOutcome::End, Status::Ok()};
+    if (readError_ != 0) return {smr::ReadOutcome::BadRecord, ReadFailure()};
+    return {smr::ReadOutcome::EndOfInput, Status::Ok()};
   }
-  return {ReadOutcome::Ok, Status::Ok()};
+  return {smr::ReadOutcome::Record, Status::Ok()};
 }
 
 ReadResult Console::ReadFreeForm(std::span<float> values) {
   std::string line;
   const ReadResult read = ReadLine(line);
-  if (read.outcome != ReadOutcome::Ok) return read;
-  return {ParseFreeFormReals(line, values) ? ReadOutcome::Ok : ReadOutcome::Error, Status::Ok()};
+  if (read.outcome != smr::ReadOutcome::Record) return read;
+  return {ParseFreeFormReals(line, values) ? smr::ReadOutcome::Record : smr::ReadOutcome::BadRecord,
+          Status::Ok()};
 }
 
 // ---------------------------------------------------------------- disk files
@@ -285,7 +286,8 @@ bool DiskFile::NextLine(std::string& line) {
 
 ReadResult DiskFile::Read(const EditList& list, std::span<const InItem> items) {
   if (file_ == nullptr) {
-    return {ReadOutcome::Error, Status{Failure::Read, unit_, name_, "the unit is not open"}};
+    return {smr::ReadOutcome::BadRecord,
+            Status{Failure::Read, unit_, name_, "the unit is not open"}};
   }
   reading_ = true;
   readError_ = 0;
@@ -298,8 +300,8 @@ ReadResult DiskFile::Read(const EditList& list, std::span<const InItem> items) {
     DiskFile& file_;
   };
   Lines lines(*this);
-  const ReadOutcome outcome = ParseRecords(list, lines, items);
-  if (readError_ != 0) return {ReadOutcome::Error, Fail(Failure::Read, readError_)};
+  const smr::ReadOutcome outcome = ParseRecords(list, lines, items);
+  if (readError_ != 0) return {smr::ReadOutcome::BadRecord, Fail(Failure::Read, readError_)};
   return {outcome, Status::Ok()};
 }
 

@@ -51,7 +51,7 @@ struct Status {
 };
 
 struct ReadResult {
-  ReadOutcome outcome = ReadOutcome::Ok;
+  smr::ReadOutcome outcome = smr::ReadOutcome::Record;
   Status status;  // not ok: a system read error (the outcome is then Error)
 };
 

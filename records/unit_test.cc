@@ -128,7 +128,7 @@ TEST_F(ConsoleTest, AnswersAPromptOnItsOwnLine) {
   ASSERT_TRUE(console_.Write(EditList("(1X,A\\,//)"), {"  Enter the date : "}).ok());
   std::string date;
   const ReadResult read = console_.Read(EditList("(BN,A8)"), {InItem::Chars(date, 8)});
-  EXPECT_EQ(read.outcome, ReadOutcome::Ok);
+  EXPECT_EQ(read.outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(date, "12/31/99");
   EXPECT_EQ(New(), "\r\n  Enter the date : ");  // nothing sent before the read
 
@@ -139,7 +139,7 @@ TEST_F(ConsoleTest, AnswersAPromptOnItsOwnLine) {
 
   // A finished record owes its line end; the read sends it first.
   std::string line;
-  EXPECT_EQ(console_.ReadLine(line).outcome, ReadOutcome::Ok);
+  EXPECT_EQ(console_.ReadLine(line).outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(line, "next");
   EXPECT_EQ(New(), "\r\n");
 
@@ -151,22 +151,24 @@ TEST_F(ConsoleTest, AnswersAPromptOnItsOwnLine) {
 TEST_F(ConsoleTest, ReadsLinesUntilTheEndOfInput) {
   Feed("name.dat \r\n12/3\n200.,2.5,0.66\na,b,c\n abc\nlast");
   std::string line;
-  EXPECT_EQ(console_.ReadLine(line).outcome, ReadOutcome::Ok);
+  EXPECT_EQ(console_.ReadLine(line).outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(line, "name.dat ");  // the CR of the line end is no data
   std::string date;
-  EXPECT_EQ(console_.Read(EditList("(BN,A8)"), {InItem::Chars(date, 8)}).outcome, ReadOutcome::Ok);
+  EXPECT_EQ(console_.Read(EditList("(BN,A8)"), {InItem::Chars(date, 8)}).outcome,
+            smr::ReadOutcome::Record);
   EXPECT_EQ(date, "12/3    ");
   std::array<float, 3> constants{};
-  EXPECT_EQ(console_.ReadFreeForm(constants).outcome, ReadOutcome::Ok);
+  EXPECT_EQ(console_.ReadFreeForm(constants).outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(constants, (std::array<float, 3>{200.0f, 2.5f, 0.66f}));
-  EXPECT_EQ(console_.ReadFreeForm(constants).outcome, ReadOutcome::Error);
+  EXPECT_EQ(console_.ReadFreeForm(constants).outcome, smr::ReadOutcome::BadRecord);
   std::int32_t number = 0;
-  EXPECT_EQ(console_.Read(EditList("(I4)"), {InItem(number)}).outcome, ReadOutcome::Error);
-  EXPECT_EQ(console_.ReadLine(line).outcome, ReadOutcome::Ok);
+  EXPECT_EQ(console_.Read(EditList("(I4)"), {InItem(number)}).outcome, smr::ReadOutcome::BadRecord);
+  EXPECT_EQ(console_.ReadLine(line).outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(line, "last");  // no line end: still a line
-  EXPECT_EQ(console_.ReadLine(line).outcome, ReadOutcome::End);
-  EXPECT_EQ(console_.Read(EditList("(A1)"), {InItem::Chars(date, 1)}).outcome, ReadOutcome::End);
-  EXPECT_EQ(console_.ReadFreeForm(constants).outcome, ReadOutcome::End);
+  EXPECT_EQ(console_.ReadLine(line).outcome, smr::ReadOutcome::EndOfInput);
+  EXPECT_EQ(console_.Read(EditList("(A1)"), {InItem::Chars(date, 1)}).outcome,
+            smr::ReadOutcome::EndOfInput);
+  EXPECT_EQ(console_.ReadFreeForm(constants).outcome, smr::ReadOutcome::EndOfInput);
   EXPECT_EQ(New(), "");  // reading after reading owes no line end
 }
 
@@ -201,7 +203,7 @@ class FileTest : public testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The next record read as one character item of `length` columns.
-  static std::string ReadChars(InputUnit& unit, std::size_t length, ReadOutcome expected) {
+  static std::string ReadChars(InputUnit& unit, std::size_t length, smr::ReadOutcome expected) {
     std::string value;
     const ReadResult result = unit.Read(EditList("(A)"), {InItem::Chars(value, length)});
     EXPECT_TRUE(result.status.ok()) << result.status.Describe();
@@ -232,16 +234,16 @@ TEST_F(FileTest, ReadsLinesOfEveryShape) {
   Put("in.dat", "a\r\nb\nc\r\r\n" + longLine + "\r\n" + std::string("\0z\n", 3) + "last");
   DiskFile file(3, Path("in.dat"));
   ASSERT_TRUE(file.Open(DiskFile::Mode::ReadOnly).ok());
-  EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "a  ");
-  EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "b  ");
-  EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "c\r ");  // only one CR is the line end
+  EXPECT_EQ(ReadChars(file, 3, smr::ReadOutcome::Record), "a  ");
+  EXPECT_EQ(ReadChars(file, 3, smr::ReadOutcome::Record), "b  ");
+  EXPECT_EQ(ReadChars(file, 3, smr::ReadOutcome::Record), "c\r ");  // only one CR is the line end
   // Held up to kMaxLineBytes; the rest of the line is not data.
-  EXPECT_EQ(ReadChars(file, longLine.size(), ReadOutcome::Ok),
+  EXPECT_EQ(ReadChars(file, longLine.size(), smr::ReadOutcome::Record),
             longLine.substr(0, kMaxLineBytes) + std::string(longLine.size() - kMaxLineBytes, ' '));
-  EXPECT_EQ(ReadChars(file, 2, ReadOutcome::Ok), std::string("\0z", 2));
-  EXPECT_EQ(ReadChars(file, 4, ReadOutcome::Ok), "last");  // no line end: still a line
-  ReadChars(file, 4, ReadOutcome::End);
-  ReadChars(file, 4, ReadOutcome::End);
+  EXPECT_EQ(ReadChars(file, 2, smr::ReadOutcome::Record), std::string("\0z", 2));
+  EXPECT_EQ(ReadChars(file, 4, smr::ReadOutcome::Record), "last");  // no line end: still a line
+  ReadChars(file, 4, smr::ReadOutcome::EndOfInput);
+  ReadChars(file, 4, smr::ReadOutcome::EndOfInput);
 }
 
 TEST_F(FileTest, WriteAfterRewindOrReadEndsTheFile) {
@@ -255,16 +257,16 @@ TEST_F(FileTest, WriteAfterRewindOrReadEndsTheFile) {
 
   ASSERT_TRUE(file.Write(record, {"dos"}).ok());
   ASSERT_TRUE(file.Rewind().ok());
-  EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "uno");
+  EXPECT_EQ(ReadChars(file, 3, smr::ReadOutcome::Record), "uno");
   ASSERT_TRUE(file.Write(record, {"DOS"}).ok());  // straight after a read
   ASSERT_TRUE(file.Write(record, {"tres"}).ok());
   EXPECT_EQ(Get("STORE.SCR"), "uno\r\nDOS\r\ntres\r\n");
 
   ASSERT_TRUE(file.Rewind().ok());
-  EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "uno");
-  EXPECT_EQ(ReadChars(file, 3, ReadOutcome::Ok), "DOS");
-  EXPECT_EQ(ReadChars(file, 4, ReadOutcome::Ok), "tres");
-  ReadChars(file, 4, ReadOutcome::End);
+  EXPECT_EQ(ReadChars(file, 3, smr::ReadOutcome::Record), "uno");
+  EXPECT_EQ(ReadChars(file, 3, smr::ReadOutcome::Record), "DOS");
+  EXPECT_EQ(ReadChars(file, 4, smr::ReadOutcome::Record), "tres");
+  ReadChars(file, 4, smr::ReadOutcome::EndOfInput);
   ASSERT_TRUE(file.Write(record, {"cuatro"}).ok());  // after the end: appended
   EXPECT_EQ(Get("STORE.SCR"), "uno\r\nDOS\r\ntres\r\ncuatro\r\n");
 }
@@ -274,15 +276,15 @@ TEST_F(FileTest, StopsAtTheDosEndOfFileByte) {
   DiskFile dos(3, Path("in.dat"));
   ASSERT_TRUE(dos.Open(DiskFile::Mode::ReadOnly).ok());
   dos.SetDosEndOfFile(true);
-  EXPECT_EQ(ReadChars(dos, 1, ReadOutcome::Ok), "a");
-  ReadChars(dos, 1, ReadOutcome::End);
-  ReadChars(dos, 1, ReadOutcome::End);  // and every later read too
+  EXPECT_EQ(ReadChars(dos, 1, smr::ReadOutcome::Record), "a");
+  ReadChars(dos, 1, smr::ReadOutcome::EndOfInput);
+  ReadChars(dos, 1, smr::ReadOutcome::EndOfInput);  // and every later read too
 
   DiskFile plain(3, Path("in.dat"));
   ASSERT_TRUE(plain.Open(DiskFile::Mode::ReadOnly).ok());
-  EXPECT_EQ(ReadChars(plain, 1, ReadOutcome::Ok), "a");
-  EXPECT_EQ(ReadChars(plain, 1, ReadOutcome::Ok), "\x1a");
-  EXPECT_EQ(ReadChars(plain, 1, ReadOutcome::Ok), "b");
+  EXPECT_EQ(ReadChars(plain, 1, smr::ReadOutcome::Record), "a");
+  EXPECT_EQ(ReadChars(plain, 1, smr::ReadOutcome::Record), "\x1a");
+  EXPECT_EQ(ReadChars(plain, 1, smr::ReadOutcome::Record), "b");
 }
 
 TEST_F(FileTest, RefusesWhatCannotBeOpened) {
@@ -328,7 +330,7 @@ TEST_F(FileTest, NamesTheUnitOfAFatalRead) {
   ASSERT_TRUE(file.Open(DiskFile::Mode::ReadOnly).ok());
   std::int32_t number = 0;
   const ReadResult bad = file.Read(EditList("(I3)"), {InItem(number)});
-  EXPECT_EQ(bad.outcome, ReadOutcome::Error);
+  EXPECT_EQ(bad.outcome, smr::ReadOutcome::BadRecord);
   EXPECT_EQ(file.FatalRead(bad).Describe(),
             "cannot read a record from unit 7, file '" + Path("STORE.SCR") + "'");
   const ReadResult end = file.Read(EditList("(I3)"), {InItem(number)});
@@ -362,17 +364,17 @@ TEST(MemoryFile, KeepsSequentialRecordSemantics) {
   EXPECT_EQ(file.lines(), (std::vector<std::string>{"a", "b", "c", " d"}));
   file.Rewind();
   std::string value;
-  EXPECT_EQ(file.Read(record, {InItem::Chars(value, 1)}).outcome, ReadOutcome::Ok);
+  EXPECT_EQ(file.Read(record, {InItem::Chars(value, 1)}).outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(value, "a");
   ASSERT_TRUE(file.Write(record, {"B"}).ok());  // ends the file after the record read
   EXPECT_EQ(file.lines(), (std::vector<std::string>{"a", "B"}));
   file.Rewind();
   EXPECT_EQ(
       file.Read(EditList("(A,/,A)"), {InItem::Chars(value, 1), InItem::Chars(value, 1)}).outcome,
-      ReadOutcome::Ok);
+      smr::ReadOutcome::Record);
   EXPECT_EQ(value, "B");
   const ReadResult end = file.Read(record, {InItem::Chars(value, 1)});
-  EXPECT_EQ(end.outcome, ReadOutcome::End);
+  EXPECT_EQ(end.outcome, smr::ReadOutcome::EndOfInput);
   EXPECT_EQ(file.FatalRead(end).Describe(), "end of file on unit 9, file 'DIRAM.SCR'");
 }
 

@@ -104,7 +104,7 @@ Status PrintMoistureCalendars(records::InputUnit& calendarFile, records::OutputU
   std::vector<CalendarRecord> years(static_cast<std::size_t>(n));
   for (CalendarRecord& year : years) {
     const records::ReadResult read = ReadCalendarRecord(calendarFile, year);
-    if (read.outcome != records::ReadOutcome::Ok || !read.status.ok()) {
+    if (read.outcome != smr::ReadOutcome::Record || !read.status.ok()) {
       return calendarFile.FatalRead(read);
     }
   }

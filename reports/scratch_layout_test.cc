@@ -75,7 +75,7 @@ TEST(ReadYearSummary, ReadsBackWhatTheLayoutWrote) {
   YearSummary read;
   read.recordValid = false;
   const records::ReadResult result = ReadYearSummary(file, read);
-  ASSERT_EQ(result.outcome, records::ReadOutcome::Ok);
+  ASSERT_EQ(result.outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(read.yearIndex, written.yearIndex);
   EXPECT_EQ(read.stationName, written.stationName);
   EXPECT_EQ(read.meanAnnualSoilTemperature, written.meanAnnualSoilTemperature);
@@ -110,7 +110,7 @@ TEST(ReadYearSummary, ReadsBackWhatTheLayoutWrote) {
   EXPECT_TRUE(read.recordValid);
 
   // One record, one read.
-  EXPECT_EQ(ReadYearSummary(file, read).outcome, records::ReadOutcome::End);
+  EXPECT_EQ(ReadYearSummary(file, read).outcome, smr::ReadOutcome::EndOfInput);
 }
 
 TEST(ReadCalendarRecord, ReadsBackWhatTheLayoutWrote) {
@@ -130,7 +130,7 @@ TEST(ReadCalendarRecord, ReadsBackWhatTheLayoutWrote) {
   records::MemoryFile file(9, "DIRAM.SCR");
   Load(file, {line});
   CalendarRecord read;
-  ASSERT_EQ(ReadCalendarRecord(file, read).outcome, records::ReadOutcome::Ok);
+  ASSERT_EQ(ReadCalendarRecord(file, read).outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(read.year, written.year);
   EXPECT_EQ(read.code, written.code);
   EXPECT_EQ(read.moistureRegimeName, written.moistureRegimeName);
@@ -147,14 +147,14 @@ TEST(ScratchReaders, EndAndErrorOutcomes) {
     const char* label;
     std::vector<std::string> lines;
     bool calendar;
-    records::ReadOutcome expected;
+    smr::ReadOutcome expected;
   };
   const Case kCases[] = {
-      {"empty summary file", {}, false, records::ReadOutcome::End},
-      {"letter in a count", {badSummary}, false, records::ReadOutcome::Error},
-      {"empty calendar file", {}, true, records::ReadOutcome::End},
-      {"letter as a day state", {badCalendar}, true, records::ReadOutcome::Error},
-      {"short calendar line reads blanks", {"  87"}, true, records::ReadOutcome::Ok},
+      {"empty summary file", {}, false, smr::ReadOutcome::EndOfInput},
+      {"letter in a count", {badSummary}, false, smr::ReadOutcome::BadRecord},
+      {"empty calendar file", {}, true, smr::ReadOutcome::EndOfInput},
+      {"letter as a day state", {badCalendar}, true, smr::ReadOutcome::BadRecord},
+      {"short calendar line reads blanks", {"  87"}, true, smr::ReadOutcome::Record},
   };
   for (const Case& c : kCases) {
     records::MemoryFile file(7, "SCRATCH");

@@ -258,7 +258,7 @@ Status PrintStationSummary(records::InputUnit& summaryFile, records::OutputUnit&
   YearSummary summary;
   for (std::int32_t year = 1; year <= n; ++year) {
     const records::ReadResult read = ReadYearSummary(summaryFile, summary);
-    if (read.outcome != records::ReadOutcome::Ok || !read.status.ok()) {
+    if (read.outcome != smr::ReadOutcome::Record || !read.status.ok()) {
       return summaryFile.FatalRead(read);
     }
     YearRow& row = rows[static_cast<std::size_t>(year) - 1];

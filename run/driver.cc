@@ -87,7 +87,7 @@ class Driver {
   // ends the run rather than leaving a question to loop.
   void CheckConsoleRead(const records::ReadResult& result) {
     Check(result.status);
-    if (result.outcome == records::ReadOutcome::End) {
+    if (result.outcome == smr::ReadOutcome::EndOfInput) {
       throw Fatal{"end of input on the console (unit 0) while an answer was expected"};
     }
   }
@@ -171,7 +171,7 @@ class Driver {
       const records::ReadResult result =
           console_.Read(kAnswer, {records::InItem::Chars(answer, 1)});
       CheckConsoleRead(result);
-      if (result.outcome == records::ReadOutcome::Ok) {
+      if (result.outcome == smr::ReadOutcome::Record) {
         settings_.calendarAnswer = answer[0];
         break;
       }
@@ -189,7 +189,7 @@ class Driver {
       const records::ReadResult result = console_.ReadFreeForm(values);
       CheckConsoleRead(result);
       const smr::ModelConstants typed{values[0], values[1], values[2]};
-      if (result.outcome == records::ReadOutcome::Ok && !smr::CheckConstants(typed)) {
+      if (result.outcome == smr::ReadOutcome::Record && !smr::CheckConstants(typed)) {
         settings_.WTC = typed.wtc;
         settings_.FC = typed.fc;
         settings_.FCD = typed.fcd;
@@ -254,12 +254,12 @@ class Driver {
         while (true) {
           const smr::input::StationYearRead read = smr::input::ReadStationYear(*input_, record);
           Check(read.status);
-          if (read.kind == smr::ReadKind::BadRecord) {
+          if (read.kind == smr::ReadOutcome::BadRecord) {
             static const EditList kBad("(1X,A14\\)");
             Say(kBad, {"ERROR IN INPUT"});
             continue;
           }
-          if (read.kind == smr::ReadKind::EndOfInput) {
+          if (read.kind == smr::ReadOutcome::EndOfInput) {
             endOfInput = true;
             stationEnds = true;
           } else {

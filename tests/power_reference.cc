@@ -135,7 +135,7 @@ std::vector<float> ReachableTemperatures(bool everyText) {
       line += units;
       line += ' ';
       smr::StationYear r;
-      if (smr::input::ParseStationYear(line, r) != smr::ReadKind::Record) continue;
+      if (smr::input::ParseStationYear(line, r) != smr::ReadOutcome::Record) continue;
       smr::input::NormaliseStationYear(r);
       if (r.temperature[0] > 0.0f) temperatures.push_back(r.temperature[0]);
     }

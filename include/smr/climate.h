@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "smr/read_outcome.h"
+
 namespace smr {
 
 struct StationYear {
@@ -46,15 +48,13 @@ void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bo
 // Sets the degrees, minutes and hemisphere of `record`.
 void SetDecimalLatitude(double latitude, StationYear& record);
 
-enum class ReadKind : std::uint8_t { Record, BadRecord, EndOfInput };
-
 // Reads one classic record (a line without its line end). Record: `record`
 // holds it normalised to degrees C, mm and an upper-case hemisphere letter.
 // BadRecord: the line cannot be read, or the model cannot use it (hemisphere
 // other than N or S, negative precipitation, a temperature outside -99.9 to
 // 99.9 degrees C); `reason`, when given, says which field and value.
-[[nodiscard]] ReadKind ParseClimateRecord(std::string_view line, StationYear& record,
-                                          std::string* reason = nullptr);
+[[nodiscard]] ReadOutcome ParseClimateRecord(std::string_view line, StationYear& record,
+                                             std::string* reason = nullptr);
 
 struct BadRecord {
   std::uint64_t line = 0;  // from 1

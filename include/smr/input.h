@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "smr/climate.h"
+#include "smr/read_outcome.h"
 #include "smr/row_order.h"
 
 namespace smr::input {
@@ -90,9 +91,6 @@ struct RecordRun {
   }
 };
 
-// Record: from NextRun, a run of records.
-enum class InputEventKind : std::uint8_t { Record, BadRecord, End, Fatal };
-
 // What made the input fail; the program decides what each means to its caller.
 enum class InputFailure : std::uint8_t {
   None,
@@ -100,11 +98,14 @@ enum class InputFailure : std::uint8_t {
   Header,  // a CSV header without its required columns
 };
 
+// Record: from NextRun, a run of records. EndOfInput: the end of the last
+// input, or, when `failure` says so, of an input that failed.
 struct InputEvent {
-  InputEventKind kind = InputEventKind::End;
-  // BadRecord: "FILE:LINE: reason". Fatal: the whole message.
+  ReadOutcome outcome = ReadOutcome::EndOfInput;
+  // BadRecord: "FILE:LINE: reason". A failed input: the whole message.
   std::string message;
-  InputFailure failure = InputFailure::None;  // Fatal only
+  InputFailure failure = InputFailure::None;
+  bool failed() const { return failure != InputFailure::None; }
 };
 
 // Opens an input by name ("-" is standard input); nullptr with the reason.
@@ -135,8 +136,8 @@ class ClimateInput {
   void BlockBytes(std::size_t bytes) { blockBytes_ = bytes; }
   static constexpr std::size_t kBlockBytes = 1 << 16;
 
-  // The next run of records, bad record, the end of the last input, or a
-  // fatal error (after which the input is finished).
+  // The next run of records, bad record, or the end of the last input or
+  // of one that failed (after which the input is finished).
   [[nodiscard]] InputEvent NextRun(RecordRun& run);
   // The same one record at a time.
   [[nodiscard]] InputEvent Next(InputRecord& record);

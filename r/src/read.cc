@@ -37,21 +37,20 @@ Rcpp::List smr_read_climate(std::vector<std::string> paths, bool strict) {
       bad.push_back(false);
     }
     bool last = false;
-    switch (event.kind) {
-      case smr::input::InputEventKind::Record:
+    switch (event.outcome) {
+      case smr::ReadOutcome::Record:
         columns.Add(record);
         break;
-      case smr::input::InputEventKind::BadRecord:
+      case smr::ReadOutcome::BadRecord:
         messages.push_back(event.message);
         bad.push_back(true);
         last = strict;
         break;
-      case smr::input::InputEventKind::Fatal:
-        fatal = event.message;
-        failure = event.failure == smr::input::InputFailure::Header ? "header" : "file";
-        last = true;
-        break;
-      case smr::input::InputEventKind::End:
+      case smr::ReadOutcome::EndOfInput:
+        if (event.failed()) {
+          fatal = event.message;
+          failure = event.failure == smr::input::InputFailure::Header ? "header" : "file";
+        }
         last = true;
         break;
     }
