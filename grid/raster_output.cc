@@ -127,14 +127,11 @@ bool PendingRaster::CloudOptimise(Resampling resampling) {
   }
   // The copy takes the first temporary's name, and its sidecar (if it has
   // one) the first's sidecar's.
-  int error = 0;
-  if (std::rename(copy.c_str(), temporary.c_str()) != 0) {
-    error = errno;
-  } else if (Exists(copySidecar)) {
-    if (std::rename(copySidecar.c_str(), sidecar_.c_str()) != 0) error = errno;
-  } else if (Exists(sidecar_) && std::remove(sidecar_.c_str()) != 0) {
-    error = errno;
-  }
+  const bool moved =
+      std::rename(copy.c_str(), temporary.c_str()) == 0 &&
+      (Exists(copySidecar) ? std::rename(copySidecar.c_str(), sidecar_.c_str()) == 0
+                           : !Exists(sidecar_) || std::remove(sidecar_.c_str()) == 0);
+  const int error = moved ? 0 : errno;
   if (error != 0) {
     std::remove(copy.c_str());
     std::remove(copySidecar.c_str());
