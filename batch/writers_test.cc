@@ -138,7 +138,7 @@ smr::StationResult SampleStation() {
   station.conditionFrequencies[0] = 50.0f;
   station.frequentConditions[0] = true;
   station.stationRegime = smr::MoistureRegime::Ustic;
-  station.summary = model::SummariseStation(station);
+  station.summary = smr::model::SummariseStation(station);
   return station;
 }
 
@@ -327,7 +327,7 @@ TEST(StationRows, StationRowSummarisesTheYears) {
 TEST(StationRows, OneYearStationHasNoFrequencies) {
   smr::StationResult station = SampleStation();
   station.years.resize(1);
-  station.summary = model::SummariseStation(station);
+  station.summary = smr::model::SummariseStation(station);
   station.stationRegime = smr::MoistureRegime::Aridic;  // the year's own regime
   std::string csv, json;
   AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", {}, station, csv);
@@ -393,7 +393,7 @@ TEST(StationRows, StationRowCarriesTheRegimeAndTheMeansOfItsYears) {
       y.pet.fill(0.1f);
       station.years.push_back(y);
     }
-    station.summary = model::SummariseStation(station);
+    station.summary = smr::model::SummariseStation(station);
     std::string csv;
     AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", {}, station, csv);
     const std::string header =

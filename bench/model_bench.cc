@@ -37,12 +37,12 @@ smr::StationYear ContinentalYear() {
 
 void BM_FirstYearWithWarmUp(benchmark::State& state) {
   const smr::StationYear record = ContinentalYear();
-  model::StationSimulator simulator{smr::ModelConstants{}};
+  smr::model::StationSimulator simulator{smr::ModelConstants{}};
   smr::YearResult result;
   for (auto _ : state) {
     simulator.StartStation();
     std::array<float, 12> pet{};
-    model::StationSimulator::ComputePet(record, pet);
+    smr::model::StationSimulator::ComputePet(record, pet);
     simulator.SimulateYear(record, pet, 1, result);
     benchmark::DoNotOptimize(result.stateDays[2]);
   }
@@ -51,14 +51,14 @@ BENCHMARK(BM_FirstYearWithWarmUp);
 
 void BM_LaterYear(benchmark::State& state) {
   const smr::StationYear record = ContinentalYear();
-  model::StationSimulator simulator{smr::ModelConstants{}};
+  smr::model::StationSimulator simulator{smr::ModelConstants{}};
   smr::YearResult result;
   std::array<float, 12> pet{};
-  model::StationSimulator::ComputePet(record, pet);
+  smr::model::StationSimulator::ComputePet(record, pet);
   simulator.SimulateYear(record, pet, 1, result);
   std::int32_t year = 2;
   for (auto _ : state) {
-    model::StationSimulator::ComputePet(record, pet);
+    smr::model::StationSimulator::ComputePet(record, pet);
     // Rows grow with the year index; stay within a station's usual length.
     simulator.SimulateYear(record, pet, year, result);
     year = year == 30 ? 2 : year + 1;

@@ -60,7 +60,7 @@
 // holds exactly when X = Z^q and M = Z^p for an integer Z, for p < 0 when
 // X = M = 1.
 
-namespace climate {
+namespace smr::climate {
 
 namespace {
 
@@ -379,7 +379,7 @@ bool PowerEquals(const Dyadic& x, const Dyadic& y, bool yNegative, const Dyadic&
 
 }  // namespace
 
-namespace power_internal {
+namespace detail {
 
 bool TryFastPower(float x, float y, float& result, float& below, float& above) {
   const double t = static_cast<double>(y) * Log2(x);
@@ -412,7 +412,7 @@ int CompareExactPower(float x, float y, double m) {
   }
 }
 
-}  // namespace power_internal
+}  // namespace detail
 
 float Power(float x, float y) {
   if (!(x > 0.0f) || !std::isfinite(x) || !std::isfinite(y))
@@ -421,15 +421,15 @@ float Power(float x, float y) {
   float result = 0.0f;
   float below = 0.0f;
   float above = 0.0f;
-  if (power_internal::TryFastPower(x, y, result, below, above)) return result;
+  if (detail::TryFastPower(x, y, result, below, above)) return result;
   const double midpoint =
       std::isinf(above) ? kOverflowThreshold
                         : (static_cast<double>(below) + static_cast<double>(above)) * 0.5;  // exact
-  const int sign = power_internal::CompareExactPower(x, y, midpoint);
+  const int sign = detail::CompareExactPower(x, y, midpoint);
   if (sign > 0) return above;
   if (sign < 0) return below;
   // A tie: the float with the even significand (+infinity counts as even).
   return (std::bit_cast<std::uint32_t>(below) & 1u) == 0 ? below : above;
 }
 
-}  // namespace climate
+}  // namespace smr::climate

@@ -7,7 +7,7 @@
 // other pairs.
 #pragma once
 
-namespace climate {
+namespace smr::climate {
 
 // x^y correctly rounded to single precision, for finite x > 0 (subnormals
 // included) and finite y. A value beyond the largest float gives +infinity,
@@ -16,7 +16,7 @@ namespace climate {
 float Power(float x, float y);
 
 // The two paths of Power, apart for the tests.
-namespace power_internal {
+namespace detail {
 
 // The fast path, in double precision. True with `result` when its error bound
 // decides the rounding; false when x^y lies so near the midpoint between the
@@ -29,6 +29,6 @@ bool TryFastPower(float x, float y, float& result, float& below, float& above);
 // float, or the midpoint of two adjacent floats, is one).
 int CompareExactPower(float x, float y, double m);
 
-}  // namespace power_internal
+}  // namespace detail
 
-}  // namespace climate
+}  // namespace smr::climate

@@ -11,7 +11,7 @@
 
 #include "tests/power_reference.h"
 
-namespace climate {
+namespace smr::climate {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -148,17 +148,17 @@ TEST(Power, ExactComparisonAgreesWithMpfr) {
       if (!(m > 0.0)) continue;
       const int expected = ReferenceCompare(x, y, m);
       ASSERT_NE(expected, 2) << x << " ^ " << y << " against " << m;
-      EXPECT_EQ(power_internal::CompareExactPower(x, y, m), expected)
+      EXPECT_EQ(detail::CompareExactPower(x, y, m), expected)
           << x << " ^ " << y << " against " << m;
       ++compared;
     }
   }
   // Exactly equal: powers of two, squares, and a root.
-  EXPECT_EQ(power_internal::CompareExactPower(2.0f, 0x1p-3f * 24.0f, 8.0), 0);
-  EXPECT_EQ(power_internal::CompareExactPower(3.0f, 2.0f, 9.0), 0);
-  EXPECT_EQ(power_internal::CompareExactPower(0x1p-100f, -1.5f, 0x1p150), 0);
-  EXPECT_EQ(power_internal::CompareExactPower(14641.0f, 1.75f, 19487171.0), 0);  // 11^7
-  EXPECT_EQ(power_internal::CompareExactPower(14641.0f, 1.75f, 19487171.5), -1);
+  EXPECT_EQ(detail::CompareExactPower(2.0f, 0x1p-3f * 24.0f, 8.0), 0);
+  EXPECT_EQ(detail::CompareExactPower(3.0f, 2.0f, 9.0), 0);
+  EXPECT_EQ(detail::CompareExactPower(0x1p-100f, -1.5f, 0x1p150), 0);
+  EXPECT_EQ(detail::CompareExactPower(14641.0f, 1.75f, 19487171.0), 0);  // 11^7
+  EXPECT_EQ(detail::CompareExactPower(14641.0f, 1.75f, 19487171.5), -1);
   EXPECT_GT(compared, 1000);
 }
 
@@ -175,7 +175,7 @@ TEST(Power, AgreesWithMpfrOnRandomArguments) {
     const float expected = ReferencePower(x, y);
     EXPECT_EQ(Bits(Power(x, y)), Bits(expected)) << x << " ^ " << y;
     float result = 0.0f, below = 0.0f, above = 0.0f;
-    if (power_internal::TryFastPower(x, y, result, below, above)) {
+    if (detail::TryFastPower(x, y, result, below, above)) {
       EXPECT_EQ(Bits(result), Bits(expected)) << x << " ^ " << y;
       ++fastDecided;
     } else {
@@ -187,4 +187,4 @@ TEST(Power, AgreesWithMpfrOnRandomArguments) {
 }
 
 }  // namespace
-}  // namespace climate
+}  // namespace smr::climate

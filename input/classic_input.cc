@@ -30,10 +30,10 @@ bool ReadField(std::string_view text, std::string_view edit, T& value) {
   if (text.empty()) return true;
   std::string parenthesised = "(";
   parenthesised.append(edit).append(")");
-  const records::EditList list(parenthesised);
-  records::SingleLine source(text);
-  const records::InItem items[] = {records::InItem(value)};
-  return records::ParseRecords(list, source, items) == smr::ReadOutcome::Record;
+  const smr::records::EditList list(parenthesised);
+  smr::records::SingleLine source(text);
+  const smr::records::InItem items[] = {smr::records::InItem(value)};
+  return smr::records::ParseRecords(list, source, items) == smr::ReadOutcome::Record;
 }
 
 // The values of a line that the reader rejected, read one by one to find

@@ -11,8 +11,8 @@
 namespace smr::input {
 namespace {
 
-const records::EditList& Layout() {
-  static const records::EditList kLayout(kStationYearLayout);
+const smr::records::EditList& Layout() {
+  static const smr::records::EditList kLayout(kStationYearLayout);
   return kLayout;
 }
 
@@ -32,51 +32,51 @@ struct Letters {
 // The item that one value of the layout is read into; a template so that
 // each item is made without a switch at run time.
 template <ClimateValue value>
-records::InItem ItemFor(StationYear& r, Letters& letters) {
+smr::records::InItem ItemFor(StationYear& r, Letters& letters) {
   constexpr std::size_t width = LayoutOf(value.field).width;
   switch (value.field) {
     case ClimateField::StationName:
-      return records::InItem::Chars(r.stationName, width);
+      return smr::records::InItem::Chars(r.stationName, width);
     case ClimateField::StationCode:
-      return records::InItem::Chars(r.stationCode, width);
+      return smr::records::InItem::Chars(r.stationCode, width);
     case ClimateField::LatitudeDegrees:
-      return records::InItem(r.latitudeDegrees);
+      return smr::records::InItem(r.latitudeDegrees);
     case ClimateField::LatitudeMinutes:
-      return records::InItem(r.latitudeMinutes);
+      return smr::records::InItem(r.latitudeMinutes);
     case ClimateField::Hemisphere:
-      return records::InItem::Chars(letters.hemisphere, width);
+      return smr::records::InItem::Chars(letters.hemisphere, width);
     case ClimateField::LongitudeDegrees:
-      return records::InItem(r.longitudeDegrees);
+      return smr::records::InItem(r.longitudeDegrees);
     case ClimateField::LongitudeMinutes:
-      return records::InItem(r.longitudeMinutes);
+      return smr::records::InItem(r.longitudeMinutes);
     case ClimateField::LongitudeLetter:
-      return records::InItem::Chars(letters.longitudeLetter, width);
+      return smr::records::InItem::Chars(letters.longitudeLetter, width);
     case ClimateField::Elevation:
-      return records::InItem(r.elevation);
+      return smr::records::InItem(r.elevation);
     case ClimateField::Precipitation:
-      return records::InItem(r.precipitation[value.month]);
+      return smr::records::InItem(r.precipitation[value.month]);
     case ClimateField::Temperature:
-      return records::InItem(r.temperature[value.month]);
+      return smr::records::InItem(r.temperature[value.month]);
     case ClimateField::Year:
-      return records::InItem(r.year);
+      return smr::records::InItem(r.year);
     case ClimateField::SpareNumber:
-      return records::InItem(r.spareNumber);
+      return smr::records::InItem(r.spareNumber);
     case ClimateField::UnitsLetter:
-      return records::InItem::Chars(letters.unitsLetter, width);
+      return smr::records::InItem::Chars(letters.unitsLetter, width);
     case ClimateField::SpareLetter:
-      return records::InItem::Chars(letters.spareLetter, width);
+      return smr::records::InItem::Chars(letters.spareLetter, width);
   }
   __builtin_unreachable();
 }
 
 template <std::size_t... I>
-std::array<records::InItem, sizeof...(I)> ItemsInOrder(StationYear& r, Letters& letters,
-                                                       std::index_sequence<I...>) {
+std::array<smr::records::InItem, sizeof...(I)> ItemsInOrder(StationYear& r, Letters& letters,
+                                                            std::index_sequence<I...>) {
   return {ItemFor<kClimateValues[I]>(r, letters)...};
 }
 
 // The items of one record, one per value of the layout and in its order.
-std::array<records::InItem, kClimateValueCount> RecordItems(StationYear& r, Letters& letters) {
+std::array<smr::records::InItem, kClimateValueCount> RecordItems(StationYear& r, Letters& letters) {
   return ItemsInOrder(r, letters, std::make_index_sequence<kClimateValueCount>());
 }
 
@@ -89,11 +89,11 @@ float InchesToMillimetres(float inches) { return inches * 25.4f; }
 }  // namespace
 
 ReadOutcome ParseStationYear(std::string_view line, StationYear& record, std::string* reason) {
-  records::SingleLine source(line);
+  smr::records::SingleLine source(line);
   StationYear fresh;
   Letters letters;
   const auto items = RecordItems(fresh, letters);
-  if (records::ParseRecords(Layout(), source, items) != smr::ReadOutcome::Record) {
+  if (smr::records::ParseRecords(Layout(), source, items) != smr::ReadOutcome::Record) {
     if (reason != nullptr) *reason = "a field does not hold what its columns call for";
     return ReadOutcome::BadRecord;
   }
@@ -106,12 +106,12 @@ ReadOutcome ParseStationYear(std::string_view line, StationYear& record, std::st
   return ReadOutcome::Record;
 }
 
-StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record) {
+StationYearRead ReadStationYear(smr::records::InputUnit& input, StationYear& record) {
   // A fresh record keeps a bad one from leaving half its fields in the caller's.
   StationYear fresh;
   Letters letters;
   const auto items = RecordItems(fresh, letters);
-  const records::ReadResult result = input.Read(Layout(), items);
+  const smr::records::ReadResult result = input.Read(Layout(), items);
   StationYearRead read;
   read.status = result.status;
   if (!result.status.ok()) {

@@ -21,12 +21,12 @@ namespace smr::input {
 
 struct StationYearRead {
   ReadOutcome kind = ReadOutcome::EndOfInput;
-  records::Status status;  // not ok: the file itself could not be read (fatal)
+  smr::records::Status status;  // not ok: the file itself could not be read (fatal)
 };
 
 // Reads the next record. A record the model cannot use is a BadRecord just
 // like an unreadable one (see smr::FindUnusable); the record is consumed.
-[[nodiscard]] StationYearRead ReadStationYear(records::InputUnit& input, StationYear& record);
+[[nodiscard]] StationYearRead ReadStationYear(smr::records::InputUnit& input, StationYear& record);
 
 // The same for one line of text (without its line end), for front ends that
 // read lines themselves. status is always ok.

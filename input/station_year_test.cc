@@ -214,8 +214,8 @@ class StationYearFile : public ::testing::Test {
   void TearDown() override { std::filesystem::remove(path_); }
   std::vector<ReadOutcome> ReadAll(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
-    records::DiskFile file(3, path_);
-    EXPECT_TRUE(file.Open(records::DiskFile::Mode::ReadOnly).ok());
+    smr::records::DiskFile file(3, path_);
+    EXPECT_TRUE(file.Open(smr::records::DiskFile::Mode::ReadOnly).ok());
     file.SetDosEndOfFile(true);
     std::vector<ReadOutcome> kinds;
     while (true) {

@@ -129,7 +129,7 @@ TEST(HtmlReport, StationRowCells) {
   station.years[1].temperatureRegime = {kind, false};
   station.years[0].temperatureRegime = {smr::TemperatureClass::Frigid, false};
   // one each; the iso one has two
-  station.summary = model::SummariseStation(station);
+  station.summary = smr::model::SummariseStation(station);
   station.conditionFrequencies = {50.0f, 25.0f, 75.0f, 0.0f, 100.0f, 12.5f, 0.0f,
                                   0.0f,  0.0f,  0.0f,  0.0f, 0.0f,   0.0f,  33.3333f};
   station.frequentConditions = {true,  false, true,  false, true,  false, false,

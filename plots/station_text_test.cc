@@ -36,7 +36,7 @@ TEST(MostFrequentTemperatureRegime, CountsYearsAndBreaksTiesByFirstSeen) {
   for (const Case& c : kCases) {
     smr::StationResult station;
     for (const TemperatureClass kind : c.kinds) station.years.push_back(Year(1, false, kind));
-    station.summary = model::SummariseStation(station);
+    station.summary = smr::model::SummariseStation(station);
     EXPECT_EQ(MostFrequentTemperatureRegime(station), c.expected) << c.kinds.size();
   }
   // The iso variant is a regime of its own.
@@ -44,7 +44,7 @@ TEST(MostFrequentTemperatureRegime, CountsYearsAndBreaksTiesByFirstSeen) {
   mixed.years = {Year(1, true, smr::TemperatureClass::Mesic),
                  Year(2, false, smr::TemperatureClass::Mesic),
                  Year(3, true, smr::TemperatureClass::Mesic)};
-  mixed.summary = model::SummariseStation(mixed);
+  mixed.summary = smr::model::SummariseStation(mixed);
   EXPECT_EQ(MostFrequentTemperatureRegime(mixed), "ISO MESIC");
 }
 

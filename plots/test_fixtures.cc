@@ -107,7 +107,7 @@ smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t
   }
   station.stationRegime =
       years == 1 ? station.years.front().moistureRegime : smr::MoistureRegime::Xeric;
-  station.summary = model::SummariseStation(station);
+  station.summary = smr::model::SummariseStation(station);
   return station;
 }
 

@@ -58,7 +58,7 @@ void ForEachCalendarField(Calendar& r, Field&& field) {
 }
 
 struct AddOutItem {
-  std::vector<records::OutItem>& items;
+  std::vector<smr::records::OutItem>& items;
   template <class T>
   void operator()(const T& field, std::size_t /*length*/) const {
     items.emplace_back(field);
@@ -66,9 +66,9 @@ struct AddOutItem {
 };
 
 struct AddInItem {
-  std::vector<records::InItem>& items;
+  std::vector<smr::records::InItem>& items;
   void operator()(std::string& field, std::size_t length) const {
-    items.push_back(records::InItem::Chars(field, length));
+    items.push_back(smr::records::InItem::Chars(field, length));
   }
   template <class T>
   void operator()(T& field, std::size_t /*length*/) const {
@@ -131,31 +131,31 @@ CalendarRecord MakeCalendarRecord(const smr::YearResult& year) {
   return record;
 }
 
-std::vector<records::OutItem> YearSummaryItems(const YearSummary& summary) {
-  std::vector<records::OutItem> items;
+std::vector<smr::records::OutItem> YearSummaryItems(const YearSummary& summary) {
+  std::vector<smr::records::OutItem> items;
   items.reserve(kSummaryFields);
   ForEachSummaryField(summary, AddOutItem{items});
   return items;
 }
 
-std::vector<records::OutItem> CalendarRecordItems(const CalendarRecord& record) {
-  std::vector<records::OutItem> items;
+std::vector<smr::records::OutItem> CalendarRecordItems(const CalendarRecord& record) {
+  std::vector<smr::records::OutItem> items;
   items.reserve(kCalendarFields);
   ForEachCalendarField(record, AddOutItem{items});
   return items;
 }
 
-records::ReadResult ReadYearSummary(records::InputUnit& unit, YearSummary& summary) {
-  static const records::EditList kLayout(kYearSummaryLayout);
-  std::vector<records::InItem> items;
+smr::records::ReadResult ReadYearSummary(smr::records::InputUnit& unit, YearSummary& summary) {
+  static const smr::records::EditList kLayout(kYearSummaryLayout);
+  std::vector<smr::records::InItem> items;
   items.reserve(kSummaryFields);
   ForEachSummaryField(summary, AddInItem{items});
   return unit.Read(kLayout, items);
 }
 
-records::ReadResult ReadCalendarRecord(records::InputUnit& unit, CalendarRecord& record) {
-  static const records::EditList kLayout(kCalendarLayout);
-  std::vector<records::InItem> items;
+smr::records::ReadResult ReadCalendarRecord(smr::records::InputUnit& unit, CalendarRecord& record) {
+  static const smr::records::EditList kLayout(kCalendarLayout);
+  std::vector<smr::records::InItem> items;
   items.reserve(kCalendarFields);
   ForEachCalendarField(record, AddInItem{items});
   return unit.Read(kLayout, items);

@@ -69,13 +69,14 @@ CalendarRecord MakeCalendarRecord(const smr::YearResult& year);
 
 // The items of a write statement that lays a record out by its edit list,
 // in record order. They refer to the record's strings, which must outlive them.
-std::vector<records::OutItem> YearSummaryItems(const YearSummary& summary);
-std::vector<records::OutItem> CalendarRecordItems(const CalendarRecord& record);
+std::vector<smr::records::OutItem> YearSummaryItems(const YearSummary& summary);
+std::vector<smr::records::OutItem> CalendarRecordItems(const CalendarRecord& record);
 
 // Read the next record of each kind. Outcome Error for an unreadable record,
 // End when the file holds no further record.
-[[nodiscard]] records::ReadResult ReadYearSummary(records::InputUnit& unit, YearSummary& summary);
-[[nodiscard]] records::ReadResult ReadCalendarRecord(records::InputUnit& unit,
-                                                     CalendarRecord& record);
+[[nodiscard]] smr::records::ReadResult ReadYearSummary(smr::records::InputUnit& unit,
+                                                       YearSummary& summary);
+[[nodiscard]] smr::records::ReadResult ReadCalendarRecord(smr::records::InputUnit& unit,
+                                                          CalendarRecord& record);
 
 }  // namespace reports

@@ -31,7 +31,7 @@ Written SimulateAndWrite(const std::array<float, 12>& precipitation,
   record.year = 75;
   record.unitsLetter = 'M';
   const smr::StationResult station = smr::SimulateStation({record}, smr::ModelConstants{});
-  records::MemoryFile summaryFile(7, "STORE.SCR"), calendarFile(9, "DIRAM.SCR");
+  smr::records::MemoryFile summaryFile(7, "STORE.SCR"), calendarFile(9, "DIRAM.SCR");
   EXPECT_TRUE(WriteYearSummary(summaryFile, MakeYearSummary(station.years[0], 1)).ok());
   EXPECT_TRUE(WriteCalendarRecord(calendarFile, MakeCalendarRecord(station.years[0])).ok());
   return {summaryFile.lines().at(0), calendarFile.lines().at(0)};

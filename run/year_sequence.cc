@@ -10,7 +10,7 @@ namespace run {
 
 struct YearSequence::State {
   State(const smr::ModelConstants& c, bool calendars) : simulator(c), writeCalendars(calendars) {}
-  model::StationSimulator simulator;
+  smr::model::StationSimulator simulator;
   bool writeCalendars;
   std::int32_t yearCount = 0;
   std::string previousStationName = std::string(16, ' ');
@@ -40,27 +40,27 @@ void YearSequence::StartYear() { state_->year = smr::YearResult{}; }
 std::int32_t YearSequence::yearCount() const { return state_->yearCount; }
 void YearSequence::SetYearCount(std::int32_t count) { state_->yearCount = count; }
 const std::string& YearSequence::previousStationName() const { return state_->previousStationName; }
-const classify::ConditionHistory& YearSequence::conditionHistory() const {
+const smr::classify::ConditionHistory& YearSequence::conditionHistory() const {
   return state_->simulator.history();
 }
 
 YearOutcome YearSequence::RunStationYear(const smr::StationYear& record, SequenceUnits& units,
-                                         records::Status& status) {
-  static const records::EditList kMark("(1X,A1\\)");
+                                         smr::records::Status& status) {
+  static const smr::records::EditList kMark("(1X,A1\\)");
   State& s = *state_;
   const auto mark = [&](const char* m) {
     if (status.ok()) status = units.console.Write(kMark, {m});
   };
 
   std::array<float, 12> pet{};
-  model::StationSimulator::ComputePet(record, pet);
+  smr::model::StationSimulator::ComputePet(record, pet);
   mark("3");
 
   // The classic tables hold 30 years: later years of the same station are
   // neither simulated nor written, and the count stays at 30.
   if (s.yearCount >= kMaxStationYears && record.stationName == s.previousStationName) {
     if (!s.surplusReported) {
-      static const records::EditList kSurplus("(1X,A,A,A\\)");
+      static const smr::records::EditList kSurplus("(1X,A,A,A\\)");
       const auto end = record.stationName.find_last_not_of(' ');
       const std::string name = record.stationName.substr(0, end == std::string::npos ? 0 : end + 1);
       if (status.ok()) {

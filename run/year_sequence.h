@@ -13,7 +13,7 @@
 #include "records/unit.h"
 #include "smr/climate.h"
 
-namespace classify {
+namespace smr::classify {
 struct ConditionHistory;
 }
 
@@ -29,9 +29,9 @@ enum class YearOutcome : std::uint8_t {
 };
 
 struct SequenceUnits {
-  records::OutputUnit& console;
-  records::OutputUnit& summaryFile;   // STORE.SCR
-  records::OutputUnit& calendarFile;  // DIRAM.SCR
+  smr::records::OutputUnit& console;
+  smr::records::OutputUnit& summaryFile;   // STORE.SCR
+  smr::records::OutputUnit& calendarFile;  // DIRAM.SCR
 };
 
 class YearSequence {
@@ -48,12 +48,12 @@ class YearSequence {
   void StartYear();
   // Steps 3 to 16 of one station-year. `status` receives a failed write.
   YearOutcome RunStationYear(const smr::StationYear& record, SequenceUnits& units,
-                             records::Status& status);
+                             smr::records::Status& status);
 
   std::int32_t yearCount() const;
   void SetYearCount(std::int32_t count);
   const std::string& previousStationName() const;
-  const classify::ConditionHistory& conditionHistory() const;
+  const smr::classify::ConditionHistory& conditionHistory() const;
 
  private:
   struct State;

@@ -8,7 +8,7 @@
 
 #include "input/station_year.h"
 
-namespace climate {
+namespace smr::climate {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::vector<float> ReachableTemperatures(bool everyText) {
   return temperatures;
 }
 
-}  // namespace climate
+}  // namespace smr::climate
