@@ -21,10 +21,7 @@
 #include "io/run_output.h"
 #include "plots/svg_calendar.h"
 #include "smr/input.h"
-
-#ifndef SMR_VERSION
-#define SMR_VERSION "unknown"
-#endif
+#include "smr/version.h"
 
 namespace batch {
 
@@ -275,7 +272,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     return 0;
   }
   if (options.version) {
-    environment.out << "smr-batch " << SMR_VERSION << "\n" << std::flush;
+    environment.out << "smr-batch " << smr::kVersion << "\n" << std::flush;
     return 0;
   }
   for (const OutputRequest& request : options.outputs) {
