@@ -196,7 +196,7 @@ StationWork MakeWork(const Options& options, const Outputs& outputs, const Stati
     }
     std::string reason;
     if (outputs.pipeline.report != nullptr &&
-        !AppendStationReport(result, report, output.reportPages, reason)) {
+        !AppendStationReport(result, station.facts, report, output.reportPages, reason)) {
       output.reportPages.clear();
       output.reportFailure = std::move(reason);
     }

@@ -67,21 +67,28 @@ std::string ExplanationPages() {
   return status.ok() ? PrinterBytesToText(bytes.view()) : std::string();
 }
 
-bool AppendStationReport(const smr::StationResult& station, const ReportSettings& settings,
-                         std::string& out, std::string& error) {
+bool AppendStationReport(const smr::StationResult& station,
+                         std::span<const smr::input::RecordFacts> facts,
+                         const ReportSettings& settings, std::string& out, std::string& error) {
   if (station.years.empty()) return true;
   // The reports read the year's records back, exactly as in the classic run.
   smr::records::MemoryFile summaryFile(7, "STORE.SCR");
   smr::records::MemoryFile calendarFile(9, "DIRAM.SCR");
   smr::classify::ConditionHistory history;
   std::int32_t yearIndex = 0;
-  for (const smr::YearResult& year : station.years) {
+  for (std::size_t i = 0; i < station.years.size(); ++i) {
+    const smr::YearResult& year = station.years[i];
+    reports::ClassicStation classic;
+    if (i < facts.size()) {
+      classic = {facts[i].classicCode, facts[i].classicLongitudeDegrees,
+                 facts[i].classicLongitudeMinutes};
+    }
     // The position is never printed, and its three columns cannot hold the
     // thousandth year: counted modulo 999 from 1, a station of any length
     // prints.
     yearIndex = yearIndex % 999 + 1;
     smr::records::Status status =
-        reports::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, yearIndex));
+        reports::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, classic, yearIndex));
     if (status.ok())
       status = reports::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
@@ -96,7 +103,9 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   std::ostringstream bytes;
   smr::records::StreamSink printerSink(bytes);
   smr::records::Device printer(6, "report", printerSink);
-  const std::string& name = station.years.front().record.stationName;
+  // The 16 columns of the classic records.
+  std::string name = station.years.front().record.name.substr(0, 16);
+  name.resize(16, ' ');
   const auto years = static_cast<std::int32_t>(station.years.size());
   const reports::StationReportInput input{years,
                                           history,

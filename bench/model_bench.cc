@@ -24,14 +24,11 @@ namespace {
 
 smr::StationYear ContinentalYear() {
   smr::StationYear r;
-  r.stationName = "BENCH STATION   ";
-  r.latitudeDegrees = 40;
-  r.latitudeMinutes = 30;
-  r.hemisphere = 'N';
+  r.name = "BENCH STATION   ";
+  r.latitude = {40, 30, smr::Hemisphere::North};
   r.precipitation = {40, 35, 45, 55, 70, 80, 75, 65, 50, 45, 50, 45};
   r.temperature = {-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3};
   r.year = 75;
-  r.unitsLetter = 'M';
   return r;
 }
 
@@ -71,9 +68,9 @@ void BM_ParseClimateRecord(benchmark::State& state) {
   const std::string line =
       "PLAINFIELD      PLF14030N8815W210.0 40.0 35.0 45.0 55.0 70.0 80.0 75.0 65.0 50.0 45.0 "
       "50.0 45.0 -5.0 -3.0  1.0  3.0  9.0 14.0 18.0 17.0 12.0  7.0  1.0 -3.0 71  0M ";
-  smr::StationYear record;
+  smr::input::ClassicRecord record;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(smr::input::ParseStationYear(line, record));
+    benchmark::DoNotOptimize(smr::input::ParseClassicRecord(line, record));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));
@@ -85,9 +82,9 @@ void BM_FastParseClimateRecord(benchmark::State& state) {
   const std::string line =
       "PLAINFIELD      PLF14030N8815W210.0 40.0 35.0 45.0 55.0 70.0 80.0 75.0 65.0 50.0 45.0 "
       "50.0 45.0 -5.0 -3.0  1.0  3.0  9.0 14.0 18.0 17.0 12.0  7.0  1.0 -3.0 71  0M ";
-  smr::StationYear record;
+  smr::input::ClassicRecord record;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(smr::input::FastParseStationYear(line, record));
+    benchmark::DoNotOptimize(smr::input::FastParseClassicRecord(line, record));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));

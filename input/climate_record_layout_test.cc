@@ -86,8 +86,8 @@ TEST(ClimateRecordLayout, ReaderTakesEveryValueFromItsColumns) {
     }
     line.replace(field.At(kClimateValues[i].month), field.width, text);
   }
-  StationYear r;
-  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record) << line;
+  ClassicRecord r;
+  ASSERT_EQ(ParseClassicRecord(line, r), ReadOutcome::Record) << line;
   EXPECT_EQ(r.stationName, "a               ");
   EXPECT_EQ(r.stationCode, "b   ");
   EXPECT_EQ(r.latitudeDegrees, 2);

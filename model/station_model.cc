@@ -1,5 +1,8 @@
 #include "model/station_model.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "classify/conditions.h"
 #include "classify/station_regime.h"
 #include "climate/pet.h"
@@ -10,6 +13,7 @@
 #include "moisture/water_balance.h"
 #include "moisture/year_counts.h"
 #include "moisture/year_regime.h"
+#include "smr/usable.h"
 
 namespace smr::model {
 
@@ -24,6 +28,11 @@ namespace {
 // Stations usually fit the classic tables of 30 years; the history then
 // never grows year by year.
 constexpr std::size_t kUsualStationYears = 30;
+
+// The hemisphere as the model's steps take it: 'S' in the south.
+char HemisphereLetter(const smr::StationYear& record) {
+  return record.latitude.hemisphere == smr::Hemisphere::South ? 'S' : 'N';
+}
 }  // namespace
 
 StationSimulator::StationSimulator(const smr::ModelConstants& constants)
@@ -51,8 +60,8 @@ const smr::classify::ConditionHistory& StationSimulator::history() const {
 }
 
 void StationSimulator::ComputePet(const smr::StationYear& record, std::array<float, 12>& pet) {
-  smr::climate::ComputeMonthlyPet(record.temperature, record.latitudeDegrees,
-                                  record.latitudeMinutes, pet, record.hemisphere);
+  smr::climate::ComputeMonthlyPet(record.temperature, record.latitude.degrees,
+                                  record.latitude.minutes, pet, HemisphereLetter(record));
 }
 
 void StationSimulator::SimulateYear(const smr::StationYear& record,
@@ -64,7 +73,8 @@ void StationSimulator::SimulateYear(const smr::StationYear& record,
 
   smr::climate::SoilTemperatures soil;
   smr::climate::ComputeSoilTemperature(constants_.fc, constants_.fcd, record.temperature,
-                                       record.hemisphere, result.temperatureRegimeFlags, soil);
+                                       HemisphereLetter(record), result.temperatureRegimeFlags,
+                                       soil);
   result.meanAnnualSoilTemperature = soil.meanAnnualSoilTemperature;
   result.summerSoilTemperature = soil.summerSoilTemperature;
   result.winterSoilTemperature = soil.winterSoilTemperature;
@@ -95,7 +105,7 @@ void StationSimulator::SimulateYear(const smr::StationYear& record,
   smr::YearMoistureCounts counts;
   std::array<float, 12> temperature = record.temperature;  // the counts may lift plateaus
   smr::moisture::ComputeYearCounts(s.calendar, temperature, soil.winterSoilTemperature,
-                                   record.hemisphere, counts);
+                                   HemisphereLetter(record), counts);
 
   const auto& flags = result.temperatureRegimeFlags;
   smr::moisture::YearRegimeFlags regimeFlags{};
@@ -146,9 +156,30 @@ void ClassifyStation(const smr::classify::ConditionHistory& history, smr::Statio
 
 namespace smr {
 
-smr::StationResult SimulateStation(const std::vector<smr::StationYear>& years,
-                                   const smr::ModelConstants& constants) {
-  smr::StationResult station;
+std::optional<std::string> CheckStation(const std::vector<StationYear>& years,
+                                        const ModelConstants& constants) {
+  if (const std::optional<BadConstant> bad = CheckConstants(constants)) {
+    return std::string("constants: ").append(bad->reason);
+  }
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    if (const std::optional<Unusable> unusable = FindUnusable(years[i])) {
+      return std::string("year ")
+          .append(std::to_string(i + 1))
+          .append(" (")
+          .append(std::to_string(years[i].year))
+          .append("): ")
+          .append(Describe(*unusable));
+    }
+  }
+  return std::nullopt;
+}
+
+StationResult SimulateStation(const std::vector<StationYear>& years,
+                              const ModelConstants& constants) {
+  if (const std::optional<std::string> problem = CheckStation(years, constants)) {
+    throw std::invalid_argument(std::string("smr::SimulateStation: ").append(*problem));
+  }
+  StationResult station;
   station.years.resize(years.size());
   smr::model::StationSimulator simulator(constants);
   std::int32_t index = 0;

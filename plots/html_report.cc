@@ -221,7 +221,7 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
   } else {
     out += "<td><a href=\"" + HrefEscape(svgHref) + "\">" + EscapeMarkup(name) + "</a></td>";
   }
-  Cell(out, facts != nullptr ? facts->code : StationCodeText(station));
+  Cell(out, facts != nullptr ? facts->code : std::string());
   if (station.years.empty()) {
     NumberCell(out, 0.0, "");
     NumberCell(out, 0.0, "");
@@ -230,7 +230,7 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
     if (facts != nullptr) {
       NumberCell(out, facts->latitude, DecimalLatitudeText(facts->latitude));
     } else {
-      NumberCell(out, SignedLatitude(first), LatitudeText(first));
+      NumberCell(out, first.latitude.Decimal(), LatitudeText(first.latitude));
     }
     const std::string years =
         station.years.size() == 1

@@ -136,7 +136,7 @@ TEST(HtmlReport, StationRowCells) {
                                 false, false, false, false, false, false, false};
   const std::string row = HtmlStationRows(station, 1, true);
   const std::string expected =
-      "<tr class=\"station\"><td>ROW</td><td>EX01</td>"
+      "<tr class=\"station\"><td>ROW</td><td></td>"  // no facts: no code
       "<td class=\"n\" data-v=\"-38.7500\">38°45′ S</td>"
       "<td class=\"n\" data-v=\"1961.0000\">1961–1964</td>"
       "<td class=\"n\" data-v=\"4.0000\">4</td><td>XERIC</td><td>ISO " +
@@ -145,6 +145,13 @@ TEST(HtmlReport, StationRowCells) {
       "<td class=\"n f\" data-v=\"50.0000\">50.0</td><td class=\"n\" data-v=\"25.0000\">25.0</td>";
   EXPECT_NE(row.find(expected), std::string::npos) << row.substr(0, 600);
   EXPECT_NE(row.find("<td class=\"n\" data-v=\"33.3333\">33.3</td></tr>"), std::string::npos);
+  // With the input's facts, their code and coordinates.
+  const StationFacts facts{"EX01", -38.75, std::nullopt, "ROW"};
+  const std::string withFacts = HtmlStationRows(station, 1, true, {}, {}, &facts);
+  EXPECT_NE(
+      withFacts.find("<td>ROW</td><td>EX01</td><td class=\"n\" data-v=\"-38.7500\">38.75° S</td>"),
+      std::string::npos)
+      << withFacts.substr(0, 600);
 
   // A single year has no frequencies: empty cells that sort first.
   const std::string single = HtmlStationRows(ExampleStation("ONE", 1, 1990), 2, true);

@@ -81,13 +81,15 @@ constexpr std::size_t kCalendarFields = 362;
 
 }  // namespace
 
-YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex) {
+YearSummary MakeYearSummary(const smr::YearResult& year, const ClassicStation& station,
+                            std::int32_t yearIndex) {
   const smr::StationYear& r = year.record;
   const smr::YearMoistureCounts& c = year.counts;
   const reports::TemperatureTexts texts = reports::ClassicTemperatureTexts(year.temperatureRegime);
   YearSummary y;
   y.yearIndex = yearIndex;
-  y.stationName = r.stationName;
+  y.stationName = r.name.substr(0, 16);
+  y.stationName.resize(16, ' ');
   y.meanAnnualSoilTemperature = year.meanAnnualSoilTemperature;
   y.summerSoilTemperature = year.summerSoilTemperature;
   y.isoPrefix = texts.isoPrefix;
@@ -109,12 +111,12 @@ YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex)
   y.winterHalfMoistRun = c.winterHalfMoistRun;
   y.summerHalfStateDays = c.summerHalfStateDays;
   y.winterHalfStateDays = c.winterHalfStateDays;
-  y.stationCode = r.stationCode;
+  y.stationCode = station.code;
   y.winterSoilTemperature = year.winterSoilTemperature;
-  y.latitudeDegrees = r.latitudeDegrees;
-  y.latitudeMinutes = r.latitudeMinutes;
-  y.longitudeDegrees = r.longitudeDegrees;
-  y.longitudeMinutes = r.longitudeMinutes;
+  y.latitudeDegrees = r.latitude.degrees;
+  y.latitudeMinutes = r.latitude.minutes;
+  y.longitudeDegrees = station.longitudeDegrees;
+  y.longitudeMinutes = station.longitudeMinutes;
   y.daysAbove5 = c.daysAbove5;
   y.daysAbove8 = c.daysAbove8;
   y.recordValid = true;

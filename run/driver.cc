@@ -245,7 +245,7 @@ class Driver {
     sequence.StartRun(settings_.WTC);
     bool endOfInput = false;
     bool recordInHand = false;
-    smr::StationYear record;
+    smr::input::ClassicRecord record;
 
     while (true) {
       sequence.StartYear();
@@ -253,7 +253,7 @@ class Driver {
       bool stationEnds = false;
       if (!recordInHand) {
         while (true) {
-          const smr::input::StationYearRead read = smr::input::ReadStationYear(*input_, record);
+          const smr::input::ClassicRecordRead read = smr::input::ReadClassicRecord(*input_, record);
           Check(read.status);
           if (read.kind == smr::ReadOutcome::BadRecord) {
             static const EditList kBad("(1X,A14\\)");
@@ -265,7 +265,7 @@ class Driver {
             stationEnds = true;
           } else {
             Mark(">");
-            smr::input::NormaliseStationYear(record);
+            smr::input::NormaliseClassicRecord(record);
             Mark("2");
           }
           break;

@@ -44,16 +44,18 @@ const smr::classify::ConditionHistory& YearSequence::conditionHistory() const {
   return state_->simulator.history();
 }
 
-YearOutcome YearSequence::RunStationYear(const smr::StationYear& record, SequenceUnits& units,
-                                         smr::records::Status& status) {
+YearOutcome YearSequence::RunStationYear(const smr::input::ClassicRecord& record,
+                                         SequenceUnits& units, smr::records::Status& status) {
   static const smr::records::EditList kMark("(1X,A1\\)");
   State& s = *state_;
   const auto mark = [&](const char* m) {
     if (status.ok()) status = units.console.Write(kMark, {m});
   };
 
+  const smr::StationYear year =
+      smr::input::ToStationYear(record, smr::input::FactsOf(record), record.stationName);
   std::array<float, 12> pet{};
-  smr::model::StationSimulator::ComputePet(record, pet);
+  smr::model::StationSimulator::ComputePet(year, pet);
   mark("3");
 
   // The classic tables hold 30 years: later years of the same station are
@@ -79,12 +81,15 @@ YearOutcome YearSequence::RunStationYear(const smr::StationYear& record, Sequenc
   mark("4");
   s.previousStationName = record.stationName;
 
-  s.simulator.SimulateYear(record, pet, s.yearCount, s.year);
+  s.simulator.SimulateYear(year, pet, s.yearCount, s.year);
   mark(".");
   mark("6");
   if (!status.ok()) return YearOutcome::YearDone;
-  status =
-      reports::WriteYearSummary(units.summaryFile, reports::MakeYearSummary(s.year, s.yearCount));
+  status = reports::WriteYearSummary(
+      units.summaryFile,
+      reports::MakeYearSummary(
+          s.year, {record.stationCode, record.longitudeDegrees, record.longitudeMinutes},
+          s.yearCount));
   if (!status.ok()) return YearOutcome::YearDone;
   if (s.writeCalendars) {
     mark("7");

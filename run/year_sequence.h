@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "input/station_year.h"
 #include "model/station_model.h"
 #include "records/unit.h"
 #include "smr/climate.h"
@@ -47,7 +48,7 @@ class YearSequence {
   void StartStation(const std::string& name);
   void StartYear();
   // Steps 3 to 16 of one station-year. `status` receives a failed write.
-  YearOutcome RunStationYear(const smr::StationYear& record, SequenceUnits& units,
+  YearOutcome RunStationYear(const smr::input::ClassicRecord& record, SequenceUnits& units,
                              smr::records::Status& status);
 
   std::int32_t yearCount() const;

@@ -86,9 +86,9 @@ std::vector<float> ReachableTemperatures(bool everyText) {
       line += "  1  0";
       line += units;
       line += ' ';
-      smr::StationYear r;
-      if (smr::input::ParseStationYear(line, r) != smr::ReadOutcome::Record) continue;
-      smr::input::NormaliseStationYear(r);
+      smr::input::ClassicRecord r;
+      if (smr::input::ParseClassicRecord(line, r) != smr::ReadOutcome::Record) continue;
+      smr::input::NormaliseClassicRecord(r);
       if (r.temperature[0] > 0.0f) temperatures.push_back(r.temperature[0]);
     }
   }
