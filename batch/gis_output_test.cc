@@ -283,9 +283,7 @@ TEST(GisStationLayer, NamesAFewOfTheStationsLeftOut) {
 // The module built with smr-batch takes its features; one built for another
 // layout is refused before it is called.
 TEST(LoadStationLayer, TakesOnlyAModuleOfTheProgramsLayout) {
-  // Lazily: the rest of smr-batch, which the module takes from the program, is
-  // not in this test.
-  void* module = ::dlopen(SMR_GIS_MODULE_BUILT, RTLD_LAZY | RTLD_LOCAL);
+  void* module = ::dlopen(SMR_GIS_MODULE_BUILT, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << ::dlerror();
   const auto layout = reinterpret_cast<GisLayout>(::dlsym(module, kGisLayout));
   ASSERT_NE(layout, nullptr);

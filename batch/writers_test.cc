@@ -425,6 +425,33 @@ TEST(StationRows, StationRowCarriesTheRegimeAndTheMeansOfItsYears) {
   }
 }
 
+// Each column of the year table reads its kind and only that: the reader
+// the front ends call for the kind is never null.
+TEST(YearColumns, EachColumnHasTheReaderOfItsKind) {
+  for (const smr::YearColumn& c : smr::kYearColumns) {
+    const int readers = (c.real != nullptr) + (c.count != nullptr) + (c.flag != nullptr) +
+                        (c.temperatureClass != nullptr) + (c.moistureRegime != nullptr);
+    EXPECT_EQ(readers, 1) << c.name;
+    switch (c.kind) {
+      case smr::ColumnKind::Real:
+        EXPECT_NE(c.real, nullptr) << c.name;
+        break;
+      case smr::ColumnKind::Count:
+        EXPECT_NE(c.count, nullptr) << c.name;
+        break;
+      case smr::ColumnKind::Flag:
+        EXPECT_NE(c.flag, nullptr) << c.name;
+        break;
+      case smr::ColumnKind::TemperatureClass:
+        EXPECT_NE(c.temperatureClass, nullptr) << c.name;
+        break;
+      case smr::ColumnKind::MoistureRegime:
+        EXPECT_NE(c.moistureRegime, nullptr) << c.name;
+        break;
+    }
+  }
+}
+
 // batch/README.md documents every year column: the names of its --years
 // table (a "…" between two names stands for the columns from one to the
 // other) are the header's, and each quantity's type is its kind and unit.
