@@ -267,6 +267,7 @@ TEST(GisStationLayer, NamesAFewOfTheStationsLeftOut) {
   GisStationLayer layer(dir.File("s.geojson"), GisFormat::GeoJson);
   ASSERT_TRUE(layer.Open());
   std::vector<StationFeature> features;
+  features.reserve(7);
   for (int i = 0; i < 7; ++i) {
     features.push_back(
         StationFeatureOf(std::string("S").append(std::to_string(i)), {}, Simulate(kStations[1])));

@@ -405,6 +405,7 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
   std::vector<std::unique_ptr<smr::io::OutputFile>> files;
   if (auto f = WriteProducts(options, grid, run, *rasters.classes, files)) return f;
   std::vector<smr::io::RunOutput*> products;
+  products.reserve(files.size());
   for (const auto& file : files) products.push_back(file.get());
   if (const smr::io::RunOutput* failed = smr::io::FinishAll(products)) {
     return cli::Failure::File(failed->error());

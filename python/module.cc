@@ -319,6 +319,7 @@ const char* KindName(smr::ColumnKind kind) {
 // (name, kind) of every year column, in the year table's order.
 std::vector<std::pair<std::string, std::string>> YearColumns() {
   std::vector<std::pair<std::string, std::string>> columns;
+  columns.reserve(smr::kYearColumns.size());
   for (const smr::YearColumn& column : smr::kYearColumns) {
     columns.emplace_back(std::string(column.name), KindName(column.kind));
   }
