@@ -26,19 +26,18 @@ struct TestStation {
 };
 
 smr::StationResult Simulate(const TestStation& s) {
+  // Whole degrees and minutes, as a classic record holds them.
   smr::StationYear record;
   const double lat = std::fabs(s.latitude);
-  record.latitudeDegrees = static_cast<std::int32_t>(lat);
-  record.latitudeMinutes = static_cast<std::int32_t>(std::lround((lat - std::floor(lat)) * 60.0));
-  record.hemisphere = s.latitude < 0 ? 'S' : 'N';
+  record.latitude = {static_cast<std::int32_t>(lat),
+                     static_cast<std::int32_t>(std::lround((lat - std::floor(lat)) * 60.0)),
+                     s.latitude < 0 ? smr::Hemisphere::South : smr::Hemisphere::North};
   if (s.longitude) {
     const double lon = std::fabs(*s.longitude);
-    record.longitudeDegrees = static_cast<std::int32_t>(lon);
-    record.longitudeMinutes =
-        static_cast<std::int32_t>(std::lround((lon - std::floor(lon)) * 60.0));
-    record.longitudeLetter = *s.longitude < 0 ? 'W' : 'E';
+    const double angle =
+        std::floor(lon) + static_cast<double>(std::lround((lon - std::floor(lon)) * 60.0)) / 60.0;
+    record.longitude = *s.longitude < 0 && angle != 0.0 ? -angle : angle;
   }
-  record.unitsLetter = 'M';
   std::vector<smr::StationYear> years(static_cast<std::size_t>(s.years), record);
   for (int y = 0; y < s.years; ++y) {
     years[static_cast<std::size_t>(y)].year = static_cast<std::int16_t>(80 + y);
@@ -290,9 +289,7 @@ TEST(GisStationLayer, NamesAFewOfTheStationsLeftOut) {
 // The module built with smr-batch takes its features; one built for another
 // layout is refused before it is called.
 TEST(LoadStationLayer, TakesOnlyAModuleOfTheProgramsLayout) {
-  // Lazily: the rest of smr-batch, which the module takes from the program, is
-  // not in this test.
-  void* module = ::dlopen(SMR_GIS_MODULE_BUILT, RTLD_LAZY | RTLD_LOCAL);
+  void* module = ::dlopen(SMR_GIS_MODULE_BUILT, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << ::dlerror();
   const auto layout = reinterpret_cast<GisLayout>(::dlsym(module, kGisLayout));
   ASSERT_NE(layout, nullptr);

@@ -143,7 +143,7 @@ TEST(Pictures, ANameWithALineEndNamesItsFileWhole) {
 TEST(PageRows, LinksTheNameOnlyWhenGivenALinkAndEmbedsTheFirstPictures) {
   smr::StationResult station;
   station.years.resize(1);
-  station.years[0].record.stationName = "ALPHA           ";
+  station.years[0].record.name = "ALPHA           ";
   station.years[0].record.year = 71;
   struct Case {
     std::uint64_t sequence;

@@ -23,10 +23,7 @@
 #include "plots/station_map.h"
 #include "plots/svg_calendar.h"
 #include "smr/input.h"
-
-#ifndef SMR_VERSION
-#define SMR_VERSION "unknown"
-#endif
+#include "smr/version.h"
 
 namespace batch {
 
@@ -193,7 +190,7 @@ StationWork MakeWork(const Options& options, const Outputs& outputs, const Stati
     }
     std::string reason;
     if (outputs.pipeline.report != nullptr &&
-        !AppendStationReport(result, report, output.reportPages, reason)) {
+        !AppendStationReport(result, station.facts, report, output.reportPages, reason)) {
       output.reportPages.clear();
       output.reportFailure = std::move(reason);
     }
@@ -271,7 +268,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     return 0;
   }
   if (options.version) {
-    environment.out << "smr-batch " << SMR_VERSION << "\n" << std::flush;
+    environment.out << "smr-batch " << smr::kVersion << "\n" << std::flush;
     return 0;
   }
   for (const OutputRequest& request : options.outputs) {

@@ -45,11 +45,11 @@ constexpr std::int32_t kCalendarUnit = 9;
 // The first year whose record in `file` cannot be read back, from 0; the
 // year count when every record reads.
 template <class Record, class Read>
-std::size_t FirstUnreadable(records::MemoryFile& file, std::size_t years, Read read) {
+std::size_t FirstUnreadable(smr::records::MemoryFile& file, std::size_t years, Read read) {
   file.Rewind();
   Record record;
   for (std::size_t i = 0; i < years; ++i) {
-    const records::ReadResult result = read(file, record);
+    const smr::records::ReadResult result = read(file, record);
     if (result.outcome != smr::ReadOutcome::Record || !result.status.ok()) return i;
   }
   return years;
@@ -59,29 +59,36 @@ std::size_t FirstUnreadable(records::MemoryFile& file, std::size_t years, Read r
 
 std::string ExplanationPages() {
   std::ostringstream bytes;
-  records::StreamSink printerSink(bytes);
-  records::Device printer(6, "report", printerSink);
+  smr::records::StreamSink printerSink(bytes);
+  smr::records::Device printer(6, "report", printerSink);
   // Fixed pages to memory: neither step can fail.
-  records::Status status = reports::PrintConditionExplanations(printer);
+  smr::records::Status status = reports::PrintConditionExplanations(printer);
   if (status.ok()) status = printer.Close();
   return status.ok() ? PrinterBytesToText(bytes.view()) : std::string();
 }
 
-bool AppendStationReport(const smr::StationResult& station, const ReportSettings& settings,
-                         std::string& out, std::string& error) {
+bool AppendStationReport(const smr::StationResult& station,
+                         std::span<const smr::input::RecordFacts> facts,
+                         const ReportSettings& settings, std::string& out, std::string& error) {
   if (station.years.empty()) return true;
   // The reports read the year's records back, exactly as in the classic run.
-  records::MemoryFile summaryFile(7, "STORE.SCR");
-  records::MemoryFile calendarFile(9, "DIRAM.SCR");
-  classify::ConditionHistory history;
+  smr::records::MemoryFile summaryFile(7, "STORE.SCR");
+  smr::records::MemoryFile calendarFile(9, "DIRAM.SCR");
+  smr::classify::ConditionHistory history;
   std::int32_t yearIndex = 0;
-  for (const smr::YearResult& year : station.years) {
+  for (std::size_t i = 0; i < station.years.size(); ++i) {
+    const smr::YearResult& year = station.years[i];
+    reports::ClassicStation classic;
+    if (i < facts.size()) {
+      classic = {facts[i].classicCode, facts[i].classicLongitudeDegrees,
+                 facts[i].classicLongitudeMinutes};
+    }
     // The position is never printed, and its three columns cannot hold the
     // thousandth year: counted modulo 999 from 1, a station of any length
     // prints.
     yearIndex = yearIndex % 999 + 1;
-    records::Status status =
-        reports::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, yearIndex));
+    smr::records::Status status =
+        reports::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, classic, yearIndex));
     if (status.ok())
       status = reports::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
@@ -94,9 +101,11 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
   calendarFile.Rewind();
 
   std::ostringstream bytes;
-  records::StreamSink printerSink(bytes);
-  records::Device printer(6, "report", printerSink);
-  const std::string& name = station.years.front().record.stationName;
+  smr::records::StreamSink printerSink(bytes);
+  smr::records::Device printer(6, "report", printerSink);
+  // The 16 columns of the classic records.
+  std::string name = station.years.front().record.name.substr(0, 16);
+  name.resize(16, ' ');
   const auto years = static_cast<std::int32_t>(station.years.size());
   const reports::StationReportInput input{years,
                                           history,
@@ -105,7 +114,7 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
                                           settings.fcd,
                                           name,
                                           reports::YearStyle::FourDigits};
-  records::Status status = reports::PrintStationReports(
+  smr::records::Status status = reports::PrintStationReports(
       summaryFile, settings.withCalendars ? &calendarFile : nullptr, printer, nullptr, input);
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {
@@ -113,8 +122,10 @@ bool AppendStationReport(const smr::StationResult& station, const ReportSettings
         "station " + smr::input::EscapeControls(name.substr(0, name.find_last_not_of(' ') + 1));
     // The records are smr-batch's own, in memory: say which year's values
     // they could not carry rather than name a scratch file.
-    const bool summaries = status.failure == records::Failure::Read && status.unit == kSummaryUnit;
-    const bool calendars = status.failure == records::Failure::Read && status.unit == kCalendarUnit;
+    const bool summaries =
+        status.failure == smr::records::Failure::Read && status.unit == kSummaryUnit;
+    const bool calendars =
+        status.failure == smr::records::Failure::Read && status.unit == kCalendarUnit;
     std::size_t bad = station.years.size();
     if (summaries) {
       bad = FirstUnreadable<reports::YearSummary>(summaryFile, station.years.size(),

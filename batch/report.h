@@ -4,10 +4,12 @@
 // place of the printer's carriage control.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "io/output_file.h"
+#include "smr/input.h"
 #include "smr/model.h"
 
 namespace batch {
@@ -20,9 +22,12 @@ struct ReportSettings {
 };
 
 // Appends the station's pages to `out`; each station starts on a new page
-// (a form feed). False, with `error`, when a record cannot be carried by its
-// scratch field (the classic program stops there too).
+// (a form feed). `facts` are those of each year (their classic code and
+// longitude go in the year records), or none. False, with `error`, when a
+// record cannot be carried by its scratch field (the classic program stops
+// there too).
 [[nodiscard]] bool AppendStationReport(const smr::StationResult& station,
+                                       std::span<const smr::input::RecordFacts> facts,
                                        const ReportSettings& settings, std::string& out,
                                        std::string& error);
 

@@ -45,22 +45,13 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-double SignedAngle(std::int32_t degrees, std::int32_t minutes, bool negative) {
-  const double angle = static_cast<double>(degrees) + static_cast<double>(minutes) / 60.0;
-  return negative && angle != 0.0 ? -angle : angle;
-}
-
 // The facts of a record that came without them (a caller of the model that
-// kept only its records): what the record's classic fields say.
+// kept only its records): no code, and the record's coordinates.
 smr::input::RecordFacts FactsOf(const smr::StationYear& r) {
   smr::input::RecordFacts facts;
-  facts.code = std::string(smr::input::Trim(r.stationCode));
-  facts.latitude = SignedAngle(r.latitudeDegrees, r.latitudeMinutes, r.hemisphere == 'S');
-  const char letter = r.longitudeLetter;
-  const bool west = letter == 'W' || letter == 'w';
-  if (west || letter == 'E' || letter == 'e') {
-    facts.longitude = SignedAngle(r.longitudeDegrees, r.longitudeMinutes, west);
-  }
+  const double latitude = r.latitude.Decimal();
+  facts.latitude = latitude == 0.0 ? 0.0 : latitude;  // no "-0"
+  facts.longitude = r.longitude;
   return facts;
 }
 
@@ -130,7 +121,7 @@ void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFac
   row.Integer("position", static_cast<std::int64_t>(position));
   row.Shortest("latitude", facts.latitude);
   row.Shortest("longitude", facts.longitude);
-  row.Text("hemisphere", std::string_view(&r.hemisphere, 1));
+  row.Text("hemisphere", r.latitude.hemisphere == smr::Hemisphere::South ? "S" : "N");
   YearValues(row, y, std::make_index_sequence<smr::kYearColumns.size()>());
   row.Finish();
 }

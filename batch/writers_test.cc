@@ -110,19 +110,18 @@ TEST(AppendShortestFloat, WritesTheShortestTextThatReadsBack) {
   }
 }
 
+// The facts of SampleStation's years as its input gave them.
+const std::vector<smr::input::RecordFacts> kSampleFacts(2, smr::input::RecordFacts{
+                                                               "PL,", -33.333333333333336, -88.25});
+
 smr::StationResult SampleStation() {
   smr::StationResult station;
   station.years.resize(2);
   for (std::size_t i = 0; i < 2; ++i) {
     smr::YearResult& y = station.years[i];
-    y.record.stationCode = "PL, ";
     y.record.year = static_cast<std::int16_t>(71 + i);
-    y.record.latitudeDegrees = 33;
-    y.record.latitudeMinutes = 20;
-    y.record.hemisphere = 'S';
-    y.record.longitudeDegrees = 88;
-    y.record.longitudeMinutes = 15;
-    y.record.longitudeLetter = 'W';
+    y.record.latitude = {33, 20, smr::Hemisphere::South};
+    y.record.longitude = -88.25;
     y.pet[0] = 12.25f;
     y.meanAnnualSoilTemperature = 8.42f;
     y.temperatureRegime = {smr::TemperatureClass::Mesic, true};
@@ -138,7 +137,7 @@ smr::StationResult SampleStation() {
   station.conditionFrequencies[0] = 50.0f;
   station.frequentConditions[0] = true;
   station.stationRegime = smr::MoistureRegime::Ustic;
-  station.summary = model::SummariseStation(station);
+  station.summary = smr::model::SummariseStation(station);
   return station;
 }
 
@@ -176,7 +175,8 @@ std::string Column(const std::string& header, const std::string& row, const std:
 TEST(StationRows, YearRowsCarryTheResultsUnpadded) {
   const smr::StationResult station = SampleStation();
   std::string csv;
-  AppendStationRows(OutputKind::Years, OutputFormat::Csv, "Plain field", {}, station, csv);
+  AppendStationRows(OutputKind::Years, OutputFormat::Csv, "Plain field", kSampleFacts, station,
+                    csv);
   const std::string header = SplitLines(HeaderLine(OutputKind::Years, OutputFormat::Csv)).at(0);
   const std::vector<std::string> rows = SplitLines(csv);
   ASSERT_EQ(rows.size(), 2u);
@@ -215,7 +215,7 @@ TEST(StationRows, JsonObjectsHaveTheCsvColumnsAsKeys) {
   const smr::StationResult station = SampleStation();
   for (const OutputKind kind : {OutputKind::Years, OutputKind::Stations}) {
     std::string json;
-    AppendStationRows(kind, OutputFormat::JsonLines, "A \"B\"", {}, station, json);
+    AppendStationRows(kind, OutputFormat::JsonLines, "A \"B\"", kSampleFacts, station, json);
     EXPECT_EQ(HeaderLine(kind, OutputFormat::JsonLines), "");
     std::string header = HeaderLine(kind, OutputFormat::Csv);
     header.pop_back();
@@ -250,7 +250,7 @@ TEST(StationRows, ManyYearRowsKeepEveryValueInPlace) {
   const double kLatitudes[] = {40.5, -33.333333333333336, 0.30000000000000004, -0.0};
   for (std::size_t i = 0; i < station.years.size(); ++i) {
     station.years[i].record.year = static_cast<std::int16_t>(1600 + i);
-    station.years[i].record.hemisphere = 'N';
+    station.years[i].record.latitude.hemisphere = smr::Hemisphere::North;
     station.years[i].pet[0] = 0.1f * static_cast<float>(i);
     facts[i].code = i % 2 == 0 ? "C1" : "C,\"2\"";
     facts[i].latitude = kLatitudes[i % 4];
@@ -306,7 +306,8 @@ TEST(StationRows, ManyYearRowsKeepEveryValueInPlace) {
 TEST(StationRows, StationRowSummarisesTheYears) {
   const smr::StationResult station = SampleStation();
   std::string json;
-  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", {}, station, json);
+  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", kSampleFacts, station,
+                    json);
   EXPECT_EQ(
       json,
       "{\"station\":\"P\",\"code\":\"PL,\",\"latitude\":-33.333333333333336,\"longitude\":-88.25,"
@@ -327,11 +328,12 @@ TEST(StationRows, StationRowSummarisesTheYears) {
 TEST(StationRows, OneYearStationHasNoFrequencies) {
   smr::StationResult station = SampleStation();
   station.years.resize(1);
-  station.summary = model::SummariseStation(station);
+  station.summary = smr::model::SummariseStation(station);
   station.stationRegime = smr::MoistureRegime::Aridic;  // the year's own regime
   std::string csv, json;
-  AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", {}, station, csv);
-  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", {}, station, json);
+  AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", kSampleFacts, station, csv);
+  AppendStationRows(OutputKind::Stations, OutputFormat::JsonLines, "P", kSampleFacts, station,
+                    json);
   EXPECT_EQ(csv, "P,\"PL,\",-33.333333333333336,-88.25,71,71,1,MESIC,true,8.42,0,0,0,12.25" +
                      std::string(28, ',') + ",ARIDIC\n");
   std::string nulls;
@@ -393,7 +395,7 @@ TEST(StationRows, StationRowCarriesTheRegimeAndTheMeansOfItsYears) {
       y.pet.fill(0.1f);
       station.years.push_back(y);
     }
-    station.summary = model::SummariseStation(station);
+    station.summary = smr::model::SummariseStation(station);
     std::string csv;
     AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", {}, station, csv);
     const std::string header =
@@ -420,6 +422,33 @@ TEST(StationRows, StationRowCarriesTheRegimeAndTheMeansOfItsYears) {
     EXPECT_EQ(Column(header, row, "winter_soil_temperature"), shown(winter, n)) << c.name;
     EXPECT_EQ(Column(header, row, "annual_precipitation"), n > 0 ? "120" : "") << c.name;
     EXPECT_EQ(Column(header, row, "annual_pet"), shown(12.0 * n * double{0.1f}, n)) << c.name;
+  }
+}
+
+// Each column of the year table reads its kind and only that: the reader
+// the front ends call for the kind is never null.
+TEST(YearColumns, EachColumnHasTheReaderOfItsKind) {
+  for (const smr::YearColumn& c : smr::kYearColumns) {
+    const int readers = (c.real != nullptr) + (c.count != nullptr) + (c.flag != nullptr) +
+                        (c.temperatureClass != nullptr) + (c.moistureRegime != nullptr);
+    EXPECT_EQ(readers, 1) << c.name;
+    switch (c.kind) {
+      case smr::ColumnKind::Real:
+        EXPECT_NE(c.real, nullptr) << c.name;
+        break;
+      case smr::ColumnKind::Count:
+        EXPECT_NE(c.count, nullptr) << c.name;
+        break;
+      case smr::ColumnKind::Flag:
+        EXPECT_NE(c.flag, nullptr) << c.name;
+        break;
+      case smr::ColumnKind::TemperatureClass:
+        EXPECT_NE(c.temperatureClass, nullptr) << c.name;
+        break;
+      case smr::ColumnKind::MoistureRegime:
+        EXPECT_NE(c.moistureRegime, nullptr) << c.name;
+        break;
+    }
   }
 }
 
@@ -489,11 +518,25 @@ TEST(YearColumns, TheReadmeListsEveryColumnWithItsKindAndUnit) {
   }
 }
 
+// A caller of the model that kept only its records has no code to show;
+// the coordinates are the records'.
+TEST(StationRows, WithoutFactsTheRowsShowTheRecordsCoordinates) {
+  const smr::StationResult station = SampleStation();
+  std::string csv;
+  AppendStationRows(OutputKind::Stations, OutputFormat::Csv, "P", {}, station, csv);
+  const std::string header = SplitLines(HeaderLine(OutputKind::Stations, OutputFormat::Csv)).at(0);
+  const std::string row = SplitLines(csv).at(0);
+  EXPECT_EQ(Column(header, row, "code"), "");
+  EXPECT_EQ(Column(header, row, "latitude"), "-33.333333333333336");
+  EXPECT_EQ(Column(header, row, "longitude"), "-88.25");
+}
+
 TEST(StationRows, CalendarsHoldEveryDay) {
   const smr::StationResult station = SampleStation();
   std::string csv, json;
-  AppendStationRows(OutputKind::Calendars, OutputFormat::Csv, "P", {}, station, csv);
-  AppendStationRows(OutputKind::Calendars, OutputFormat::JsonLines, "P", {}, station, json);
+  AppendStationRows(OutputKind::Calendars, OutputFormat::Csv, "P", kSampleFacts, station, csv);
+  AppendStationRows(OutputKind::Calendars, OutputFormat::JsonLines, "P", kSampleFacts, station,
+                    json);
   const std::string header = HeaderLine(OutputKind::Calendars, OutputFormat::Csv);
   EXPECT_EQ(header.rfind("station,code,year,position,moisture_regime,day_001,day_002,", 0), 0u);
   EXPECT_NE(header.find(",day_359,day_360\n"), std::string::npos);

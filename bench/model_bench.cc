@@ -33,25 +33,22 @@ namespace {
 
 smr::StationYear ContinentalYear() {
   smr::StationYear r;
-  r.stationName = "BENCH STATION   ";
-  r.latitudeDegrees = 40;
-  r.latitudeMinutes = 30;
-  r.hemisphere = 'N';
+  r.name = "BENCH STATION   ";
+  r.latitude = {40, 30, smr::Hemisphere::North};
   r.precipitation = {40, 35, 45, 55, 70, 80, 75, 65, 50, 45, 50, 45};
   r.temperature = {-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3};
   r.year = 75;
-  r.unitsLetter = 'M';
   return r;
 }
 
 void BM_FirstYearWithWarmUp(benchmark::State& state) {
   const smr::StationYear record = ContinentalYear();
-  model::StationSimulator simulator{smr::ModelConstants{}};
+  smr::model::StationSimulator simulator{smr::ModelConstants{}};
   smr::YearResult result;
   for (auto _ : state) {
     simulator.StartStation();
     std::array<float, 12> pet{};
-    model::StationSimulator::ComputePet(record, pet);
+    smr::model::StationSimulator::ComputePet(record, pet);
     simulator.SimulateYear(record, pet, 1, result);
     benchmark::DoNotOptimize(result.stateDays[2]);
   }
@@ -60,14 +57,14 @@ BENCHMARK(BM_FirstYearWithWarmUp);
 
 void BM_LaterYear(benchmark::State& state) {
   const smr::StationYear record = ContinentalYear();
-  model::StationSimulator simulator{smr::ModelConstants{}};
+  smr::model::StationSimulator simulator{smr::ModelConstants{}};
   smr::YearResult result;
   std::array<float, 12> pet{};
-  model::StationSimulator::ComputePet(record, pet);
+  smr::model::StationSimulator::ComputePet(record, pet);
   simulator.SimulateYear(record, pet, 1, result);
   std::int32_t year = 2;
   for (auto _ : state) {
-    model::StationSimulator::ComputePet(record, pet);
+    smr::model::StationSimulator::ComputePet(record, pet);
     // Rows grow with the year index; stay within a station's usual length.
     simulator.SimulateYear(record, pet, year, result);
     year = year == 30 ? 2 : year + 1;
@@ -80,9 +77,9 @@ void BM_ParseClimateRecord(benchmark::State& state) {
   const std::string line =
       "PLAINFIELD      PLF14030N8815W210.0 40.0 35.0 45.0 55.0 70.0 80.0 75.0 65.0 50.0 45.0 "
       "50.0 45.0 -5.0 -3.0  1.0  3.0  9.0 14.0 18.0 17.0 12.0  7.0  1.0 -3.0 71  0M ";
-  smr::StationYear record;
+  smr::input::ClassicRecord record;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(smr::input::ParseStationYear(line, record));
+    benchmark::DoNotOptimize(smr::input::ParseClassicRecord(line, record));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));
@@ -94,9 +91,9 @@ void BM_FastParseClimateRecord(benchmark::State& state) {
   const std::string line =
       "PLAINFIELD      PLF14030N8815W210.0 40.0 35.0 45.0 55.0 70.0 80.0 75.0 65.0 50.0 45.0 "
       "50.0 45.0 -5.0 -3.0  1.0  3.0  9.0 14.0 18.0 17.0 12.0  7.0  1.0 -3.0 71  0M ";
-  smr::StationYear record;
+  smr::input::ClassicRecord record;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(smr::input::FastParseStationYear(line, record));
+    benchmark::DoNotOptimize(smr::input::FastParseClassicRecord(line, record));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));
@@ -259,7 +256,7 @@ std::string LargeRunStations() {
   return text;
 }
 
-// The (x, y) of every call of climate::Power that the model makes on those
+// The (x, y) of every call of smr::climate::Power that the model makes on those
 // stations, in order, seen through the benchmark builds' hook.
 using PowerArguments = std::vector<std::pair<float, float>>;
 const PowerArguments& ModelPowerArguments() {
@@ -268,11 +265,11 @@ const PowerArguments& ModelPowerArguments() {
     const std::vector<std::vector<smr::StationYear>> stations =
         ReadStations(LargeRunStations(), &records);
     static PowerArguments recorded;
-    benchmark::DoNotOptimize(climate::HeatTerm(1.0f));  // its table is made before, once
-    climate::power_internal::powerHook = [](float x, float y) { recorded.emplace_back(x, y); };
+    benchmark::DoNotOptimize(smr::climate::HeatTerm(1.0f));  // its table is made before, once
+    smr::climate::detail::powerHook = [](float x, float y) { recorded.emplace_back(x, y); };
     for (const std::vector<smr::StationYear>& years : stations)
       benchmark::DoNotOptimize(smr::SimulateStation(years, smr::ModelConstants{}).years.data());
-    climate::power_internal::powerHook = nullptr;
+    smr::climate::detail::powerHook = nullptr;
     return std::move(recorded);
   }();
   return arguments;
@@ -300,12 +297,12 @@ void PowerOverModelArguments(benchmark::State& state, Pow pow) {
 }
 
 void BM_Power(benchmark::State& state) {
-  PowerOverModelArguments(state, [](float x, float y) { return climate::Power(x, y); });
+  PowerOverModelArguments(state, [](float x, float y) { return smr::climate::Power(x, y); });
   // How many of the calls the fast path leaves to the exact comparison.
   double exact = 0;
   for (const auto& [x, y] : ModelPowerArguments()) {
     float result = 0.0f, below = 0.0f, above = 0.0f;
-    if (!climate::power_internal::TryFastPower(x, y, result, below, above)) ++exact;
+    if (!smr::climate::detail::TryFastPower(x, y, result, below, above)) ++exact;
   }
   state.counters["exact_path"] = exact;
 }

@@ -1,6 +1,6 @@
 #include "classify/conditions.h"
 
-namespace classify {
+namespace smr::classify {
 
 DiagnosticConditions ConditionHistory::Row(std::int32_t row) const {
   if (row < 1 || static_cast<std::size_t>(row) > rows.size()) return {};
@@ -37,4 +37,4 @@ void RecordDiagnosticConditions(ConditionHistory& history, std::int32_t row, std
   history.rows[index] = EvaluateDiagnosticConditions(year, inputs);
 }
 
-}  // namespace classify
+}  // namespace smr::classify

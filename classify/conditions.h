@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace classify {
+namespace smr::classify {
 
 inline constexpr std::size_t kConditionCount = 14;
 
@@ -55,4 +55,4 @@ DiagnosticConditions EvaluateDiagnosticConditions(std::int16_t year, const Condi
 void RecordDiagnosticConditions(ConditionHistory& history, std::int32_t row, std::int16_t year,
                                 const ConditionInputs& inputs);
 
-}  // namespace classify
+}  // namespace smr::classify

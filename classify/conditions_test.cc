@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace classify {
+namespace smr::classify {
 namespace {
 
 // The inputs with defaults of a year that meets no condition but 14 (not
@@ -136,4 +136,4 @@ TEST(RecordDiagnosticConditions, WritesTheRowOfTheYearAndGrows) {
 }
 
 }  // namespace
-}  // namespace classify
+}  // namespace smr::classify

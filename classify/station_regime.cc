@@ -1,6 +1,6 @@
 #include "classify/station_regime.h"
 
-namespace classify {
+namespace smr::classify {
 
 void CountConditionFrequencies(std::int32_t n, const ConditionHistory& history,
                                ConditionFrequencies& frequencies, FrequentConditions& frequent) {
@@ -46,4 +46,4 @@ smr::MoistureRegime ChooseStationRegime(const FrequentConditions& frequent) {
   return MoistureRegime::Undefined;
 }
 
-}  // namespace classify
+}  // namespace smr::classify

@@ -10,7 +10,7 @@
 #include "classify/conditions.h"
 #include "smr/regimes.h"
 
-namespace classify {
+namespace smr::classify {
 
 // Percent of the station's years in which each condition held (condition c
 // at index c - 1).
@@ -29,4 +29,4 @@ void CountConditionFrequencies(std::int32_t n, const ConditionHistory& history,
 // take no part in the choice.
 smr::MoistureRegime ChooseStationRegime(const FrequentConditions& frequent);
 
-}  // namespace classify
+}  // namespace smr::classify

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace classify {
+namespace smr::classify {
 namespace {
 
 // A history of `years` rows in which `condition` held in the first `held` rows.
@@ -114,4 +114,4 @@ TEST(ChooseStationRegime, RulesOverTheFlags) {
 }
 
 }  // namespace
-}  // namespace classify
+}  // namespace smr::classify

@@ -6,7 +6,7 @@
 #include "climate/ieee_arithmetic.h"
 #include "climate/power.h"
 
-namespace climate {
+namespace smr::climate {
 
 namespace {
 
@@ -216,4 +216,4 @@ void ComputeMonthlyPet(const std::array<float, 12>& temperature, std::int32_t la
   }
 }
 
-}  // namespace climate
+}  // namespace smr::climate

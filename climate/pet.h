@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace climate {
+namespace smr::climate {
 
 // Writes all twelve `pet` values (mm per month, January first). Months at or
 // below 0 °C get 0; from 26.5 °C the unadjusted value comes from a fixed
@@ -23,4 +23,4 @@ float HeatTerm(float t);
 void ComputeMonthlyPet(const std::array<float, 12>& temperature, std::int32_t latitudeDegrees,
                        std::int32_t latitudeMinutes, std::array<float, 12>& pet, char hemisphere);
 
-}  // namespace climate
+}  // namespace smr::climate

@@ -10,7 +10,7 @@
 
 #include "climate/power.h"
 
-namespace climate {
+namespace smr::climate {
 namespace {
 
 using Months = std::array<float, 12>;
@@ -137,4 +137,4 @@ TEST(HeatTerm, EqualsThePowerOnAndBesideEveryTenth) {
 }
 
 }  // namespace
-}  // namespace climate
+}  // namespace smr::climate

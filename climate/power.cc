@@ -81,12 +81,12 @@
 // holds exactly when X = Z^q and M = Z^p for an integer Z, for p < 0 when
 // X = M = 1.
 
-namespace climate {
+namespace smr::climate {
 
 namespace {
 
 constexpr double kUnitError = 0x1p-42;  // the fast path's enclosure, relative
-static_assert(power_internal::kFastPowerError <= kUnitError / 2);
+static_assert(detail::kFastPowerError <= kUnitError / 2);
 constexpr double kLn2 = 0x1.62e42fefa39efp-1;  // ln 2 rounded to double
 constexpr double kInvLn2 = 0x1.71547652b82fep0;
 // The midpoint between the largest float and 2^128: from here x^y rounds to +infinity.
@@ -199,7 +199,7 @@ bool Enclose(double v, float& result, float& below, float& above) {
   return below == above;
 }
 
-// The fast path of Power: see power_internal::TryFastPower.
+// The fast path of Power: see detail::TryFastPower.
 [[gnu::always_inline]] inline bool FastPower(float x, float y, float& result, float& below,
                                              float& above) {
   const double t128 = static_cast<double>(y) * 128.0 * Log2(x);  // 128 y log2 x
@@ -480,7 +480,7 @@ bool PowerEquals(const Dyadic& x, const Dyadic& y, bool yNegative, const Dyadic&
 
 }  // namespace
 
-namespace power_internal {
+namespace detail {
 
 double FastLog2(float x) { return Log2(x); }
 
@@ -508,7 +508,7 @@ int CompareExactPower(float x, float y, double m) {
 void (*powerHook)(float x, float y) = nullptr;
 #endif
 
-}  // namespace power_internal
+}  // namespace detail
 
 namespace {
 
@@ -518,7 +518,7 @@ namespace {
   const double midpoint =
       std::isinf(above) ? kOverflowThreshold
                         : (static_cast<double>(below) + static_cast<double>(above)) * 0.5;  // exact
-  const int sign = power_internal::CompareExactPower(x, y, midpoint);
+  const int sign = detail::CompareExactPower(x, y, midpoint);
   if (sign > 0) return above;
   if (sign < 0) return below;
   // A tie: the float with the even significand (+infinity counts as even).
@@ -529,7 +529,7 @@ namespace {
 
 float Power(float x, float y) {
 #if defined(SMR_POWER_HOOK)
-  if (power_internal::powerHook != nullptr) power_internal::powerHook(x, y);
+  if (detail::powerHook != nullptr) detail::powerHook(x, y);
 #endif
 #if defined(SMR_POWER_STD)
   return std::pow(x, y);
@@ -548,4 +548,4 @@ float Power(float x, float y) {
   return RoundNearMidpoint(x, y, below, above);
 }
 
-}  // namespace climate
+}  // namespace smr::climate

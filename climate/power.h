@@ -7,7 +7,7 @@
 // other pairs.
 #pragma once
 
-namespace climate {
+namespace smr::climate {
 
 // x^y correctly rounded to single precision, for finite x > 0 (subnormals
 // included) and finite y. A value beyond the largest float gives +infinity,
@@ -18,7 +18,7 @@ namespace climate {
 float Power(float x, float y);
 
 // The two paths of Power, apart for the tests.
-namespace power_internal {
+namespace detail {
 
 // The fast path, in double precision. True with `result` when its error bound
 // decides the rounding; false when x^y lies so near the midpoint between the
@@ -45,6 +45,6 @@ int CompareExactPower(float x, float y, double m);
 extern void (*powerHook)(float x, float y);
 #endif
 
-}  // namespace power_internal
+}  // namespace detail
 
-}  // namespace climate
+}  // namespace smr::climate

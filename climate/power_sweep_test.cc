@@ -15,7 +15,7 @@
 #include "climate/power.h"
 #include "tests/power_reference.h"
 
-namespace climate {
+namespace smr::climate {
 namespace {
 
 std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
@@ -85,7 +85,7 @@ TEST_P(PowerSweepShard, UnadjustedValuesOfRandomYears) {
       for (int k = 0; k < 2 * kNeighbours; ++k) {
         near = k == kNeighbours ? x : std::nextafter(near, k < kNeighbours ? 0.0f : 1e30f);
         float result = 0.0f, below = 0.0f, above = 0.0f;
-        if (power_internal::TryFastPower(near, exponent, result, below, above)) continue;
+        if (detail::TryFastPower(near, exponent, result, below, above)) continue;
         ASSERT_EQ(Bits(Power(near, exponent)), Bits(ReferencePower(near, exponent)))
             << near << " ^ " << exponent;
         ++nearMidpoint;
@@ -101,4 +101,4 @@ TEST_P(PowerSweepShard, UnadjustedValuesOfRandomYears) {
 INSTANTIATE_TEST_SUITE_P(Shards, PowerSweepShard, ::testing::Range(0, kShards));
 
 }  // namespace
-}  // namespace climate
+}  // namespace smr::climate

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace climate::power_tables {
+namespace smr::climate::power_tables {
 
 // x = 2^k m with m in [kOffset, 2 kOffset): the interval of m, by the 8
 // bits after the exponent field of bits(x) - bits(kOffset), gives a float
@@ -406,4 +406,4 @@ constexpr std::array<double, 128> kExp2 = {
     0x1.fd3c22b8f71f1p+0,  // 127
 };
 
-}  // namespace climate::power_tables
+}  // namespace smr::climate::power_tables

@@ -15,7 +15,7 @@
 #include "climate/power_tables.h"
 #include "tests/power_reference.h"
 
-namespace climate {
+namespace smr::climate {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -152,17 +152,17 @@ TEST(Power, ExactComparisonAgreesWithMpfr) {
       if (!(m > 0.0)) continue;
       const int expected = ReferenceCompare(x, y, m);
       ASSERT_NE(expected, 2) << x << " ^ " << y << " against " << m;
-      EXPECT_EQ(power_internal::CompareExactPower(x, y, m), expected)
+      EXPECT_EQ(detail::CompareExactPower(x, y, m), expected)
           << x << " ^ " << y << " against " << m;
       ++compared;
     }
   }
   // Exactly equal: powers of two, squares, and a root.
-  EXPECT_EQ(power_internal::CompareExactPower(2.0f, 0x1p-3f * 24.0f, 8.0), 0);
-  EXPECT_EQ(power_internal::CompareExactPower(3.0f, 2.0f, 9.0), 0);
-  EXPECT_EQ(power_internal::CompareExactPower(0x1p-100f, -1.5f, 0x1p150), 0);
-  EXPECT_EQ(power_internal::CompareExactPower(14641.0f, 1.75f, 19487171.0), 0);  // 11^7
-  EXPECT_EQ(power_internal::CompareExactPower(14641.0f, 1.75f, 19487171.5), -1);
+  EXPECT_EQ(detail::CompareExactPower(2.0f, 0x1p-3f * 24.0f, 8.0), 0);
+  EXPECT_EQ(detail::CompareExactPower(3.0f, 2.0f, 9.0), 0);
+  EXPECT_EQ(detail::CompareExactPower(0x1p-100f, -1.5f, 0x1p150), 0);
+  EXPECT_EQ(detail::CompareExactPower(14641.0f, 1.75f, 19487171.0), 0);  // 11^7
+  EXPECT_EQ(detail::CompareExactPower(14641.0f, 1.75f, 19487171.5), -1);
   EXPECT_GT(compared, 1000);
 }
 
@@ -179,7 +179,7 @@ TEST(Power, AgreesWithMpfrOnRandomArguments) {
     const float expected = ReferencePower(x, y);
     EXPECT_EQ(Bits(Power(x, y)), Bits(expected)) << x << " ^ " << y;
     float result = 0.0f, below = 0.0f, above = 0.0f;
-    if (power_internal::TryFastPower(x, y, result, below, above)) {
+    if (detail::TryFastPower(x, y, result, below, above)) {
       EXPECT_EQ(Bits(result), Bits(expected)) << x << " ^ " << y;
       ++fastDecided;
     } else {
@@ -254,7 +254,7 @@ std::vector<float> AdversarialBases() {
 }
 
 TEST(PowerFastPath, Log2IsWithinItsBound) {
-  EXPECT_EQ(power_internal::FastLog2(1.0f), 0.0);
+  EXPECT_EQ(detail::FastLog2(1.0f), 0.0);
   std::vector<float> bases = AdversarialBases();
   std::mt19937 rng(2718u);
   for (int i = 0; i < 100000; ++i)
@@ -262,10 +262,10 @@ TEST(PowerFastPath, Log2IsWithinItsBound) {
   Worst<float> worst;
   for (const float x : bases) {
     if (x == 1.0f) continue;
-    const double l = power_internal::FastLog2(x);
+    const double l = detail::FastLog2(x);
     worst.See(RelativeErrorOfLog2(l, static_cast<double>(x)), x);
   }
-  EXPECT_LE(worst.error, power_internal::kLog2Error) << "x = " << worst.at;
+  EXPECT_LE(worst.error, detail::kLog2Error) << "x = " << worst.at;
   std::printf("largest error of log2: %a at x = %a\n", worst.error, static_cast<double>(worst.at));
 }
 
@@ -300,15 +300,15 @@ TEST(PowerFastPath, PowerIsWithinItsBound) {
     // The y rounded to a float may take |t| past the end.
     if (!(std::fabs(static_cast<double>(a.y) * std::log2(static_cast<double>(a.x))) < 151.99))
       continue;
-    const double v = power_internal::FastPowerValue(a.x, a.y);
+    const double v = detail::FastPowerValue(a.x, a.y);
     worst.See(RelativeErrorOfPower(v, a.x, a.y), a);
     ++checked;
   }
   EXPECT_GT(checked, 150000);
-  EXPECT_LE(worst.error, power_internal::kFastPowerError) << worst.at.x << " ^ " << worst.at.y;
+  EXPECT_LE(worst.error, detail::kFastPowerError) << worst.at.x << " ^ " << worst.at.y;
   std::printf("largest error of x^y: %a at %a ^ %a\n", worst.error, static_cast<double>(worst.at.x),
               static_cast<double>(worst.at.y));
 }
 
 }  // namespace
-}  // namespace climate
+}  // namespace smr::climate

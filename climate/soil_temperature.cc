@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace climate {
+namespace smr::climate {
 
 namespace {
 
@@ -75,4 +75,4 @@ smr::TemperatureRegime ClassifyTemperatureRegime(const TemperatureRegimeFlags& f
   return regime;
 }
 
-}  // namespace climate
+}  // namespace smr::climate

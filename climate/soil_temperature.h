@@ -7,7 +7,7 @@
 
 #include "smr/regimes.h"
 
-namespace climate {
+namespace smr::climate {
 
 // Flags: 1 PERGELIC, 2 CRYIC, 3 FRIGID, 4 MESIC, 5 THERMIC,
 // 6 HYPERTH., 7 iso-frigid, 8 iso-mesic, 9 iso-thermic, 10 iso-hyperthermic.
@@ -35,4 +35,4 @@ void ComputeSoilTemperature(float fc, float fcd, const std::array<float, 12>& te
 // frigid to hyperthermic, which beat any plain flag. None with no flag set.
 smr::TemperatureRegime ClassifyTemperatureRegime(const TemperatureRegimeFlags& flags);
 
-}  // namespace climate
+}  // namespace smr::climate

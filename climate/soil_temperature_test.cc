@@ -5,7 +5,7 @@
 #include <array>
 #include <initializer_list>
 
-namespace climate {
+namespace smr::climate {
 namespace {
 
 using Months = std::array<float, 12>;
@@ -185,4 +185,4 @@ TEST(ClassifyTemperatureRegime, LaterFlagOverridesEarlier) {
 }
 
 }  // namespace
-}  // namespace climate
+}  // namespace smr::climate

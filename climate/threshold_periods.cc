@@ -1,6 +1,6 @@
 #include "climate/threshold_periods.h"
 
-namespace climate {
+namespace smr::climate {
 
 namespace {
 constexpr std::int32_t kDaysPerMonth = 30;
@@ -62,4 +62,4 @@ void FindThresholdPeriods(float threshold, std::array<std::int32_t, 6>& startDay
   }
 }
 
-}  // namespace climate
+}  // namespace smr::climate

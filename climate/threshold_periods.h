@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace climate {
+namespace smr::climate {
 
 // Writes `count` (0 to 6) periods of day numbers 1..360: period i (index i - 1)
 // starts on a rising crossing and ends on the next falling one. A period over
@@ -20,4 +20,4 @@ void FindThresholdPeriods(float threshold, std::array<std::int32_t, 6>& startDay
                           std::array<std::int32_t, 6>& endDays,
                           const std::array<float, 12>& temperature, std::int32_t& count);
 
-}  // namespace climate
+}  // namespace smr::climate

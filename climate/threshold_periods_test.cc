@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace climate {
+namespace smr::climate {
 namespace {
 
 using Days = std::array<std::int32_t, 6>;
@@ -117,4 +117,4 @@ TEST(FindThresholdPeriods, PlacesAndPairsCrossings) {
 }
 
 }  // namespace
-}  // namespace climate
+}  // namespace smr::climate

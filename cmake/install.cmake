@@ -64,6 +64,7 @@ install(FILES
   include/smr/regimes.h
   include/smr/row_order.h
   include/smr/usable.h
+  include/smr/version.h
   include/smr/year_columns.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/smr)
 # Headers of the tree that the bindings in other languages (the R package)

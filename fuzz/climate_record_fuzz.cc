@@ -11,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    smr::StationYear record;
-    if (smr::input::ParseStationYear(line, record) == smr::ReadOutcome::Record) {
-      smr::input::NormaliseStationYear(record);
-      if (smr::FindUnusable(record)) __builtin_trap();  // usable once read stays usable
+    smr::input::ClassicRecord record;
+    if (smr::input::ParseClassicRecord(line, record) == smr::ReadOutcome::Record) {
+      smr::input::NormaliseClassicRecord(record);
+      const smr::input::RecordFacts facts = smr::input::FactsOf(record);
+      if (smr::FindUnusable(smr::input::ToStationYear(record, facts, record.stationName)))
+        __builtin_trap();  // usable once read stays usable
     }
     if (end == std::string_view::npos) break;
     bytes.remove_prefix(end + 1);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (!haveSchema) continue;
-    smr::StationYear record;
+    smr::input::ClassicRecord record;
     smr::input::RecordFacts facts;
     if (!smr::input::CsvRowToStationYear(row, schema, dialect, record, facts, reason) &&
         reason.empty()) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Lines : public records::LineSource {
+class Lines : public smr::records::LineSource {
  public:
   explicit Lines(std::string_view text) : text_(text) {}
   bool NextLine(std::string& line) override {
@@ -39,35 +39,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view listText = bytes.substr(0, split);
   const std::string_view rest =
       split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
-  const auto list = records::EditList::Parse(listText);
+  const auto list = smr::records::EditList::Parse(listText);
   if (!list) return 0;
 
   // Write a mix of every item kind, then read the same kinds back from the input.
   const std::string text(rest.substr(0, 40));
-  const std::vector<records::OutItem> out = {std::int32_t{-12345},
-                                             3.25f,
-                                             text,
-                                             true,
-                                             std::int16_t{7},
-                                             -0.04f,
-                                             std::int64_t{1} << 40,
-                                             1e30f,
-                                             std::string_view(),
-                                             false};
-  (void)records::FormatRecords(*list, out);
+  const std::vector<smr::records::OutItem> out = {std::int32_t{-12345},
+                                                  3.25f,
+                                                  text,
+                                                  true,
+                                                  std::int16_t{7},
+                                                  -0.04f,
+                                                  std::int64_t{1} << 40,
+                                                  1e30f,
+                                                  std::string_view(),
+                                                  false};
+  (void)smr::records::FormatRecords(*list, out);
 
   std::string chars;
   std::int16_t i16 = 0;
   std::int32_t i32 = 0;
   float real = 0.0f;
   bool logical = false;
-  const std::vector<records::InItem> in = {
-      records::InItem::Chars(chars, 12), i16, i32, real, logical, i32, real,
-      records::InItem::Chars(chars, 3)};
+  const std::vector<smr::records::InItem> in = {
+      smr::records::InItem::Chars(chars, 12), i16, i32, real, logical, i32, real,
+      smr::records::InItem::Chars(chars, 3)};
   Lines lines(rest);
-  (void)records::ParseRecords(*list, lines, in);
+  (void)smr::records::ParseRecords(*list, lines, in);
 
   std::vector<float> values(3);
-  (void)records::ParseFreeFormReals(rest.substr(0, rest.find('\n')), values);
+  (void)smr::records::ParseFreeFormReals(rest.substr(0, rest.find('\n')), values);
   return 0;
 }

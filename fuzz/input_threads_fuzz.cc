@@ -29,12 +29,11 @@ std::string Bits(float value) { return std::to_string(std::bit_cast<std::uint32_
 
 std::string Seen(const InputRecord& record) {
   const smr::StationYear& y = record.year;
-  std::string seen = record.stationKey + "|" + record.stationName + "|" + y.stationName + "|" +
-                     y.stationCode + "|" + y.hemisphere + y.longitudeLetter + y.unitsLetter +
-                     y.spareLetter + "|" + std::to_string(y.year) + " " +
-                     std::to_string(y.spareNumber) + " " + std::to_string(y.latitudeDegrees) + " " +
-                     std::to_string(y.latitudeMinutes) + " " + std::to_string(y.longitudeDegrees) +
-                     " " + std::to_string(y.longitudeMinutes) + " " + Bits(y.elevation);
+  std::string seen = record.stationKey + "|" + record.stationName + "|" + y.name + "|" +
+                     std::to_string(y.year) + " " + std::to_string(y.latitude.degrees) + " " +
+                     std::to_string(y.latitude.minutes) + " " +
+                     std::to_string(static_cast<int>(y.latitude.hemisphere)) + " " +
+                     (y.longitude ? std::to_string(*y.longitude) : std::string("-"));
   // Appended piece by piece: gcc 12 at -O3 warns falsely where a literal is
   // prepended to a temporary string.
   for (std::size_t m = 0; m < 12; ++m) {

@@ -7,6 +7,7 @@
 
 #include "grid/test_rasters.h"
 #include "input/csv_input.h"
+#include "input/station_year.h"
 #include "smr/codes.h"
 
 namespace grid {
@@ -71,20 +72,21 @@ TEST(CellYears, TakeTheLatitudeAsSmrBatchTakesAStationsLatitude) {
     std::snprintf(text, sizeof text, "%.17g", latitude);
     row.fields = {"CELL", "1", text};
     row.fields.resize(header.size(), "10");
-    smr::StationYear station;
+    smr::input::ClassicRecord station;
     smr::input::RecordFacts facts;
     ASSERT_TRUE(smr::input::CsvRowToStationYear(row, schema, smr::input::DialectOf(','), station,
                                                 facts, error))
         << error;
-    EXPECT_EQ(cell.latitudeDegrees, station.latitudeDegrees) << latitude;
-    EXPECT_EQ(cell.latitudeMinutes, station.latitudeMinutes) << latitude;
-    EXPECT_EQ(cell.hemisphere, station.hemisphere) << latitude;
+    EXPECT_EQ(cell.latitude.degrees, station.latitudeDegrees) << latitude;
+    EXPECT_EQ(cell.latitude.minutes, station.latitudeMinutes) << latitude;
+    EXPECT_EQ(cell.latitude.hemisphere == smr::Hemisphere::South ? 'S' : 'N', station.hemisphere)
+        << latitude;
   }
   climate.latitude = {25.995};
-  EXPECT_EQ(FirstYear(climate).latitudeMinutes, 59);  // cut, not rounded to 26 00'
-  climate.latitude = {49.99999999999999};             // a 0.1 degree grid's cell centre at 50 N
-  EXPECT_EQ(FirstYear(climate).latitudeDegrees, 50);
-  EXPECT_EQ(FirstYear(climate).latitudeMinutes, 0);
+  EXPECT_EQ(FirstYear(climate).latitude.minutes, 59);  // cut, not rounded to 26 00'
+  climate.latitude = {49.99999999999999};              // a 0.1 degree grid's cell centre at 50 N
+  EXPECT_EQ(FirstYear(climate).latitude.degrees, 50);
+  EXPECT_EQ(FirstYear(climate).latitude.minutes, 0);
 }
 
 TEST(SimulateWindow, EveryCellIsItsStation) {

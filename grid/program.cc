@@ -27,10 +27,7 @@
 #include "io/output_file.h"
 #include "io/run_output.h"
 #include "io/worker_pool.h"
-
-#ifndef SMR_VERSION
-#define SMR_VERSION "unknown"
-#endif
+#include "smr/version.h"
 
 namespace grid {
 namespace {
@@ -510,7 +507,7 @@ int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironm
     return 0;
   }
   if (options.version) {
-    environment.out << "smr-grid " << SMR_VERSION << " (GDAL " << GDALVersionInfo("RELEASE_NAME")
+    environment.out << "smr-grid " << smr::kVersion << " (GDAL " << GDALVersionInfo("RELEASE_NAME")
                     << ")\n"
                     << std::flush;
     return 0;

@@ -188,8 +188,7 @@ float TestPrecipitation(int column, int row, int year, int month) {
 std::vector<smr::StationYear> StationOf(double latitude, const std::vector<float>& temperature,
                                         const std::vector<float>& precipitation) {
   smr::StationYear record;
-  smr::SetDecimalLatitude(latitude, record);
-  record.unitsLetter = 'M';
+  record.latitude = smr::Latitude::FromDecimal(latitude);
   std::vector<smr::StationYear> years(temperature.size() / 12, record);
   for (std::size_t y = 0; y < years.size(); ++y) {
     years[y].year = static_cast<std::int16_t>(y + 1);

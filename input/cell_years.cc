@@ -16,8 +16,7 @@ CellOutcome ReadCell(const CellSeries& cell, std::vector<StationYear>& years,
     }
   }
   StationYear record;
-  SetDecimalLatitude(cell.latitude, record);
-  record.unitsLetter = 'M';
+  record.latitude = Latitude::FromDecimal(cell.latitude);
   years.assign(cell.years, record);
   for (std::size_t y = 0; y < cell.years; ++y) {
     const std::size_t at = y * cell.yearStride;

@@ -30,7 +30,7 @@ enum class CellOutcome : std::uint8_t {
 
 // Fills `years` with the cell's station-years as the model takes them: the
 // latitude cut to the whole minute towards the equator as smr-batch's CSV
-// reader cuts it (SetDecimalLatitude), metric, the years numbered from 1.
+// reader cuts it (Latitude::FromDecimal), the years numbered from 1.
 // For Unusable, `unusable` (when given) says why, for the first year that
 // breaks a rule; `years` is then not to be simulated.
 [[nodiscard]] CellOutcome ReadCell(const CellSeries& cell, std::vector<StationYear>& years,

@@ -166,7 +166,7 @@ void ReadChars(std::string_view line, std::size_t at, std::size_t width, std::st
 
 }  // namespace
 
-bool FastParseStationYear(std::string_view line, smr::StationYear& record) {
+bool FastParseClassicRecord(std::string_view line, ClassicRecord& record) {
   // Everything is read into locals first: a line that fails leaves the
   // caller's record as it was.
   std::int32_t latitudeDegrees = 0, latitudeMinutes = 0, longitudeDegrees = 0, longitudeMinutes = 0,
@@ -193,7 +193,7 @@ bool FastParseStationYear(std::string_view line, smr::StationYear& record) {
   }
   const char hemisphere = Letter(line, kHemisphereAt);
   const char unitsLetter = Letter(line, kUnitsLetterAt);
-  if (FindUnusable(hemisphere, unitsLetter, precipitation, temperature)) return false;
+  if (FindUnusableAsRead(hemisphere, unitsLetter, precipitation, temperature)) return false;
 
   ReadChars(line, kNameAt, kNameWidth, record.stationName);
   ReadChars(line, kCodeAt, kCodeWidth, record.stationCode);

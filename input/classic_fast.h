@@ -10,12 +10,12 @@
 
 namespace smr::input {
 
-// Reads one line (line end removed) as ParseStationYear would. True
+// Reads one line (line end removed) as ParseClassicRecord would. True
 // only when that reader would return a record; `record` then holds the same
 // fields as read (not normalised), floats and the sign of zero included.
 // False when the line cannot be read or the model cannot use it: `record` is
 // untouched and the caller takes the generic path, which gives the reason.
 // Allocates nothing once the record's strings have their 16 and 4 columns.
-[[nodiscard]] bool FastParseStationYear(std::string_view line, smr::StationYear& record);
+[[nodiscard]] bool FastParseClassicRecord(std::string_view line, ClassicRecord& record);
 
 }  // namespace smr::input

@@ -35,8 +35,8 @@ std::string BaseLine() {
 }
 
 // A record no read would produce, to see whether a reader touched it.
-smr::StationYear Sentinel() {
-  smr::StationYear r;
+ClassicRecord Sentinel() {
+  ClassicRecord r;
   r.stationName = "untouched record";
   r.stationCode = "SENT";
   r.latitudeDegrees = r.latitudeMinutes = r.longitudeDegrees = r.longitudeMinutes = -777;
@@ -53,7 +53,7 @@ bool SameBits(float a, float b) {
 }
 
 // Every field equal, floats by bit pattern (so -0.0 differs from 0.0).
-testing::AssertionResult SameFields(const smr::StationYear& a, const smr::StationYear& b) {
+testing::AssertionResult SameFields(const ClassicRecord& a, const ClassicRecord& b) {
   if (a.stationName != b.stationName) return testing::AssertionFailure() << "stationName";
   if (a.stationCode != b.stationCode) return testing::AssertionFailure() << "stationCode";
   if (a.latitudeDegrees != b.latitudeDegrees || a.latitudeMinutes != b.latitudeMinutes ||
@@ -106,10 +106,10 @@ struct Tally {
 // batch front end against the generic reader followed by normalisation.
 void ExpectSameAsGenericReader(const std::string& line, Tally& tally) {
   ++tally.lines;
-  smr::StationYear generic = Sentinel();
-  const smr::ReadOutcome kind = ParseStationYear(line, generic);
-  smr::StationYear fast = Sentinel();
-  const bool handled = FastParseStationYear(line, fast);
+  ClassicRecord generic = Sentinel();
+  const smr::ReadOutcome kind = ParseClassicRecord(line, generic);
+  ClassicRecord fast = Sentinel();
+  const bool handled = FastParseClassicRecord(line, fast);
   if (kind == smr::ReadOutcome::Record) {
     ++tally.records;
     if (handled) ++tally.fastRecords;
@@ -124,12 +124,12 @@ void ExpectSameAsGenericReader(const std::string& line, Tally& tally) {
   // The batch reader refuses a line that ends before December's
   // temperature does, whatever the generic reader makes of it.
   const bool cutShort = line.size() < 155 && !Trim(line).empty();
-  smr::StationYear viaBatch = Sentinel();
+  ClassicRecord viaBatch = Sentinel();
   std::string reason;
-  const bool good = ClassicLineToStationYear(line, viaBatch, reason);
+  const bool good = ClassicLineToRecord(line, viaBatch, reason);
   EXPECT_EQ(good, kind == smr::ReadOutcome::Record && !cutShort) << Printable(line);
   if (good) {
-    NormaliseStationYear(generic);
+    NormaliseClassicRecord(generic);
     EXPECT_TRUE(SameFields(viaBatch, generic)) << Printable(line);
   } else {
     EXPECT_TRUE(SameFields(viaBatch, Sentinel())) << Printable(line);
@@ -370,10 +370,10 @@ TEST(FastParse, ReadsFieldsByTheRules) {
   for (const Case& c : kCases) {
     std::string line = BaseLine();
     line.replace(c.at, std::char_traits<char>::length(c.text), c.text);
-    smr::StationYear fast = Sentinel();
-    smr::StationYear generic = Sentinel();
-    const bool handled = FastParseStationYear(line, fast);
-    const smr::ReadOutcome kind = ParseStationYear(line, generic);
+    ClassicRecord fast = Sentinel();
+    ClassicRecord generic = Sentinel();
+    const bool handled = FastParseClassicRecord(line, fast);
+    const smr::ReadOutcome kind = ParseClassicRecord(line, generic);
     EXPECT_EQ(handled, c.readable) << c.text;
     EXPECT_EQ(kind, c.readable ? smr::ReadOutcome::Record : smr::ReadOutcome::BadRecord) << c.text;
     if (!c.readable) continue;
@@ -402,8 +402,8 @@ TEST(FastParse, ReadsAShortLineAsPaddedWithFiller) {
       {33, 0, ' ', 21.0f},    // "210.0" cut to "210": an implied decimal
   };
   for (const Case& c : kCases) {
-    smr::StationYear r;
-    ASSERT_TRUE(FastParseStationYear(line.substr(0, c.length), r)) << c.length;
+    ClassicRecord r;
+    ASSERT_TRUE(FastParseClassicRecord(line.substr(0, c.length), r)) << c.length;
     EXPECT_EQ(r.year, c.year) << c.length;
     EXPECT_EQ(r.unitsLetter, c.unitsLetter) << c.length;
     EXPECT_EQ(r.elevation, c.elevation) << c.length;
@@ -429,10 +429,10 @@ TEST(FastParse, DeclinesRecordsTheModelCannotUse) {
   for (const Case& c : kCases) {
     std::string line = BaseLine();
     line.replace(c.at, std::char_traits<char>::length(c.text), c.text);
-    smr::StationYear generic;
-    const bool usable = ParseStationYear(line, generic) == smr::ReadOutcome::Record;
-    smr::StationYear fast = Sentinel();
-    EXPECT_EQ(FastParseStationYear(line, fast), usable) << c.why;
+    ClassicRecord generic;
+    const bool usable = ParseClassicRecord(line, generic) == smr::ReadOutcome::Record;
+    ClassicRecord fast = Sentinel();
+    EXPECT_EQ(FastParseClassicRecord(line, fast), usable) << c.why;
     EXPECT_EQ(usable, c.at == 161) << c.why;
     if (!usable) {
       EXPECT_TRUE(SameFields(fast, Sentinel())) << c.why;

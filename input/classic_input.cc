@@ -34,10 +34,10 @@ bool ReadField(std::string_view text, std::string_view edit, T& value) {
   if (text.empty()) return true;
   std::string parenthesised = "(";
   parenthesised.append(edit).append(")");
-  const records::EditList list(parenthesised);
-  records::SingleLine source(text);
-  const records::InItem items[] = {records::InItem(value)};
-  return records::ParseRecords(list, source, items) == smr::ReadOutcome::Record;
+  const smr::records::EditList list(parenthesised);
+  smr::records::SingleLine source(text);
+  const smr::records::InItem items[] = {smr::records::InItem(value)};
+  return smr::records::ParseRecords(list, source, items) == smr::ReadOutcome::Record;
 }
 
 // The values of a line that the reader rejected, read one by one to find
@@ -56,7 +56,7 @@ std::string DescribeBadLine(std::string_view line) {
              ") do not hold an integer: " + QuotedForMessage(text, text.size());
     }
   }
-  smr::StationYear asRead;
+  ClassicRecord asRead;
   for (const ClimateValue& v : kClimateValues) {
     const FieldLayout& field = LayoutOf(v.field);
     if (field.kind() != EditKind::Real) continue;
@@ -75,35 +75,22 @@ std::string DescribeBadLine(std::string_view line) {
   };
   asRead.hemisphere = letter(ClimateField::Hemisphere);
   asRead.unitsLetter = letter(ClimateField::UnitsLetter);
-  if (const auto unusable = FindUnusable(asRead)) return Describe(*unusable);
+  if (const auto unusable = FindUnusableAsRead(asRead)) return Describe(*unusable);
   return "unreadable record";
-}
-
-double DecimalDegrees(std::int32_t degrees, std::int32_t minutes, bool negative) {
-  const double angle = static_cast<double>(degrees) + static_cast<double>(minutes) / 60.0;
-  return negative && angle != 0.0 ? -angle : angle;
 }
 
 }  // namespace
 
-RecordFacts ClassicFacts(std::string_view line, const smr::StationYear& record) {
-  RecordFacts facts;
-  facts.code = std::string(Trim(record.stationCode));
-  facts.latitude =
-      DecimalDegrees(record.latitudeDegrees, record.latitudeMinutes, record.hemisphere == 'S');
+RecordFacts ClassicFacts(std::string_view line, const ClassicRecord& record) {
+  RecordFacts facts = FactsOf(record);
   const auto blank = [&](ClimateField f) { return Trim(Columns(line, LayoutOf(f), 0)).empty(); };
-  const char letter = record.longitudeLetter;
-  const bool west = letter == 'W' || letter == 'w';
-  const bool east = letter == 'E' || letter == 'e';
-  if ((west || east) &&
-      !(blank(ClimateField::LongitudeDegrees) && blank(ClimateField::LongitudeMinutes))) {
-    facts.longitude = DecimalDegrees(record.longitudeDegrees, record.longitudeMinutes, west);
+  if (blank(ClimateField::LongitudeDegrees) && blank(ClimateField::LongitudeMinutes)) {
+    facts.longitude.reset();
   }
   return facts;
 }
 
-bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
-                              std::string& reason) {
+bool ClassicLineToRecord(std::string_view line, ClassicRecord& record, std::string& reason) {
   // The last line of a file cut short, or still being written, would read
   // its missing columns as blanks, which count as zeros: a year of 0 degrees
   // and no rain. The classic program keeps that reading; here it is a bad
@@ -114,15 +101,15 @@ bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
     return false;
   }
   // The generic reader stays the judge of every line the fast one declines.
-  if (FastParseStationYear(line, record)) {
-    NormaliseStationYear(record);
+  if (FastParseClassicRecord(line, record)) {
+    NormaliseClassicRecord(record);
     return true;
   }
-  if (ParseStationYear(line, record) != smr::ReadOutcome::Record) {
+  if (ParseClassicRecord(line, record) != smr::ReadOutcome::Record) {
     reason = DescribeBadLine(line);
     return false;
   }
-  NormaliseStationYear(record);
+  NormaliseClassicRecord(record);
   return true;
 }
 

@@ -16,14 +16,12 @@ namespace smr::input {
 // of its last monthly value (column 155: a line cut short, whose missing
 // columns the classic program reads as zeros), or the model cannot use it
 // (Describe).
-[[nodiscard]] bool ClassicLineToStationYear(std::string_view line, smr::StationYear& record,
-                                            std::string& reason);
+[[nodiscard]] bool ClassicLineToRecord(std::string_view line, ClassicRecord& record,
+                                       std::string& reason);
 
-// The facts of a line read into `record` (normalised): the code trimmed, the
-// latitude's degrees and minutes as decimal degrees (negative in the
-// south), the longitude likewise, negative for the letter W or w, positive
-// for E or e, missing when its degree and minute columns are blank or its
-// letter is any other.
-RecordFacts ClassicFacts(std::string_view line, const smr::StationYear& record);
+// The facts of a line read into `record` (normalised), as FactsOf gives
+// them, but the longitude missing also when its degree and minute columns
+// are blank.
+RecordFacts ClassicFacts(std::string_view line, const ClassicRecord& record);
 
 }  // namespace smr::input

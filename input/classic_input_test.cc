@@ -20,9 +20,9 @@ std::string Line(char hemisphere = 'N', char units = 'M', float january = 5.0f) 
 }
 
 TEST(ClassicLine, NormalisesWhatItReads) {
-  smr::StationYear record;
+  ClassicRecord record;
   std::string reason;
-  ASSERT_TRUE(ClassicLineToStationYear(Line('s', ' ', 32.0f), record, reason)) << reason;
+  ASSERT_TRUE(ClassicLineToRecord(Line('s', ' ', 32.0f), record, reason)) << reason;
   EXPECT_EQ(record.stationName, "PLAINFIELD      ");
   EXPECT_EQ(record.hemisphere, 'S');
   EXPECT_EQ(record.latitudeDegrees, 40);
@@ -72,10 +72,10 @@ TEST(ClassicLine, SaysWhyALineIsSkipped) {
        "temperature of January (121.111 degrees C) is outside -99.9 to 99.9"},
   };
   for (const Case& c : kCases) {
-    smr::StationYear record;
+    ClassicRecord record;
     record.year = 12;
     std::string reason;
-    EXPECT_FALSE(ClassicLineToStationYear(c.line, record, reason)) << c.name;
+    EXPECT_FALSE(ClassicLineToRecord(c.line, record, reason)) << c.name;
     EXPECT_EQ(reason, c.reason) << c.name;
     EXPECT_EQ(record.year, 12) << c.name;  // nothing of a bad line is kept
   }
@@ -104,16 +104,16 @@ TEST(ClassicLine, RefusesALineThatEndsBeforeItsLastMonthlyValue) {
   };
   for (const Case& c : kCases) {
     const std::string cut = line.substr(0, c.length);
-    smr::StationYear record;
+    ClassicRecord record;
     std::string reason;
-    EXPECT_EQ(ClassicLineToStationYear(cut, record, reason), c.reason == nullptr) << c.length;
+    EXPECT_EQ(ClassicLineToRecord(cut, record, reason), c.reason == nullptr) << c.length;
     EXPECT_EQ(reason, c.reason == nullptr ? "" : c.reason) << c.length;
-    smr::StationYear fast;
-    EXPECT_EQ(FastParseStationYear(cut, fast), c.length >= 25) << c.length;  // the hemisphere
+    ClassicRecord fast;
+    EXPECT_EQ(FastParseClassicRecord(cut, fast), c.length >= 25) << c.length;  // the hemisphere
   }
   std::string reason;
-  smr::StationYear record;
-  EXPECT_FALSE(ClassicLineToStationYear("          ", record, reason));
+  ClassicRecord record;
+  EXPECT_FALSE(ClassicLineToRecord("          ", record, reason));
   EXPECT_EQ(reason, "blank line");
 }
 

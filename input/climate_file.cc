@@ -1,7 +1,6 @@
 // The reader of classic climate records for programs that embed the model:
 // the same record reader as the classic run, over a whole file at once.
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -10,37 +9,14 @@
 
 namespace smr {
 
-void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative) {
-  const double magnitude = std::fabs(angle);
-  double whole = std::floor(magnitude);
-  const double exact = (magnitude - whole) * 60.0;
-  const double nearest = std::round(exact);
-  const bool snapped = std::fabs(exact - nearest) < 1e-9;
-  double cut = snapped ? nearest : std::floor(exact);
-  if (cut >= 60.0) {  // 49.99999999999999 is 50 00', not 49 59'
-    whole += 1.0;
-    cut = 0.0;
+ReadOutcome ParseClimateRecord(std::string_view line, StationYear& year, std::string* reason) {
+  input::ClassicRecord record;
+  const ReadOutcome outcome = input::ParseClassicRecord(line, record, reason);
+  if (outcome == ReadOutcome::Record) {
+    input::NormaliseClassicRecord(record);
+    year = input::ToStationYear(record, input::FactsOf(record), record.stationName);
   }
-  degrees = static_cast<std::int32_t>(whole);
-  minutes = static_cast<std::int32_t>(cut);
-  // The sign of the value snapped to: -1e-15 is 0 00' and not negative.
-  negative = angle < 0.0 && !(snapped && degrees == 0 && minutes == 0);
-}
-
-void SetDecimalLatitude(double latitude, StationYear& record) {
-  bool south = false;
-  SplitDegrees(latitude, record.latitudeDegrees, record.latitudeMinutes, south);
-  record.hemisphere = south ? 'S' : 'N';
-}
-
-ReadOutcome ParseClimateRecord(std::string_view line, StationYear& record, std::string* reason) {
-  StationYear fresh;
-  const ReadOutcome kind = input::ParseStationYear(line, fresh, reason);
-  if (kind == ReadOutcome::Record) {
-    input::NormaliseStationYear(fresh);
-    record = fresh;
-  }
-  return kind;
+  return outcome;
 }
 
 bool ReadClimateFile(const std::string& path, ClimateFile& file, std::string& error) {
@@ -60,8 +36,7 @@ bool ReadClimateFile(const std::string& path, ClimateFile& file, std::string& er
     std::string reason;
     switch (ParseClimateRecord(line, record, &reason)) {
       case ReadOutcome::Record:
-        if (file.stations.empty() ||
-            file.stations.back().front().stationName != record.stationName) {
+        if (file.stations.empty() || file.stations.back().front().name != record.name) {
           file.stations.emplace_back();
         }
         file.stations.back().push_back(std::move(record));

@@ -12,7 +12,7 @@ namespace {
 const std::vector<float> kP = {40, 35, 45, 50, 45, 30, 20, 25, 35, 45, 50, 45};
 const std::vector<float> kT = {-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3};
 
-TEST(SetDecimalLatitude, CutsToTheWholeMinuteTowardsTheEquator) {
+TEST(LatitudeFromDecimal, CutsToTheWholeMinuteTowardsTheEquator) {
   struct Case {
     double latitude;
     std::int32_t degrees, minutes;
@@ -40,11 +40,10 @@ TEST(SetDecimalLatitude, CutsToTheWholeMinuteTowardsTheEquator) {
       {1e-15, 0, 0, 'N'},
   };
   for (const Case& c : kCases) {
-    StationYear record;
-    SetDecimalLatitude(c.latitude, record);
-    EXPECT_EQ(record.latitudeDegrees, c.degrees) << c.latitude;
-    EXPECT_EQ(record.latitudeMinutes, c.minutes) << c.latitude;
-    EXPECT_EQ(record.hemisphere, c.hemisphere) << c.latitude;
+    const Latitude latitude = Latitude::FromDecimal(c.latitude);
+    EXPECT_EQ(latitude.degrees, c.degrees) << c.latitude;
+    EXPECT_EQ(latitude.minutes, c.minutes) << c.latitude;
+    EXPECT_EQ(latitude.hemisphere == Hemisphere::South ? 'S' : 'N', c.hemisphere) << c.latitude;
   }
 }
 
@@ -94,7 +93,7 @@ TEST(ReadClimateFile, GroupsStationsAndNamesTheBadLines) {
   ASSERT_EQ(file.stations.size(), 2u);  // nothing after the end-of-file byte
   EXPECT_EQ(file.stations[0].size(), 2u);
   EXPECT_EQ(file.stations[0][1].year, 72);
-  EXPECT_EQ(file.stations[1][0].hemisphere, 'S');  // normalised
+  EXPECT_EQ(file.stations[1][0].latitude.hemisphere, Hemisphere::South);  // normalised
   ASSERT_EQ(file.badRecords.size(), 1u);
   EXPECT_EQ(file.badRecords[0].line, 3u);
   EXPECT_NE(file.badRecords[0].reason.find("April"), std::string::npos)

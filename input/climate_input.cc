@@ -59,10 +59,12 @@ ClassicLine Kept(std::string_view line) {
 }
 
 bool ParseClassic(std::string_view line, InputRecord& record, std::string& reason) {
-  if (!ClassicLineToStationYear(line, record.year, reason)) return false;
-  record.stationKey = record.year.stationName;
-  record.stationName.assign(TrimRight(record.year.stationName));
-  record.facts = ClassicFacts(line, record.year);
+  ClassicRecord classic;
+  if (!ClassicLineToRecord(line, classic, reason)) return false;
+  record.stationKey = classic.stationName;
+  record.stationName.assign(TrimRight(classic.stationName));
+  record.facts = ClassicFacts(line, classic);
+  record.year = ToStationYear(classic, record.facts, record.stationKey);
   return true;
 }
 

@@ -102,13 +102,17 @@ std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>
     std::string seen = input.TakeWarning() + "|" + event.message;
     if (event.outcome == ReadOutcome::Record) {
       const smr::StationYear& y = record.year;
-      seen += record.stationKey + "|" + record.stationName + "|" + y.stationName + y.stationCode +
-              y.hemisphere + y.unitsLetter + y.spareLetter + "|" + std::to_string(y.year) + " " +
-              std::to_string(y.latitudeDegrees) + " " + std::to_string(y.latitudeMinutes) + " " +
-              std::to_string(y.elevation) + " " + std::to_string(y.precipitation[11]) + " " +
-              std::to_string(y.temperature[0]) + "|" + record.facts.code + " " +
-              std::to_string(record.facts.latitude) + " " +
-              std::to_string(record.facts.longitude.value_or(-999.0)) + "|" + record.source + ":" +
+      const RecordFacts& f = record.facts;
+      seen += record.stationKey + "|" + record.stationName + "|" + y.name +
+              (y.latitude.hemisphere == Hemisphere::South ? "S" : "N") + "|" +
+              std::to_string(y.year) + " " + std::to_string(y.latitude.degrees) + " " +
+              std::to_string(y.latitude.minutes) + " " +
+              std::to_string(y.longitude.value_or(-999.0)) + " " +
+              std::to_string(y.precipitation[11]) + " " + std::to_string(y.temperature[0]) + "|" +
+              f.code + " " + std::to_string(f.latitude) + " " +
+              std::to_string(f.longitude.value_or(-999.0)) + " " + f.classicCode +
+              std::to_string(f.classicLongitudeDegrees) + " " +
+              std::to_string(f.classicLongitudeMinutes) + "|" + record.source + ":" +
               std::to_string(record.line);
     }
     events.push_back(seen);
@@ -271,11 +275,12 @@ TEST(ClimateInput, NormalisesCsvRecordsAndKeysStationsByTheirFullName) {
   InputRecord first, second;
   ASSERT_EQ(input.Next(first).outcome, ReadOutcome::Record);
   ASSERT_EQ(input.Next(second).outcome, ReadOutcome::Record);
-  EXPECT_EQ(first.year.stationName, second.year.stationName);  // both cut to 16 characters
+  EXPECT_EQ(first.facts.classicCode, second.facts.classicCode);
+  EXPECT_EQ(first.year.name, longA);  // whole: only the classic layouts cut it
   EXPECT_EQ(first.stationKey, longA);
   EXPECT_EQ(second.stationKey, longB);
   EXPECT_EQ(first.stationName, longA);
-  EXPECT_EQ(first.year.hemisphere, 'S');
+  EXPECT_EQ(first.year.latitude.hemisphere, Hemisphere::South);
   EXPECT_EQ(first.year.temperature[0], 0.0f);     // 32 F
   EXPECT_EQ(first.year.precipitation[0], 50.8f);  // 2 inches
   EXPECT_EQ(second.year.temperature[0], 32.0f);   // metric

@@ -95,7 +95,7 @@ inline constexpr std::array<std::string_view, 12> kMonthNames = {
 // The name of one value as messages show it: "year", "temperature of July".
 std::string ValueName(ClimateField field, std::size_t month);
 
-namespace layout_detail {
+namespace detail {
 
 // The width that an edit descriptor gives, the digits after its letter.
 constexpr std::size_t DescriptorWidth(std::string_view edit) {
@@ -157,11 +157,11 @@ inline constexpr auto kEditListText = [] {
   return text;
 }();
 
-}  // namespace layout_detail
+}  // namespace detail
 
 // The edit list that reads one whole record.
-inline constexpr std::string_view kStationYearLayout(layout_detail::kEditListText.data(),
-                                                     layout_detail::kEditListText.size());
+inline constexpr std::string_view kStationYearLayout(detail::kEditListText.data(),
+                                                     detail::kEditListText.size());
 
 // One value of the record: a field and, for the monthly fields, the month
 // (January 0).

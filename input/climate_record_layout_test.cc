@@ -21,22 +21,22 @@ static_assert(LayoutOf(ClimateField::Temperature).At(11) == 150 &&
 // The record layer's reading of the derived list: one descriptor per value,
 // of the kind, width and decimals the table gives, at the table's columns.
 TEST(ClimateRecordLayout, EditListReadsEveryValueAtItsColumns) {
-  const records::EditList list(kStationYearLayout);
+  const smr::records::EditList list(kStationYearLayout);
   ASSERT_EQ(list.program().size(), kClimateValues.size());
   std::size_t at = 0;
   for (std::size_t i = 0; i < kClimateValues.size(); ++i) {
     const FieldLayout& field = LayoutOf(kClimateValues[i].field);
-    const records::Descriptor& d = list.program()[i];
+    const smr::records::Descriptor& d = list.program()[i];
     const std::string label = ValueName(kClimateValues[i].field, kClimateValues[i].month);
     switch (field.kind()) {
       case EditKind::Chars:
-        EXPECT_EQ(d.kind, records::DescriptorKind::Chars) << label;
+        EXPECT_EQ(d.kind, smr::records::DescriptorKind::Chars) << label;
         break;
       case EditKind::Integer:
-        EXPECT_EQ(d.kind, records::DescriptorKind::Integer) << label;
+        EXPECT_EQ(d.kind, smr::records::DescriptorKind::Integer) << label;
         break;
       case EditKind::Real:
-        EXPECT_EQ(d.kind, records::DescriptorKind::Fixed) << label;
+        EXPECT_EQ(d.kind, smr::records::DescriptorKind::Fixed) << label;
         break;
     }
     EXPECT_EQ(static_cast<std::size_t>(d.width), field.width) << label;
@@ -86,8 +86,8 @@ TEST(ClimateRecordLayout, ReaderTakesEveryValueFromItsColumns) {
     }
     line.replace(field.At(kClimateValues[i].month), field.width, text);
   }
-  StationYear r;
-  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record) << line;
+  ClassicRecord r;
+  ASSERT_EQ(ParseClassicRecord(line, r), ReadOutcome::Record) << line;
   EXPECT_EQ(r.stationName, "a               ");
   EXPECT_EQ(r.stationCode, "b   ");
   EXPECT_EQ(r.latitudeDegrees, 2);

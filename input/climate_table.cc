@@ -91,14 +91,14 @@ std::optional<std::string> RowToStationYear(const ClimateRow& row, smr::StationY
       return reason;
     }
   }
-  smr::StationYear r;
+  ClassicRecord classic;
   RecordFacts facts;
-  ValuesToStationYear(values, r, facts);
-  if (const std::optional<smr::Unusable> unusable = smr::FindUnusable(r)) {
+  ValuesToStationYear(values, classic, facts);
+  if (const std::optional<smr::Unusable> unusable = FindUnusableAsRead(classic)) {
     return smr::Describe(*unusable);
   }
-  NormaliseStationYear(r);
-  record = std::move(r);
+  NormaliseClassicRecord(classic);
+  record = ToStationYear(classic, facts, row.station);
   code = std::move(facts.code);
   return std::nullopt;
 }

@@ -72,12 +72,11 @@ TEST(RowToStationYear, MakesTheRecordAsTheCsvReaderDoes) {
   std::string code;
   ASSERT_FALSE(RowToStationYear(row, record, code).has_value());
   EXPECT_EQ(code, "PLF1");
-  EXPECT_EQ(record.stationName, "PLAINFIELD      ");
+  EXPECT_EQ(record.name, "PLAINFIELD");
   EXPECT_EQ(record.year, 1971);
-  EXPECT_EQ(record.latitudeDegrees, 25);
-  EXPECT_EQ(record.latitudeMinutes, 59);
-  EXPECT_EQ(record.hemisphere, 'S');
-  EXPECT_EQ(record.longitudeLetter, 'W');
+  EXPECT_EQ(record.latitude, (smr::Latitude{25, 59, smr::Hemisphere::South}));
+  ASSERT_TRUE(record.longitude.has_value());
+  EXPECT_DOUBLE_EQ(*record.longitude, -88.25);
   EXPECT_FLOAT_EQ(record.temperature[0], 10.0f);
   EXPECT_FLOAT_EQ(record.precipitation[0], 50.8f);
 }

@@ -342,9 +342,10 @@ TEST(ByteInputReadBlock, AfterAReadErrorTakesNoRecordWithoutItsLineEnd) {
 // The events of one CSV file as text: ClimateInput's, or those of its blocks.
 std::string RecordEvent(const InputRecord& record, std::int64_t line) {
   return "record " + std::to_string(line) + " " + record.stationKey + "|" + record.stationName +
-         "|" + std::to_string(record.year.year) + " " + record.year.hemisphere +
-         std::to_string(record.year.latitudeDegrees) + " " + std::to_string(record.facts.latitude) +
-         " " + std::to_string(record.year.temperature[11]);
+         "|" + std::to_string(record.year.year) + " " +
+         (record.year.latitude.hemisphere == Hemisphere::South ? 'S' : 'N') +
+         std::to_string(record.year.latitude.degrees) + " " +
+         std::to_string(record.facts.latitude) + " " + std::to_string(record.year.temperature[11]);
 }
 
 std::vector<std::string> SequentialEvents(const std::string& text) {

@@ -486,9 +486,9 @@ bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, s
   return true;
 }
 
-void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& record,
+void ValuesToStationYear(const ClimateRowValues& values, ClassicRecord& record,
                          RecordFacts& facts) {
-  smr::StationYear r;
+  ClassicRecord r;
   RecordFacts f;
   r.stationName = std::string(values.station.substr(0, 16));
   r.stationName.resize(16, ' ');
@@ -496,7 +496,10 @@ void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& recor
   r.stationCode = f.code.substr(0, 4);
   r.stationCode.resize(4, ' ');
   r.year = values.year;
-  smr::SetDecimalLatitude(values.latitude, r);
+  const smr::Latitude latitude = smr::Latitude::FromDecimal(values.latitude);
+  r.latitudeDegrees = latitude.degrees;
+  r.latitudeMinutes = latitude.minutes;
+  r.hemisphere = latitude.hemisphere == smr::Hemisphere::South ? 'S' : 'N';
   f.latitude = values.latitude == 0.0 ? 0.0 : values.latitude;  // no "-0"
   if (values.longitude) {
     bool west = false;
@@ -507,12 +510,15 @@ void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& recor
   r.unitsLetter = values.english ? ' ' : 'M';
   r.temperature = values.temperature;
   r.precipitation = values.precipitation;
+  f.classicCode = r.stationCode;
+  f.classicLongitudeDegrees = r.longitudeDegrees;
+  f.classicLongitudeMinutes = r.longitudeMinutes;
   record = r;
   facts = std::move(f);
 }
 
 bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDialect& dialect,
-                         smr::StationYear& record, RecordFacts& facts, std::string& reason) {
+                         ClassicRecord& record, RecordFacts& facts, std::string& reason) {
   if (row.fields.size() != schema.fieldCount) {
     reason = std::to_string(row.fields.size()) + " fields where the header has " +
              std::to_string(schema.fieldCount);
@@ -585,14 +591,16 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
 
 bool CsvRowToRecord(const CsvRow& row, const CsvSchema& schema, const CsvDialect& dialect,
                     InputRecord& record, std::string& reason) {
-  if (!CsvRowToStationYear(row, schema, dialect, record.year, record.facts, reason)) return false;
-  if (const auto unusable = FindUnusable(record.year)) {
+  ClassicRecord classic;
+  if (!CsvRowToStationYear(row, schema, dialect, classic, record.facts, reason)) return false;
+  if (const auto unusable = FindUnusableAsRead(classic)) {
     reason = Describe(*unusable);
     return false;
   }
-  NormaliseStationYear(record.year);
+  NormaliseClassicRecord(classic);
   record.stationKey = row.fields[static_cast<std::size_t>(schema.station)];
   record.stationName = record.stationKey;
+  record.year = ToStationYear(classic, record.facts, record.stationKey);
   return true;
 }
 

@@ -132,7 +132,7 @@ struct CsvSchema {
 // with no fraction ("1971.0"). False with the reason for a wrong field
 // count, a bad number or a value out of range.
 [[nodiscard]] bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema,
-                                       const CsvDialect& dialect, smr::StationYear& record,
+                                       const CsvDialect& dialect, ClassicRecord& record,
                                        RecordFacts& facts, std::string& reason);
 
 // A row as a record of the input: CsvRowToStationYear's, usable (see
@@ -165,7 +165,6 @@ struct ClimateRowValues {
 };
 
 // The record and facts of CsvRowToStationYear from values already read.
-void ValuesToStationYear(const ClimateRowValues& values, smr::StationYear& record,
-                         RecordFacts& facts);
+void ValuesToStationYear(const ClimateRowValues& values, ClassicRecord& record, RecordFacts& facts);
 
 }  // namespace smr::input

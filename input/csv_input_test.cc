@@ -364,7 +364,7 @@ TEST(CsvRowToStationYear, ConvertsLatitudesToDegreesMinutesAndHemisphere) {
   };
   const RowBuilder builder;
   for (const Case& c : kCases) {
-    smr::StationYear record;
+    ClassicRecord record;
     RecordFacts facts;
     std::string reason;
     ASSERT_TRUE(CsvRowToStationYear(builder.Row("A", "75", c.latitude, "", "", ""), builder.schema,
@@ -378,7 +378,7 @@ TEST(CsvRowToStationYear, ConvertsLatitudesToDegreesMinutesAndHemisphere) {
 
 TEST(CsvRowToStationYear, FillsTheClassicFields) {
   const RowBuilder builder;
-  smr::StationYear record;
+  ClassicRecord record;
   RecordFacts facts;
   std::string reason;
   ASSERT_TRUE(CsvRowToStationYear(builder.Row("A station name longer than sixteen", "1975", "-20",
@@ -441,7 +441,7 @@ TEST(CsvRowToStationYear, ReadsNumbersAndYearsTheWayToolsWriteThem) {
   for (const Case& c : kCases) {
     CsvRow row = builder.Row("A", "75", "40", "", "", "");
     row.fields[static_cast<std::size_t>(c.field)] = c.value;
-    smr::StationYear record;
+    ClassicRecord record;
     RecordFacts facts;
     std::string reason;
     const bool read =
@@ -471,7 +471,7 @@ TEST(CsvRowToStationYear, KeepsTheWholeIdAndTheCoordinatesAsGiven) {
   };
   const RowBuilder builder;
   for (const Case& c : kCases) {
-    smr::StationYear record;
+    ClassicRecord record;
     RecordFacts facts;
     std::string reason;
     ASSERT_TRUE(CsvRowToStationYear(builder.Row("A", "75", c.latitude, c.longitude, c.code, ""),
@@ -515,7 +515,7 @@ TEST(CsvRowToStationYear, GivesTheReasonForABadRow) {
     } else {
       row.fields[static_cast<std::size_t>(c.field)] = c.value;
     }
-    smr::StationYear record;
+    ClassicRecord record;
     RecordFacts facts;
     std::string reason;
     EXPECT_FALSE(CsvRowToStationYear(row, builder.schema, kComma, record, facts, reason)) << c.name;
@@ -532,9 +532,9 @@ TEST(CsvRowToRecord, GivesTheNormalisedRecordKeyedByTheWholeStationField) {
   ASSERT_TRUE(CsvRowToRecord(row, builder.schema, kComma, record, reason)) << reason;
   EXPECT_EQ(record.stationKey, "A station name longer than sixteen");
   EXPECT_EQ(record.stationName, record.stationKey);
-  EXPECT_EQ(record.year.stationName, "A station name l");
+  EXPECT_EQ(record.year.name, record.stationKey);  // whole; the classic layouts cut it
   EXPECT_EQ(record.year.year, 1975);
-  EXPECT_EQ(record.year.hemisphere, 'S');
+  EXPECT_EQ(record.year.latitude.hemisphere, Hemisphere::South);
   EXPECT_FLOAT_EQ(record.year.temperature[0], 10.0f);     // 50 F
   EXPECT_FLOAT_EQ(record.year.precipitation[0], 254.0f);  // 10 inches
   EXPECT_EQ(record.facts.latitude, -20.0);

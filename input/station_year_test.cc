@@ -35,11 +35,11 @@ std::string MetricLine(char hemisphere = 'N', char units = 'M') {
   return line;
 }
 
-TEST(StationYear, ReadsEveryFieldOfAMetricRecord) {
+TEST(ClassicRecord, ReadsEveryFieldOfAMetricRecord) {
   const std::string line = MetricLine();
   ASSERT_EQ(line.size(), 163u);
-  StationYear r;
-  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record);
+  ClassicRecord r;
+  ASSERT_EQ(ParseClassicRecord(line, r), ReadOutcome::Record);
   EXPECT_EQ(r.stationName, "PLAINFIELD      ");
   EXPECT_EQ(r.stationCode, "PLF1");
   EXPECT_EQ(r.latitudeDegrees, 40);
@@ -55,49 +55,49 @@ TEST(StationYear, ReadsEveryFieldOfAMetricRecord) {
   EXPECT_EQ(r.temperature[11], 6.0f);
   EXPECT_EQ(r.year, 75);
   EXPECT_EQ(r.unitsLetter, 'M');
-  NormaliseStationYear(r);
+  NormaliseClassicRecord(r);
   EXPECT_EQ(r.precipitation[0], 10.0f);  // metric stays as read
   EXPECT_EQ(r.temperature[0], -5.0f);
 }
 
-TEST(StationYear, NormalisesEnglishUnitsAndLowerCaseLetters) {
+TEST(ClassicRecord, NormalisesEnglishUnitsAndLowerCaseLetters) {
   std::string line = MetricLine('s', ' ');
   // January: 1.00 inch and 32 degrees F.
   line.replace(35, 5, "  1.0");
   line.replace(95, 5, " 32.0");
-  StationYear r;
-  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record);
-  NormaliseStationYear(r);
+  ClassicRecord r;
+  ASSERT_EQ(ParseClassicRecord(line, r), ReadOutcome::Record);
+  NormaliseClassicRecord(r);
   EXPECT_EQ(r.hemisphere, 'S');
   EXPECT_FLOAT_EQ(r.precipitation[0], 25.4f);
   EXPECT_FLOAT_EQ(r.temperature[0], 0.0f);
   EXPECT_FLOAT_EQ(r.temperature[1], (-4.0f - 32.0f) * (5.0f / 9.0f));
 
-  StationYear m;
-  ASSERT_EQ(ParseStationYear(MetricLine('n', 'm'), m), ReadOutcome::Record);
-  NormaliseStationYear(m);
+  ClassicRecord m;
+  ASSERT_EQ(ParseClassicRecord(MetricLine('n', 'm'), m), ReadOutcome::Record);
+  NormaliseClassicRecord(m);
   EXPECT_EQ(m.hemisphere, 'N');
   EXPECT_EQ(m.temperature[0], -5.0f);  // "m" is metric like "M"
 }
 
-TEST(StationYear, ShortRecordReadsAsPaddedWithBlanks) {
+TEST(ClassicRecord, ShortRecordReadsAsPaddedWithBlanks) {
   // 155 columns: nothing after the temperatures, so year 0 and English units.
-  StationYear r;
-  ASSERT_EQ(ParseStationYear(MetricLine().substr(0, 155), r), ReadOutcome::Record);
+  ClassicRecord r;
+  ASSERT_EQ(ParseClassicRecord(MetricLine().substr(0, 155), r), ReadOutcome::Record);
   EXPECT_EQ(r.year, 0);
   EXPECT_EQ(r.spareNumber, 0);
   EXPECT_EQ(r.unitsLetter, ' ');
   // A year cut short keeps its digits: "7" then the end of the line.
-  ASSERT_EQ(ParseStationYear(MetricLine().substr(0, 157), r), ReadOutcome::Record);
+  ASSERT_EQ(ParseClassicRecord(MetricLine().substr(0, 157), r), ReadOutcome::Record);
   EXPECT_EQ(r.year, 7);
   // A real blank inside the field counts as a zero.
   std::string line = MetricLine();
   line.replace(155, 3, "75 ");
-  ASSERT_EQ(ParseStationYear(line, r), ReadOutcome::Record);
+  ASSERT_EQ(ParseClassicRecord(line, r), ReadOutcome::Record);
   EXPECT_EQ(r.year, 750);
 }
 
-TEST(StationYear, RecordsTheModelCannotUseAreBad) {
+TEST(ClassicRecord, RecordsTheModelCannotUseAreBad) {
   struct Case {
     int column;
     const char* text;
@@ -118,15 +118,15 @@ TEST(StationYear, RecordsTheModelCannotUseAreBad) {
     std::string line = MetricLine();
     line.replace(static_cast<std::size_t>(c.column), std::char_traits<char>::length(c.text),
                  c.text);
-    StationYear r;
-    EXPECT_EQ(ParseStationYear(line, r), c.usable ? ReadOutcome::Record : ReadOutcome::BadRecord)
+    ClassicRecord r;
+    EXPECT_EQ(ParseClassicRecord(line, r), c.usable ? ReadOutcome::Record : ReadOutcome::BadRecord)
         << c.why;
   }
   // 9999.9 degrees F is far beyond any climate once converted.
   std::string english = MetricLine('N', ' ');
   english.replace(95, 5, "9999.");
-  StationYear r;
-  EXPECT_EQ(ParseStationYear(english, r), ReadOutcome::BadRecord);
+  ClassicRecord r;
+  EXPECT_EQ(ParseClassicRecord(english, r), ReadOutcome::BadRecord);
 }
 
 // The first rule broken names the field, the month and the value; the
@@ -144,52 +144,52 @@ smr::Unusable::Rule RuleOf(ClimateField field) {
   }
 }
 
-TEST(StationYear, FindsTheFirstRuleARecordBreaks) {
+TEST(ClassicRecord, FindsTheFirstRuleARecordBreaks) {
   struct Case {
     const char* name;
-    void (*edit)(StationYear&);  // of a usable record as read
+    void (*edit)(ClassicRecord&);  // of a usable record as read
     ClimateField field;
     std::size_t month;
     float value;
     const char* reason;
   };
   const Case kCases[] = {
-      {"hemisphere", [](StationYear& r) { r.hemisphere = 'E'; }, ClimateField::Hemisphere, 0, 0.0f,
-       "hemisphere 'E' is neither N nor S"},
-      {"blank hemisphere", [](StationYear& r) { r.hemisphere = ' '; }, ClimateField::Hemisphere, 0,
-       0.0f, "hemisphere is blank (N or S expected)"},
-      {"missing value in March", [](StationYear& r) { r.precipitation[2] = -99.9f; },
+      {"hemisphere", [](ClassicRecord& r) { r.hemisphere = 'E'; }, ClimateField::Hemisphere, 0,
+       0.0f, "hemisphere 'E' is neither N nor S"},
+      {"blank hemisphere", [](ClassicRecord& r) { r.hemisphere = ' '; }, ClimateField::Hemisphere,
+       0, 0.0f, "hemisphere is blank (N or S expected)"},
+      {"missing value in March", [](ClassicRecord& r) { r.precipitation[2] = -99.9f; },
        ClimateField::Precipitation, 2, -99.9f,
        "precipitation of March is negative (-99.9), a missing value?"},
       {"infinite precipitation in May",
-       [](StationYear& r) { r.precipitation[4] = std::numeric_limits<float>::infinity(); },
+       [](ClassicRecord& r) { r.precipitation[4] = std::numeric_limits<float>::infinity(); },
        ClimateField::Precipitation, 4, std::numeric_limits<float>::infinity(),
        "precipitation of May is infinite (inf)"},
       {"precipitation before temperature",
-       [](StationYear& r) {
+       [](ClassicRecord& r) {
          r.temperature[0] = 100.0f;
          r.precipitation[11] = -1.0f;
        },
        ClimateField::Precipitation, 11, -1.0f,
        "precipitation of December is negative (-1), a missing value?"},
-      {"too cold in July", [](StationYear& r) { r.temperature[6] = -100.0f; },
+      {"too cold in July", [](ClassicRecord& r) { r.temperature[6] = -100.0f; },
        ClimateField::Temperature, 6, -100.0f,
        "temperature of July (-100 degrees C) is outside -99.9 to 99.9"},
       {"too hot once converted",
-       [](StationYear& r) {
+       [](ClassicRecord& r) {
          r.unitsLetter = 'F';
          r.temperature[1] = 250.0f;
        },
        ClimateField::Temperature, 1, (250.0f - 32.0f) * (5.0f / 9.0f),
        "temperature of February (121.111 degrees C) is outside -99.9 to 99.9"},
   };
-  StationYear usable;
-  ASSERT_EQ(ParseStationYear(MetricLine('s', 'm'), usable), ReadOutcome::Record);
-  EXPECT_FALSE(FindUnusable(usable).has_value());
+  ClassicRecord usable;
+  ASSERT_EQ(ParseClassicRecord(MetricLine('s', 'm'), usable), ReadOutcome::Record);
+  EXPECT_FALSE(FindUnusableAsRead(usable).has_value());
   for (const Case& c : kCases) {
-    StationYear r = usable;
+    ClassicRecord r = usable;
     c.edit(r);
-    const std::optional<Unusable> unusable = FindUnusable(r);
+    const std::optional<Unusable> unusable = FindUnusableAsRead(r);
     ASSERT_TRUE(unusable.has_value()) << c.name;
     EXPECT_EQ(unusable->rule, RuleOf(c.field)) << c.name;
     EXPECT_EQ(unusable->month, c.month) << c.name;
@@ -214,13 +214,13 @@ class StationYearFile : public ::testing::Test {
   void TearDown() override { std::filesystem::remove(path_); }
   std::vector<ReadOutcome> ReadAll(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
-    records::DiskFile file(3, path_);
-    EXPECT_TRUE(file.Open(records::DiskFile::Mode::ReadOnly).ok());
+    smr::records::DiskFile file(3, path_);
+    EXPECT_TRUE(file.Open(smr::records::DiskFile::Mode::ReadOnly).ok());
     file.SetDosEndOfFile(true);
     std::vector<ReadOutcome> kinds;
     while (true) {
-      StationYear r;
-      const StationYearRead read = ReadStationYear(file, r);
+      ClassicRecord r;
+      const ClassicRecordRead read = ReadClassicRecord(file, r);
       EXPECT_TRUE(read.status.ok());
       kinds.push_back(read.kind);
       if (read.kind == ReadOutcome::EndOfInput || kinds.size() > 10) break;

@@ -4,7 +4,7 @@
 
 #include "smr/model.h"
 
-namespace model {
+namespace smr::model {
 namespace {
 
 TEST(CheckConstants, NamesTheFirstConstantOutsideItsRange) {
@@ -37,4 +37,4 @@ TEST(CheckConstants, NamesTheFirstConstantOutsideItsRange) {
 }
 
 }  // namespace
-}  // namespace model
+}  // namespace smr::model

@@ -1,5 +1,8 @@
 #include "model/station_model.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "classify/conditions.h"
 #include "classify/station_regime.h"
 #include "climate/pet.h"
@@ -10,20 +13,26 @@
 #include "moisture/water_balance.h"
 #include "moisture/year_counts.h"
 #include "moisture/year_regime.h"
+#include "smr/usable.h"
 
-namespace model {
+namespace smr::model {
 
 struct StationSimulator::Station {
-  moisture::MoistureProfile profile;
+  smr::moisture::MoistureProfile profile;
   smr::McsState currentState = smr::McsState::CompletelyDry;
-  moisture::MoistureCalendar calendar;
-  classify::ConditionHistory history;
+  smr::moisture::MoistureCalendar calendar;
+  smr::classify::ConditionHistory history;
 };
 
 namespace {
 // Stations usually fit the classic tables of 30 years; the history then
 // never grows year by year.
 constexpr std::size_t kUsualStationYears = 30;
+
+// The hemisphere as the model's steps take it: 'S' in the south.
+char HemisphereLetter(const smr::StationYear& record) {
+  return record.latitude.hemisphere == smr::Hemisphere::South ? 'S' : 'N';
+}
 }  // namespace
 
 StationSimulator::StationSimulator(const smr::ModelConstants& constants)
@@ -36,21 +45,23 @@ StationSimulator::~StationSimulator() = default;
 
 void StationSimulator::StartRun(float wtc) {
   constants_.wtc = wtc;
-  moisture::SetSlotCapacity(station_->profile, wtc);
+  smr::moisture::SetSlotCapacity(station_->profile, wtc);
   StartStation();
 }
 
 void StationSimulator::StartStation() {
   station_->currentState = smr::McsState::CompletelyDry;
-  moisture::EmptyProfile(station_->profile);
+  smr::moisture::EmptyProfile(station_->profile);
   station_->history.Clear();
 }
 
-const classify::ConditionHistory& StationSimulator::history() const { return station_->history; }
+const smr::classify::ConditionHistory& StationSimulator::history() const {
+  return station_->history;
+}
 
 void StationSimulator::ComputePet(const smr::StationYear& record, std::array<float, 12>& pet) {
-  climate::ComputeMonthlyPet(record.temperature, record.latitudeDegrees, record.latitudeMinutes,
-                             pet, record.hemisphere);
+  smr::climate::ComputeMonthlyPet(record.temperature, record.latitude.degrees,
+                                  record.latitude.minutes, pet, HemisphereLetter(record));
 }
 
 void StationSimulator::SimulateYear(const smr::StationYear& record,
@@ -60,14 +71,15 @@ void StationSimulator::SimulateYear(const smr::StationYear& record,
   result.record = record;
   result.pet = pet;
 
-  climate::SoilTemperatures soil;
-  climate::ComputeSoilTemperature(constants_.fc, constants_.fcd, record.temperature,
-                                  record.hemisphere, result.temperatureRegimeFlags, soil);
+  smr::climate::SoilTemperatures soil;
+  smr::climate::ComputeSoilTemperature(constants_.fc, constants_.fcd, record.temperature,
+                                       HemisphereLetter(record), result.temperatureRegimeFlags,
+                                       soil);
   result.meanAnnualSoilTemperature = soil.meanAnnualSoilTemperature;
   result.summerSoilTemperature = soil.summerSoilTemperature;
   result.winterSoilTemperature = soil.winterSoilTemperature;
   result.summerWinterDifference = soil.summerWinterDifference;
-  result.temperatureRegime = climate::ClassifyTemperatureRegime(result.temperatureRegimeFlags);
+  result.temperatureRegime = smr::climate::ClassifyTemperatureRegime(result.temperatureRegimeFlags);
 
   // Every month's precipitation reaches its potential evapotranspiration.
   result.allMonthsWet = true;
@@ -78,11 +90,11 @@ void StationSimulator::SimulateYear(const smr::StationYear& record,
     }
   }
 
-  moisture::ResetCalendarYear(s.calendar);
+  smr::moisture::ResetCalendarYear(s.calendar);
   if (yearIndex == 1) {
-    moisture::WarmUpProfile(s.profile, record.precipitation, pet, s.currentState);
+    smr::moisture::WarmUpProfile(s.profile, record.precipitation, pet, s.currentState);
   }
-  moisture::SimulateYear(s.profile, record.precipitation, pet, s.currentState, s.calendar);
+  smr::moisture::SimulateYear(s.profile, record.precipitation, pet, s.currentState, s.calendar);
   result.stateDays = s.calendar.stateDays;
   for (std::size_t d = 0; d < result.calendar.size(); ++d) {
     result.calendar[d] = static_cast<smr::McsState>(s.calendar.code[d]);
@@ -92,20 +104,20 @@ void StationSimulator::SimulateYear(const smr::StationYear& record,
   // that the result aliases the calendar.
   smr::YearMoistureCounts counts;
   std::array<float, 12> temperature = record.temperature;  // the counts may lift plateaus
-  moisture::ComputeYearCounts(s.calendar, temperature, soil.winterSoilTemperature,
-                              record.hemisphere, counts);
+  smr::moisture::ComputeYearCounts(s.calendar, temperature, soil.winterSoilTemperature,
+                                   HemisphereLetter(record), counts);
 
   const auto& flags = result.temperatureRegimeFlags;
-  moisture::YearRegimeFlags regimeFlags{};
+  smr::moisture::YearRegimeFlags regimeFlags{};
   std::array<bool, 5> yearRegimeFlag{};
   yearRegimeFlag[4] = result.allMonthsWet;
-  result.moistureRegime = moisture::ClassifyYearMoisture(
+  result.moistureRegime = smr::moisture::ClassifyYearMoisture(
       counts, s.calendar.stateDays, flags, soil.meanAnnualSoilTemperature,
       soil.summerWinterDifference, result.allMonthsWet, regimeFlags, yearRegimeFlag);
 
   result.counts = counts;
 
-  classify::ConditionInputs inputs;
+  smr::classify::ConditionInputs inputs;
   inputs.warmDaysDry = counts.warmDaysDry;
   inputs.warmDaysPartlyDry = counts.warmDaysPartlyDry;
   inputs.daysAbove5 = counts.daysAbove5;
@@ -120,11 +132,11 @@ void StationSimulator::SimulateYear(const smr::StationYear& record,
   inputs.summerWinterDifference = soil.summerWinterDifference;
   inputs.pergelic = flags[0];
   inputs.cryic = flags[1];
-  classify::RecordDiagnosticConditions(s.history, yearIndex, record.year, inputs);
+  smr::classify::RecordDiagnosticConditions(s.history, yearIndex, record.year, inputs);
   result.conditions = s.history.Row(yearIndex).condition;
 }
 
-void ClassifyStation(const classify::ConditionHistory& history, smr::StationResult& station) {
+void ClassifyStation(const smr::classify::ConditionHistory& history, smr::StationResult& station) {
   const auto years = static_cast<std::int32_t>(station.years.size());
   station.conditionFrequencies = {};
   station.frequentConditions = {};
@@ -133,30 +145,51 @@ void ClassifyStation(const classify::ConditionHistory& history, smr::StationResu
   } else if (years == 1) {
     station.stationRegime = station.years[0].moistureRegime;
   } else {
-    classify::CountConditionFrequencies(years, history, station.conditionFrequencies,
-                                        station.frequentConditions);
-    station.stationRegime = classify::ChooseStationRegime(station.frequentConditions);
+    smr::classify::CountConditionFrequencies(years, history, station.conditionFrequencies,
+                                             station.frequentConditions);
+    station.stationRegime = smr::classify::ChooseStationRegime(station.frequentConditions);
   }
   station.summary = SummariseStation(station);
 }
 
-}  // namespace model
+}  // namespace smr::model
 
 namespace smr {
 
-smr::StationResult SimulateStation(const std::vector<smr::StationYear>& years,
-                                   const smr::ModelConstants& constants) {
-  smr::StationResult station;
+std::optional<std::string> CheckStation(const std::vector<StationYear>& years,
+                                        const ModelConstants& constants) {
+  if (const std::optional<BadConstant> bad = CheckConstants(constants)) {
+    return std::string("constants: ").append(bad->reason);
+  }
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    if (const std::optional<Unusable> unusable = FindUnusable(years[i])) {
+      return std::string("year ")
+          .append(std::to_string(i + 1))
+          .append(" (")
+          .append(std::to_string(years[i].year))
+          .append("): ")
+          .append(Describe(*unusable));
+    }
+  }
+  return std::nullopt;
+}
+
+StationResult SimulateStation(const std::vector<StationYear>& years,
+                              const ModelConstants& constants) {
+  if (const std::optional<std::string> problem = CheckStation(years, constants)) {
+    throw std::invalid_argument(std::string("smr::SimulateStation: ").append(*problem));
+  }
+  StationResult station;
   station.years.resize(years.size());
-  model::StationSimulator simulator(constants);
+  smr::model::StationSimulator simulator(constants);
   std::int32_t index = 0;
   for (const smr::StationYear& record : years) {
     std::array<float, 12> pet{};
-    model::StationSimulator::ComputePet(record, pet);
+    smr::model::StationSimulator::ComputePet(record, pet);
     simulator.SimulateYear(record, pet, index + 1, station.years[static_cast<std::size_t>(index)]);
     ++index;
   }
-  model::ClassifyStation(simulator.history(), station);
+  smr::model::ClassifyStation(simulator.history(), station);
   return station;
 }
 

@@ -11,11 +11,11 @@
 
 #include "smr/model.h"
 
-namespace classify {
+namespace smr::classify {
 struct ConditionHistory;
 }
 
-namespace model {
+namespace smr::model {
 
 class StationSimulator {
  public:
@@ -37,7 +37,7 @@ class StationSimulator {
   void SimulateYear(const smr::StationYear& record, const std::array<float, 12>& pet,
                     std::int32_t yearIndex, smr::YearResult& result);
   // Rows 1 to the last year simulated since StartStation.
-  const classify::ConditionHistory& history() const;
+  const smr::classify::ConditionHistory& history() const;
 
  private:
   struct Station;
@@ -47,6 +47,6 @@ class StationSimulator {
 
 // The station's frequencies and regime from its years' conditions (the
 // history that StationSimulator kept for them), and its summary.
-void ClassifyStation(const classify::ConditionHistory& history, smr::StationResult& station);
+void ClassifyStation(const smr::classify::ConditionHistory& history, smr::StationResult& station);
 
-}  // namespace model
+}  // namespace smr::model

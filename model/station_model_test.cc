@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,14 +37,29 @@ constexpr const char* kActual = SMR_BINARY_DIR "/model/station_model_pin.actual.
 struct Station {
   std::string label;
   smr::ModelConstants constants;
-  std::vector<smr::StationYear> years;
+  std::vector<smr::input::ClassicRecord> years;  // normalised
 };
+
+// The station's years as the model takes them.
+std::vector<smr::StationYear> YearsOf(const Station& station) {
+  std::vector<smr::StationYear> years;
+  for (const smr::input::ClassicRecord& r : station.years) {
+    years.push_back(smr::input::ToStationYear(r, smr::input::FactsOf(r), r.stationName));
+  }
+  return years;
+}
+
+// What the year summary record holds of a year's record beyond the model's.
+reports::ClassicStation ClassicOf(const smr::input::ClassicRecord& r) {
+  return {r.stationCode, r.longitudeDegrees, r.longitudeMinutes};
+}
 
 using Months = std::array<float, 12>;
 
-smr::StationYear Year(const char* name, char hemisphere, std::int32_t degrees, std::int32_t minutes,
-                      const Months& precipitation, const Months& temperature, std::int16_t year) {
-  smr::StationYear r;
+smr::input::ClassicRecord Year(const char* name, char hemisphere, std::int32_t degrees,
+                               std::int32_t minutes, const Months& precipitation,
+                               const Months& temperature, std::int16_t year) {
+  smr::input::ClassicRecord r;
   r.stationName = name;
   r.stationName.resize(16, ' ');
   r.stationCode = "PIN1";
@@ -65,10 +83,11 @@ std::vector<Station> ExampleStations() {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    smr::StationYear r;
-    if (smr::input::ParseStationYear(line, r) != smr::ReadOutcome::Record || smr::FindUnusable(r))
+    smr::input::ClassicRecord r;
+    if (smr::input::ParseClassicRecord(line, r) != smr::ReadOutcome::Record ||
+        smr::input::FindUnusableAsRead(r))
       continue;
-    smr::input::NormaliseStationYear(r);
+    smr::input::NormaliseClassicRecord(r);
     if (stations.empty() || stations.back().years.front().stationName != r.stationName)
       stations.push_back(
           {"example " + r.stationName.substr(0, r.stationName.find_last_not_of(' ') + 1),
@@ -229,10 +248,11 @@ class Lines {
 // The classic texts and records of a year, made from the typed result as the
 // reports make them; pinned with it, so that neither can move unseen.
 struct ClassicYear {
-  ClassicYear(const smr::YearResult& r, std::int32_t yearIndex)
+  ClassicYear(const smr::YearResult& r, const reports::ClassicStation& station,
+              std::int32_t yearIndex)
       : texts(reports::ClassicTemperatureTexts(r.temperatureRegime)),
         moistureRegimeName(reports::YearlyRegimeText(r.moistureRegime)),
-        summary(reports::MakeYearSummary(r, yearIndex)),
+        summary(reports::MakeYearSummary(r, station, yearIndex)),
         calendar(reports::MakeCalendarRecord(r)) {}
   reports::TemperatureTexts texts;
   std::string moistureRegimeName;
@@ -248,8 +268,9 @@ std::string ClassicStationRegime(const smr::StationResult& result) {
   return reports::StationRegimeText(result.stationRegime);
 }
 
-void DescribeYear(const smr::YearResult& r, std::int32_t yearIndex, Lines& l) {
-  const ClassicYear classic(r, yearIndex);
+void DescribeYear(const smr::YearResult& r, const reports::ClassicStation& station,
+                  std::int32_t yearIndex, Lines& l) {
+  const ClassicYear classic(r, station, yearIndex);
   l.Add("pet", r.pet);
   l.Add("meanAnnualSoilTemperature", r.meanAnnualSoilTemperature);
   l.Add("summerSoilTemperature", r.summerSoilTemperature);
@@ -299,10 +320,11 @@ void DescribeYear(const smr::YearResult& r, std::int32_t yearIndex, Lines& l) {
 std::string Describe(const std::vector<Station>& stations) {
   std::string text;
   for (const Station& station : stations) {
-    const smr::StationResult result = SimulateStation(station.years, station.constants);
+    const smr::StationResult result = SimulateStation(YearsOf(station), station.constants);
     for (std::size_t i = 0; i < result.years.size(); ++i) {
       Lines lines(station.label + " y" + std::to_string(i + 1));
-      DescribeYear(result.years[i], static_cast<std::int32_t>(i + 1), lines);
+      DescribeYear(result.years[i], ClassicOf(station.years[i]), static_cast<std::int32_t>(i + 1),
+                   lines);
       text += lines.text();
     }
     Lines lines(station.label);
@@ -344,11 +366,13 @@ class Digest {
 std::uint64_t DigestOf(const std::vector<Station>& stations) {
   Digest d;
   for (const Station& station : stations) {
-    const smr::StationResult result = SimulateStation(station.years, station.constants);
+    const smr::StationResult result = SimulateStation(YearsOf(station), station.constants);
     d.Add(static_cast<std::uint32_t>(result.years.size()));
     std::int32_t yearIndex = 0;
     for (const smr::YearResult& r : result.years) {
-      const ClassicYear classic(r, ++yearIndex);
+      const ClassicYear classic(r, ClassicOf(station.years[static_cast<std::size_t>(yearIndex)]),
+                                yearIndex + 1);
+      ++yearIndex;
       d.Add(r.pet);
       d.Add(r.meanAnnualSoilTemperature);
       d.Add(r.summerSoilTemperature);
@@ -447,6 +471,63 @@ TEST(SimulateStation, DigestOfEveryFieldIsPinned) {
   // 5, is back, and so is this digest.)
   constexpr std::uint64_t kPinned = 0x4f30f1eca580db4aull;
   EXPECT_EQ(DigestOf(AllStations()), kPinned) << std::hex << DigestOf(AllStations());
+}
+
+// A library user's years are checked before they are simulated: the first
+// problem is told, as CheckStation gives it and as SimulateStation throws it.
+TEST(SimulateStation, RefusesWhatItCannotSimulateAndSaysWhy) {
+  smr::StationYear good;
+  good.name = "A";
+  good.year = 1971;
+  good.latitude = smr::Latitude::FromDecimal(40.5);
+  good.precipitation.fill(40.0f);
+  good.temperature.fill(10.0f);
+  struct Case {
+    const char* label;
+    smr::ModelConstants constants;
+    void (*spoil)(std::vector<smr::StationYear>&);
+    const char* problem;  // none: simulated
+  };
+  const Case kCases[] = {
+      {"usable", {}, [](std::vector<smr::StationYear>&) {}, nullptr},
+      {"no years", {}, [](std::vector<smr::StationYear>& y) { y.clear(); }, nullptr},
+      {"constants",
+       {0.0f, 2.5f, 0.66f},
+       [](std::vector<smr::StationYear>&) {},
+       "constants: the water holding capacity must be above 0 mm"},
+      {"too hot in the second year",
+       {},
+       [](std::vector<smr::StationYear>& y) { y[1].temperature[4] = 120.0f; },
+       "year 2 (1972): temperature of May (120 degrees C) is outside -99.9 to 99.9"},
+      {"a missing value",
+       {},
+       [](std::vector<smr::StationYear>& y) { y[0].precipitation[0] = -99.9f; },
+       "year 1 (1971): precipitation of January is negative (-99.9), a missing value?"},
+      {"not a number",
+       {},
+       [](std::vector<smr::StationYear>& y) { y[0].temperature[0] = std::nanf(""); },
+       "year 1 (1971): temperature of January (nan degrees C) is outside -99.9 to 99.9"},
+  };
+  for (const Case& c : kCases) {
+    std::vector<smr::StationYear> years = {good, good};
+    years[1].year = 1972;
+    c.spoil(years);
+    const std::optional<std::string> problem = smr::CheckStation(years, c.constants);
+    if (c.problem == nullptr) {
+      EXPECT_FALSE(problem.has_value()) << c.label << ": " << *problem;
+      EXPECT_EQ(smr::SimulateStation(years, c.constants).years.size(), years.size()) << c.label;
+      continue;
+    }
+    ASSERT_TRUE(problem.has_value()) << c.label;
+    EXPECT_EQ(*problem, c.problem) << c.label;
+    try {
+      (void)smr::SimulateStation(years, c.constants);
+      ADD_FAILURE() << c.label << ": simulated";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("smr::SimulateStation: ") + c.problem)
+          << c.label;
+    }
+  }
 }
 
 }  // namespace

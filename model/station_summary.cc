@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace model {
+namespace smr::model {
 
 smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& station) {
   // Regimes in the order of their first year, with their counts: a handful.
@@ -53,4 +53,4 @@ smr::StationSummary SummariseStation(const smr::StationResult& result) {
   return summary;
 }
 
-}  // namespace model
+}  // namespace smr::model

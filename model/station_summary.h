@@ -4,7 +4,7 @@
 
 #include "smr/model.h"
 
-namespace model {
+namespace smr::model {
 
 // The temperature regime (class and iso variant) most years of the station
 // have; on a tie, the regime of the earliest of the tied years. The default
@@ -14,4 +14,4 @@ smr::TemperatureRegime StationTemperatureRegime(const smr::StationResult& statio
 // The summary of the station's years, as smr::StationSummary says.
 smr::StationSummary SummariseStation(const smr::StationResult& result);
 
-}  // namespace model
+}  // namespace smr::model

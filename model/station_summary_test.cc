@@ -8,7 +8,7 @@
 
 #include "smr/codes.h"
 
-namespace model {
+namespace smr::model {
 namespace {
 
 smr::YearResult Year(smr::TemperatureClass kind, bool iso, float soil, float precipitation,
@@ -92,4 +92,4 @@ TEST(SummariseStation, AveragesTheYearsInDoubleAndGivesNothingWithoutYears) {
 }
 
 }  // namespace
-}  // namespace model
+}  // namespace smr::model

@@ -10,11 +10,6 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-bool IsMetric(char unitsLetter) { return unitsLetter == 'M' || unitsLetter == 'm'; }
-
-// As the readers convert: the factor 5 / 9 formed as a quotient of the two constants.
-float FahrenheitToCelsius(float degrees) { return (degrees - 32.0f) * (5.0f / 9.0f); }
-
 std::string Number(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
@@ -40,30 +35,18 @@ std::string UsableTemperatureRange() {
   return Number(kLowestUsableTemperature).append(" to ").append(Number(kHighestUsableTemperature));
 }
 
-std::optional<Unusable> FindUnusable(char hemisphere, char unitsLetter,
-                                     const std::array<float, 12>& precipitation,
-                                     const std::array<float, 12>& temperature) {
-  using Rule = Unusable::Rule;
-  if (hemisphere != 'N' && hemisphere != 'n' && hemisphere != 'S' && hemisphere != 's') {
-    return Unusable{Rule::Hemisphere, 0, hemisphere, 0.0f};
-  }
-  // The conversion to mm keeps the sign, so precipitation is judged as read.
+std::optional<Unusable> FindUnusable(const StationYear& year) {
   for (std::size_t m = 0; m < 12; ++m) {
-    if (!UsablePrecipitation(precipitation[m])) {
-      return Unusable{Rule::Precipitation, m, ' ', precipitation[m]};
+    if (!UsablePrecipitation(year.precipitation[m])) {
+      return Unusable{Unusable::Rule::Precipitation, m, ' ', year.precipitation[m]};
     }
   }
-  const bool metric = IsMetric(unitsLetter);
   for (std::size_t m = 0; m < 12; ++m) {
-    const float t = metric ? temperature[m] : FahrenheitToCelsius(temperature[m]);
-    if (!UsableTemperature(t)) return Unusable{Rule::Temperature, m, ' ', t};
+    if (!UsableTemperature(year.temperature[m])) {
+      return Unusable{Unusable::Rule::Temperature, m, ' ', year.temperature[m]};
+    }
   }
   return std::nullopt;
-}
-
-std::optional<Unusable> FindUnusable(const StationYear& asRead) {
-  return FindUnusable(asRead.hemisphere, asRead.unitsLetter, asRead.precipitation,
-                      asRead.temperature);
 }
 
 std::string Describe(const Unusable& unusable) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace moisture {
+namespace smr::moisture {
 
 void ResetCalendarYear(MoistureCalendar& calendar) {
   calendar.stateDays = {0, 0, 0};
@@ -139,4 +139,4 @@ std::int32_t LongestRun(const CalendarRuns& runs, std::int32_t start, std::int32
   }
 }
 
-}  // namespace moisture
+}  // namespace smr::moisture

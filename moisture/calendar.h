@@ -7,7 +7,7 @@
 
 #include "moisture/profile.h"
 
-namespace moisture {
+namespace smr::moisture {
 
 inline constexpr std::int32_t kDaysPerYear = 360;
 
@@ -57,4 +57,4 @@ std::array<std::int32_t, 3> CountStates(const CalendarRuns& runs, std::int32_t s
 std::int32_t LongestRun(const CalendarRuns& runs, std::int32_t start, std::int32_t length,
                         smr::McsState state, bool sameAsState);
 
-}  // namespace moisture
+}  // namespace smr::moisture

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace moisture {
+namespace smr::moisture {
 namespace {
 
 // A full calendar of `fill`, with `days` set to `state`.
@@ -275,4 +275,4 @@ TEST(CountStates, RunsAgreeWithTheDayByDayCount) {
 }
 
 }  // namespace
-}  // namespace moisture
+}  // namespace smr::moisture

@@ -2,7 +2,7 @@
 
 #include "moisture/slot_walk.h"
 
-namespace moisture {
+namespace smr::moisture {
 
 namespace {
 
@@ -51,4 +51,4 @@ float TotalWater(const MoistureProfile& profile) {
   return total;
 }
 
-}  // namespace moisture
+}  // namespace smr::moisture

@@ -10,7 +10,7 @@
 
 #include "smr/regimes.h"
 
-namespace moisture {
+namespace smr::moisture {
 
 inline constexpr std::int32_t kSlotCount = 64;
 
@@ -80,4 +80,4 @@ inline smr::McsState EvaluateMcsState(const MoistureProfile& profile) {
 // Sum of the 64 slots in slot order, accumulated in single precision.
 float TotalWater(const MoistureProfile& profile);
 
-}  // namespace moisture
+}  // namespace smr::moisture

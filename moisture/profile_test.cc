@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace moisture {
+namespace smr::moisture {
 namespace {
 
 constexpr float kCapacity = 3.125f;  // WTC 200 mm
@@ -317,4 +317,4 @@ TEST(SlotMasks, CarriedMasksChangeNoResult) {
 }
 
 }  // namespace
-}  // namespace moisture
+}  // namespace smr::moisture

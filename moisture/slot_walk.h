@@ -11,7 +11,7 @@
 
 #include "moisture/profile.h"
 
-namespace moisture::slot_walk {
+namespace smr::moisture::slot_walk {
 
 // Slot emptied at each position of the removal order: diagonals of the 8 x 8
 // layout, numbered (8 - column) + (row - 1), then by ascending row.
@@ -129,4 +129,4 @@ void Drain(MoistureProfile& profile, float demand, SlotMasks& masks, Observer& o
   }
 }
 
-}  // namespace moisture::slot_walk
+}  // namespace smr::moisture::slot_walk

@@ -5,7 +5,7 @@
 
 #include "moisture/slot_walk.h"
 
-namespace moisture {
+namespace smr::moisture {
 
 namespace {
 
@@ -132,4 +132,4 @@ void SimulateYear(MoistureProfile& profile, const MonthlyValues& precipitation,
   }
 }
 
-}  // namespace moisture
+}  // namespace smr::moisture

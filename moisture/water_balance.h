@@ -10,7 +10,7 @@
 #include "moisture/calendar.h"
 #include "moisture/profile.h"
 
-namespace moisture {
+namespace smr::moisture {
 
 using MonthlyValues = std::array<float, 12>;  // mm per month, January first
 
@@ -41,4 +41,4 @@ void SimulateYear(MoistureProfile& profile, const MonthlyValues& precipitation,
                   const MonthlyValues& pet, smr::McsState& currentState,
                   MoistureCalendar& calendar);
 
-}  // namespace moisture
+}  // namespace smr::moisture

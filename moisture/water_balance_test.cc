@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace moisture {
+namespace smr::moisture {
 namespace {
 
 // A stretch of days in one state: state on days first..last.
@@ -259,4 +259,4 @@ TEST(RecordedHalfMonth, FullProfileTakesNoMoreWater) {
 }
 
 }  // namespace
-}  // namespace moisture
+}  // namespace smr::moisture

@@ -5,7 +5,7 @@
 
 #include "climate/threshold_periods.h"
 
-namespace moisture {
+namespace smr::moisture {
 
 namespace {
 
@@ -34,8 +34,8 @@ std::int32_t PeriodLength(std::int32_t start, std::int32_t end) {
 WarmPeriods FindPeriods(Months& temperature, float threshold, float lifted) {
   LiftPlateaus(temperature, threshold, lifted);
   WarmPeriods periods;
-  climate::FindThresholdPeriods(threshold, periods.startDays, periods.endDays, temperature,
-                                periods.count);
+  smr::climate::FindThresholdPeriods(threshold, periods.startDays, periods.endDays, temperature,
+                                     periods.count);
   return periods;
 }
 
@@ -188,4 +188,4 @@ void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& 
   CountHalfYears(calendar, runs, summer, winter, counts);
 }
 
-}  // namespace moisture
+}  // namespace smr::moisture

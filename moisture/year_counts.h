@@ -11,7 +11,7 @@
 #include "moisture/calendar.h"
 #include "smr/counts.h"
 
-namespace moisture {
+namespace smr::moisture {
 
 // Warm periods as FindThresholdPeriods gives them: period i (i < count, at
 // most 6) runs from day startDays[i] to endDays[i], across the year end when
@@ -53,4 +53,4 @@ void ComputeYearCounts(const MoistureCalendar& calendar, std::array<float, 12>& 
                        float winterSoilTemperature, char hemisphere,
                        smr::YearMoistureCounts& counts);
 
-}  // namespace moisture
+}  // namespace smr::moisture

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace moisture {
+namespace smr::moisture {
 namespace {
 
 using Months = std::array<float, 12>;
@@ -310,4 +310,4 @@ TEST(ComputeYearCounts, LaterPeriodWinsEqualRuns) {
 }
 
 }  // namespace
-}  // namespace moisture
+}  // namespace smr::moisture

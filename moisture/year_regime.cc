@@ -1,14 +1,12 @@
 #include "moisture/year_regime.h"
 
-namespace moisture {
+namespace smr::moisture {
 
-smr::MoistureRegime ClassifyYearMoisture(const smr::YearMoistureCounts& counts,
-                                         const std::array<std::int32_t, 3>& stateDays,
-                                         const climate::TemperatureRegimeFlags& temperatureFlags,
-                                         float meanAnnualSoilTemperature,
-                                         float summerWinterDifference, bool allMonthsWet,
-                                         YearRegimeFlags& flags,
-                                         std::array<bool, 5>& yearRegimeFlag) {
+smr::MoistureRegime ClassifyYearMoisture(
+    const smr::YearMoistureCounts& counts, const std::array<std::int32_t, 3>& stateDays,
+    const smr::climate::TemperatureRegimeFlags& temperatureFlags, float meanAnnualSoilTemperature,
+    float summerWinterDifference, bool allMonthsWet, YearRegimeFlags& flags,
+    std::array<bool, 5>& yearRegimeFlag) {
   const std::int32_t d5 = counts.daysAbove5;
   const std::int32_t p8 = counts.daysAbove8;
   const std::int32_t dry5 = counts.warmDaysDry;
@@ -69,4 +67,4 @@ smr::MoistureRegime ClassifyYearMoisture(const smr::YearMoistureCounts& counts,
   return regime;
 }
 
-}  // namespace moisture
+}  // namespace smr::moisture

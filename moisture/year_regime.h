@@ -9,7 +9,7 @@
 #include "climate/soil_temperature.h"
 #include "moisture/year_counts.h"
 
-namespace moisture {
+namespace smr::moisture {
 
 // The 29 intermediate results W1..W29; Wk is index k - 1.
 using YearRegimeFlags = std::array<bool, 29>;
@@ -20,12 +20,10 @@ using YearRegimeFlags = std::array<bool, 29>;
 // covers its evapotranspiration, otherwise the highest-numbered flag that
 // holds, Undefined when none does. `stateDays` are the calendar's days in
 // states 1, 2, 3; temperatures in °C. The flags are computed in every year.
-smr::MoistureRegime ClassifyYearMoisture(const smr::YearMoistureCounts& counts,
-                                         const std::array<std::int32_t, 3>& stateDays,
-                                         const climate::TemperatureRegimeFlags& temperatureFlags,
-                                         float meanAnnualSoilTemperature,
-                                         float summerWinterDifference, bool allMonthsWet,
-                                         YearRegimeFlags& flags,
-                                         std::array<bool, 5>& yearRegimeFlag);
+smr::MoistureRegime ClassifyYearMoisture(
+    const smr::YearMoistureCounts& counts, const std::array<std::int32_t, 3>& stateDays,
+    const smr::climate::TemperatureRegimeFlags& temperatureFlags, float meanAnnualSoilTemperature,
+    float summerWinterDifference, bool allMonthsWet, YearRegimeFlags& flags,
+    std::array<bool, 5>& yearRegimeFlag);
 
-}  // namespace moisture
+}  // namespace smr::moisture

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace moisture {
+namespace smr::moisture {
 namespace {
 
 // One year's inputs by their short names; the defaults name no regime.
@@ -34,7 +34,7 @@ Result Classify(const Inputs& in, bool perudicEntry = false) {
   counts.longestMoistRunAbove8 = in.run8;
   counts.longestDryRunAfterSummerSolstice = in.drySummer;
   counts.longestMoistRunAfterWinterSolstice = in.moistWinter;
-  climate::TemperatureRegimeFlags temperatureFlags{};
+  smr::climate::TemperatureRegimeFlags temperatureFlags{};
   temperatureFlags[0] = in.pergelic;
   temperatureFlags[1] = in.cryic;
   Result r;
@@ -135,4 +135,4 @@ TEST(ClassifyYearMoisture, NamesTheHighestRegimeThatHolds) {
 }
 
 }  // namespace
-}  // namespace moisture
+}  // namespace smr::moisture

@@ -344,7 +344,7 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
         }
         break;
       case Content::Code:
-        Cell(out, facts != nullptr ? facts->code : StationCodeText(station));
+        Cell(out, facts != nullptr ? facts->code : std::string());
         break;
       case Content::Latitude:
         if (first == nullptr) {
@@ -352,12 +352,14 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
         } else if (facts != nullptr) {
           CoordinateCell(out, facts->latitude, true);
         } else {
-          NumberCell(out, SignedLatitude(*first), LatitudeText(*first));
+          NumberCell(out, first->latitude.Decimal(), LatitudeText(first->latitude));
         }
         break;
       case Content::Longitude:
         if (facts != nullptr && facts->longitude && first != nullptr) {
           CoordinateCell(out, *facts->longitude, false);
+        } else if (facts == nullptr && first != nullptr && first->longitude) {
+          CoordinateCell(out, *first->longitude, false);
         } else {
           out += "<td class=\"n\" data-v=\"\"></td>";  // sorts before every longitude
         }

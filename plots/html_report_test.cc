@@ -123,14 +123,14 @@ TEST(HtmlReport, StationRowCells) {
   station.years[1].temperatureRegime = {kind, false};
   station.years[0].temperatureRegime = {smr::TemperatureClass::Frigid, false};
   // one each; the iso one has two
-  station.summary = model::SummariseStation(station);
+  station.summary = smr::model::SummariseStation(station);
   station.conditionFrequencies = {50.0f, 25.0f, 75.0f, 0.0f, 100.0f, 12.5f, 0.0f,
                                   0.0f,  0.0f,  0.0f,  0.0f, 0.0f,   0.0f,  33.3333f};
   station.frequentConditions = {true,  false, true,  false, true,  false, false,
                                 false, false, false, false, false, false, false};
   const std::string row = HtmlStationRows(station, 1, true);
   const std::string expected =
-      "<tr class=\"station\"><td>ROW</td><td>EX01</td>"
+      "<tr class=\"station\"><td>ROW</td><td></td>"  // no facts: no code
       "<td class=\"n\" data-v=\"-38.7500\">38°45′ S</td><td class=\"n\" data-v=\"\"></td>"
       "<td class=\"n\" data-v=\"1961.0000\">1961–1964</td>"
       "<td class=\"n\" data-v=\"4.0000\">4</td><td><span class=\"sw r2\"></span>XERIC</td>"
@@ -140,6 +140,13 @@ TEST(HtmlReport, StationRowCells) {
       "<td class=\"n f\" data-v=\"50.0000\">50.0</td><td class=\"n\" data-v=\"25.0000\">25.0</td>";
   EXPECT_NE(row.find(expected), std::string::npos) << row.substr(0, 600);
   EXPECT_NE(row.find("<td class=\"n\" data-v=\"33.3333\">33.3</td></tr>"), std::string::npos);
+  // With the input's facts, their code and coordinates.
+  const StationFacts facts{"EX01", -38.75, std::nullopt, "ROW"};
+  const std::string withFacts = HtmlStationRows(station, 1, true, {}, {}, &facts);
+  EXPECT_NE(
+      withFacts.find("<td>ROW</td><td>EX01</td><td class=\"n\" data-v=\"-38.7500\">38.75° S</td>"),
+      std::string::npos)
+      << withFacts.substr(0, 600);
 
   // A single year has no frequencies: empty cells that sort first.
   const std::string single = HtmlStationRows(ExampleStation("ONE", 1, 1990), 2, true);

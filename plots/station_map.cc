@@ -75,7 +75,8 @@ std::optional<MapStation> MapStationOf(const smr::StationResult& station, std::s
     s.latitude = facts->latitude;
     s.longitude = facts->longitude;
   } else {
-    s.latitude = SignedLatitude(station.years.front().record);
+    s.latitude = station.years.front().record.latitude.Decimal();
+    s.longitude = station.years.front().record.longitude;
   }
   s.regime = station.stationRegime;
   return s;

@@ -18,7 +18,7 @@ std::string MostFrequentTemperatureRegime(const smr::StationResult& station) {
 
 std::string StationNameText(const smr::StationResult& station) {
   if (station.years.empty()) return {};
-  const std::string& name = station.years.front().record.stationName;
+  const std::string& name = station.years.front().record.name;
   const std::size_t first = name.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return name.substr(first, name.find_last_not_of(' ') - first + 1);
@@ -31,25 +31,11 @@ std::string PictureNameText(const smr::StationResult& station, const StationFact
   return facts->name.substr(first, facts->name.find_last_not_of(' ') - first + 1);
 }
 
-std::string StationCodeText(const smr::StationResult& station) {
-  if (station.years.empty()) return {};
-  const std::string& code = station.years.front().record.stationCode;
-  const std::size_t first = code.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return code.substr(first, code.find_last_not_of(' ') - first + 1);
-}
-
-std::string LatitudeText(const smr::StationYear& record) {
-  const char* hemisphere = record.hemisphere == 'N' ? "N" : record.hemisphere == 'S' ? "S" : "?";
+std::string LatitudeText(const smr::Latitude& latitude) {
+  const char* hemisphere = latitude.hemisphere == smr::Hemisphere::South ? "S" : "N";
   char text[64];
-  std::snprintf(text, sizeof text, "%d°%02d′ %s", record.latitudeDegrees, record.latitudeMinutes,
-                hemisphere);
+  std::snprintf(text, sizeof text, "%d°%02d′ %s", latitude.degrees, latitude.minutes, hemisphere);
   return text;
-}
-
-double SignedLatitude(const smr::StationYear& record) {
-  const double degrees = record.latitudeDegrees + record.latitudeMinutes / 60.0;
-  return record.hemisphere == 'S' ? -degrees : degrees;
 }
 
 namespace {

@@ -44,7 +44,7 @@ struct StationFacts {
   std::string code;  // empty: none
   double latitude = 0.0;
   std::optional<double> longitude;
-  std::string name;  // as the input gave it; empty: the first record's 16 columns
+  std::string name;  // as the input gave it; empty: the first record's
 };
 
 // "25.995° N", "33.5° S" (shortest form of the value); "80.3° W", "1.5° E".
@@ -66,12 +66,8 @@ std::string StationNameText(const smr::StationResult& station);
 // The name the picture's title and the page's row show: the whole name of
 // `facts`, trimmed, when it has one; StationNameText otherwise.
 std::string PictureNameText(const smr::StationResult& station, const StationFacts* facts);
-// The code of the station's first record, trimmed; empty without years.
-std::string StationCodeText(const smr::StationResult& station);
-// "38°45′ N"; a hemisphere letter other than N or S is shown as "?".
-std::string LatitudeText(const smr::StationYear& record);
-// Decimal degrees, negative in the south, for sorting.
-double SignedLatitude(const smr::StationYear& record);
+// "38°45′ N".
+std::string LatitudeText(const smr::Latitude& latitude);
 // "1961–1972 (12 years)", "1975 (1 year)", "no years".
 std::string YearsText(const smr::StationResult& station);
 

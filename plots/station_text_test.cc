@@ -13,7 +13,7 @@ namespace {
 
 smr::YearResult Year(std::int16_t year, bool iso, smr::TemperatureClass kind) {
   smr::YearResult y;
-  y.record.stationName = "  MOUNTAIN PASS ";
+  y.record.name = "  MOUNTAIN PASS ";
   y.record.year = year;
   y.temperatureRegime = {kind, iso};
   return y;
@@ -36,7 +36,7 @@ TEST(MostFrequentTemperatureRegime, CountsYearsAndBreaksTiesByFirstSeen) {
   for (const Case& c : kCases) {
     smr::StationResult station;
     for (const TemperatureClass kind : c.kinds) station.years.push_back(Year(1, false, kind));
-    station.summary = model::SummariseStation(station);
+    station.summary = smr::model::SummariseStation(station);
     EXPECT_EQ(MostFrequentTemperatureRegime(station), c.expected) << c.kinds.size();
   }
   // The iso variant is a regime of its own.
@@ -44,7 +44,7 @@ TEST(MostFrequentTemperatureRegime, CountsYearsAndBreaksTiesByFirstSeen) {
   mixed.years = {Year(1, true, smr::TemperatureClass::Mesic),
                  Year(2, false, smr::TemperatureClass::Mesic),
                  Year(3, true, smr::TemperatureClass::Mesic)};
-  mixed.summary = model::SummariseStation(mixed);
+  mixed.summary = smr::model::SummariseStation(mixed);
   EXPECT_EQ(MostFrequentTemperatureRegime(mixed), "ISO MESIC");
 }
 
@@ -60,23 +60,18 @@ TEST(StationFacts, NamePositionAndYears) {
   EXPECT_EQ(YearsText(station), "1971–1975 (3 years)");
 
   struct Case {
-    int degrees, minutes;
-    char hemisphere;
+    smr::Latitude latitude;
     const char* text;
     double signedDegrees;
   };
   const Case kCases[] = {
-      {38, 45, 'N', "38°45′ N", 38.75},
-      {4, 6, 'S', "4°06′ S", -4.1},
-      {0, 0, 'X', "0°00′ ?", 0.0},
+      {{38, 45, smr::Hemisphere::North}, "38°45′ N", 38.75},
+      {{4, 6, smr::Hemisphere::South}, "4°06′ S", -4.1},
+      {{0, 0, smr::Hemisphere::North}, "0°00′ N", 0.0},
   };
   for (const Case& c : kCases) {
-    smr::StationYear record;
-    record.latitudeDegrees = c.degrees;
-    record.latitudeMinutes = c.minutes;
-    record.hemisphere = c.hemisphere;
-    EXPECT_EQ(LatitudeText(record), c.text) << c.degrees;
-    EXPECT_NEAR(SignedLatitude(record), c.signedDegrees, 1e-12) << c.degrees;
+    EXPECT_EQ(LatitudeText(c.latitude), c.text) << c.latitude.degrees;
+    EXPECT_NEAR(c.latitude.Decimal(), c.signedDegrees, 1e-12) << c.latitude.degrees;
   }
 }
 

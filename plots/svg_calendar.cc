@@ -146,7 +146,7 @@ void Title(std::string& title, std::string& out, const smr::StationResult& stati
   if (given != nullptr) {
     facts = FactsText(*given) + " · ";
   } else if (!station.years.empty()) {
-    facts = LatitudeText(station.years.front().record) + " · ";
+    facts = LatitudeText(station.years.front().record.latitude) + " · ";
   }
   facts += YearsText(station);
   const std::string regime = StationRegimeText(station);
@@ -381,7 +381,7 @@ std::array<double, 12> MonthlySoilTemperatures(const smr::StationResult& station
     const std::array<float, 12>& air = year.record.temperature;
     const double jja = (static_cast<double>(air[5]) + air[6] + air[7]) / 3.0;
     const double djf = (static_cast<double>(air[0]) + air[1] + air[11]) / 3.0;
-    const bool south = year.record.hemisphere == 'S';
+    const bool south = year.record.latitude.hemisphere == smr::Hemisphere::South;
     const double summerAir = south ? djf : jja, winterAir = south ? jja : djf;
     const double summer = year.summerSoilTemperature, winter = year.winterSoilTemperature;
     // The model moves summer and winter by the same amount, so their

@@ -56,7 +56,7 @@ std::vector<Cell> DayCells(const std::string& group) {
 // days, runs across a month end, all three states and a code outside them.
 smr::YearResult PatternYear(std::int16_t year) {
   smr::YearResult y;
-  y.record.stationName = "PATTERN         ";
+  y.record.name = "PATTERN         ";
   y.record.year = year;
   const auto state = [](int code) { return static_cast<smr::McsState>(code); };
   for (std::size_t d = 0; d < 360; ++d) y.calendar[d] = state(3);
@@ -217,10 +217,8 @@ TEST(StationSvg, MonthlyMeansOverTheYears) {
 // A year of the given air temperatures, for the model to run.
 smr::StationYear AirYear(const std::array<float, 12>& air, char hemisphere, std::int16_t year) {
   smr::StationYear record;
-  record.stationName = "SOIL            ";
-  record.latitudeDegrees = 38;
-  record.hemisphere = hemisphere;
-  record.unitsLetter = 'M';
+  record.name = "SOIL            ";
+  record.latitude = {38, 0, hemisphere == 'S' ? smr::Hemisphere::South : smr::Hemisphere::North};
   record.year = year;
   record.temperature = air;
   for (std::size_t m = 0; m < 12; ++m)
@@ -259,7 +257,7 @@ TEST(MonthlySoilTemperatures, ThreeMonthMeansAreTheModelsSummerAndWinter) {
         winter += year.winterSoilTemperature / static_cast<double>(station.years.size());
       }
       const std::array<double, 12> curve = MonthlySoilTemperatures(station, fcd);
-      const bool south = c.years.front().hemisphere == 'S';
+      const bool south = c.years.front().latitude.hemisphere == smr::Hemisphere::South;
       const double jja = Mean3(curve, 5, 6, 7), djf = Mean3(curve, 11, 0, 1);
       EXPECT_NEAR(south ? djf : jja, summer, 1e-4) << c.label << " FCD " << fcd;
       EXPECT_NEAR(south ? jja : djf, winter, 1e-4) << c.label << " FCD " << fcd;

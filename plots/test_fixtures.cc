@@ -48,13 +48,10 @@ smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t
   std::array<int, 14> conditionYears{};
   for (int y = 0; y < years; ++y) {
     smr::YearResult year;
-    year.record.stationName = Padded(name, 16);
-    year.record.stationCode = "EX01";
-    year.record.latitudeDegrees = 38;
-    year.record.latitudeMinutes = 45;
-    year.record.hemisphere = hemisphere;
+    year.record.name = Padded(name, 16);
+    year.record.latitude = {38, 45,
+                            hemisphere == 'S' ? smr::Hemisphere::South : smr::Hemisphere::North};
     year.record.year = static_cast<std::int16_t>(firstYear + y);
-    year.record.unitsLetter = 'M';
     const float wetness = random.Factor(0.35f);
     const float warmth = random.Factor(0.08f);
     float airSum = 0.0f;
@@ -107,7 +104,7 @@ smr::StationResult ExampleStation(std::string_view name, int years, std::int16_t
   }
   station.stationRegime =
       years == 1 ? station.years.front().moistureRegime : smr::MoistureRegime::Xeric;
-  station.summary = model::SummariseStation(station);
+  station.summary = smr::model::SummariseStation(station);
   return station;
 }
 

@@ -92,14 +92,14 @@ std::optional<std::string> BuildStationYear(const RowValues& row, smr::StationYe
   }
   values.temperature = row.temperature;
   values.precipitation = row.precipitation;
-  smr::StationYear r;
+  smr::input::ClassicRecord r;
   smr::input::RecordFacts f;
   smr::input::ValuesToStationYear(values, r, f);
-  if (const std::optional<smr::Unusable> unusable = smr::FindUnusable(r)) {
+  if (const std::optional<smr::Unusable> unusable = smr::input::FindUnusableAsRead(r)) {
     return smr::Describe(*unusable);
   }
-  smr::input::NormaliseStationYear(r);
-  record = r;
+  smr::input::NormaliseClassicRecord(r);
+  record = smr::input::ToStationYear(r, f, row.station);
   facts = std::move(f);
   return std::nullopt;
 }

@@ -122,7 +122,7 @@ void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
   c.position[row] = static_cast<std::int32_t>(position);
   c.latitude[row] = facts.latitude;
   c.longitude[row] = Longitude(facts);
-  c.hemisphere[row] = r.hemisphere;
+  c.hemisphere[row] = r.latitude.hemisphere == smr::Hemisphere::South ? 'S' : 'N';
   PutValues(c, row, y, std::make_index_sequence<smr::kYearColumns.size()>());
   for (std::size_t d = 0; d < smr::kDaysPerYear; ++d) {
     c.days[row * smr::kDaysPerYear + d] = static_cast<std::int8_t>(y.calendar[d]);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace records {
+namespace smr::records {
 namespace {
 
 // Columns a descriptor can take in a record; the sum over the expanded
@@ -231,4 +231,4 @@ EditList::EditList(std::string_view text) {
   *this = std::move(*parsed);
 }
 
-}  // namespace records
+}  // namespace smr::records

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace records {
+namespace smr::records {
 
 enum class DescriptorKind : std::uint8_t {
   Chars,       // Aw, or A (width -1: the item's own length)
@@ -61,4 +61,4 @@ class EditList {
   std::string source_;
 };
 
-}  // namespace records
+}  // namespace smr::records

@@ -8,7 +8,7 @@
 
 #include "records/fields.h"
 
-namespace records {
+namespace smr::records {
 namespace {
 
 // The expanded program in a compact form, descriptors separated by blanks.
@@ -149,4 +149,4 @@ TEST(EditList, SurvivesArbitraryText) {
 TEST(EditListDeathTest, AbortsOnMalformedListInCode) { EXPECT_DEATH(EditList("(A16,"), "\\(A16,"); }
 
 }  // namespace
-}  // namespace records
+}  // namespace smr::records

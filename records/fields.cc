@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-namespace records {
+namespace smr::records {
 namespace {
 
 // Digits after the point of "%.*f" for a float widened to double: every
@@ -487,4 +487,4 @@ bool ParseFreeFormReals(std::string_view line, std::span<float> values) {
   return true;
 }
 
-}  // namespace records
+}  // namespace smr::records

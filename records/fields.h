@@ -12,7 +12,7 @@
 #include "records/edit_list.h"
 #include "smr/read_outcome.h"
 
-namespace records {
+namespace smr::records {
 
 // One value written by a statement. Doubles are deliberately not accepted:
 // the model's quantities are single precision.
@@ -118,4 +118,4 @@ std::string FormatFixed(float value, std::int32_t width, std::int32_t decimals);
 // optional E or D exponent). Numbers are rounded correctly to single precision.
 bool ParseFreeFormReals(std::string_view line, std::span<float> values);
 
-}  // namespace records
+}  // namespace smr::records

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace records {
+namespace smr::records {
 namespace {
 
 // The records of one write, joined by "|"; a trailing backslash marks a
@@ -410,9 +410,9 @@ TEST(FreeFormReals, ReadsCommaSeparatedNumbers) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace smr::records
 
-namespace records {
+namespace smr::records {
 namespace {
 
 class TextLine : public LineSource {
@@ -467,4 +467,4 @@ TEST(FixedInput, FastPathAgreesWithCorrectRounding) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace smr::records

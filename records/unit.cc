@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-namespace records {
+namespace smr::records {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -419,4 +419,4 @@ bool FileSink::Close() {
   return true;
 }
 
-}  // namespace records
+}  // namespace smr::records

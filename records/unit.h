@@ -19,7 +19,7 @@
 #include "records/edit_list.h"
 #include "records/fields.h"
 
-namespace records {
+namespace smr::records {
 
 // The longest line a console answer or a disk record keeps: what lies beyond
 // is read and dropped, so that a line costs bounded memory whatever its
@@ -242,4 +242,4 @@ class FileSink : public ByteSink {
   std::string reason_;
 };
 
-}  // namespace records
+}  // namespace smr::records

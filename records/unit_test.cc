@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace records {
+namespace smr::records {
 namespace {
 
 // Collects a device's bytes; can be told to fail like a full disk.
@@ -403,4 +403,4 @@ TEST(Status, DescribesEachFailure) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace smr::records

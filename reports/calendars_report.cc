@@ -11,9 +11,9 @@
 namespace reports {
 namespace {
 
-using records::EditList;
-using records::OutItem;
-using records::Status;
+using smr::records::EditList;
+using smr::records::OutItem;
+using smr::records::Status;
 
 constexpr std::int32_t kYearsPerPage = 6;
 constexpr std::int32_t kPairsPerPage = kYearsPerPage / 2;
@@ -34,7 +34,7 @@ void AppendMonth(std::vector<OutItem>& items, const CalendarRecord& year, std::s
   }
 }
 
-Status PrintPageHeader(records::OutputUnit& printer, std::int32_t page,
+Status PrintPageHeader(smr::records::OutputUnit& printer, std::int32_t page,
                        const std::string& stationName) {
   static const EditList kHeader(
       "('1',65X,'PAGE',I2/16X,'MOISTURE CONDITION CALENDARS',' ACCORDING TO'/"
@@ -45,7 +45,7 @@ Status PrintPageHeader(records::OutputUnit& printer, std::int32_t page,
   return printer.Write(kHeader, {page, stationName});
 }
 
-Status PrintPair(records::OutputUnit& printer, const CalendarRecord& left,
+Status PrintPair(smr::records::OutputUnit& printer, const CalendarRecord& left,
                  const CalendarRecord& right, YearStyle style) {
   static const EditList kTitles("(12X,'YEAR ',A4,30X,'YEAR ',A4/12X,'(',A8,')',29X,'(',A8,')')");
   static const EditList kMonth("(1X,3(10I1,1X),A4,2X,3(10I1,1X))");
@@ -67,7 +67,7 @@ Status PrintPair(records::OutputUnit& printer, const CalendarRecord& left,
   return printer.Write(kGap);
 }
 
-Status PrintSingle(records::OutputUnit& printer, const CalendarRecord& year, YearStyle style) {
+Status PrintSingle(smr::records::OutputUnit& printer, const CalendarRecord& year, YearStyle style) {
   static const EditList kTitles("(32X,'YEAR ',A4/32X,'(',A8,')')");
   static const EditList kMonth("(15X,A4,2X,3(10I1,1X))");
   if (Status s = printer.Write(kTitles, {YearColumns(year.year, style), year.moistureRegimeName});
@@ -86,10 +86,10 @@ Status PrintSingle(records::OutputUnit& printer, const CalendarRecord& year, Yea
 
 }  // namespace
 
-Status PrintMoistureCalendars(records::InputUnit& calendarFile, records::OutputUnit& printer,
-                              const std::string& stationName, const std::string& runDate,
-                              std::int32_t yearCount, const std::string& regimeName,
-                              YearStyle yearStyle) {
+Status PrintMoistureCalendars(smr::records::InputUnit& calendarFile,
+                              smr::records::OutputUnit& printer, const std::string& stationName,
+                              const std::string& runDate, std::int32_t yearCount,
+                              const std::string& regimeName, YearStyle yearStyle) {
   static const EditList kPageFooter("('0','COMPUTED BY PROGRAM RQ 18,FEB 00',26X,'DATE',A8)");
   static const EditList kClosing(
       "('0'/'0',38X,'THE CLASSIFICATION FOR ',I2,' YEARS'/"
@@ -103,7 +103,7 @@ Status PrintMoistureCalendars(records::InputUnit& calendarFile, records::OutputU
 
   std::vector<CalendarRecord> years(static_cast<std::size_t>(n));
   for (CalendarRecord& year : years) {
-    const records::ReadResult read = ReadCalendarRecord(calendarFile, year);
+    const smr::records::ReadResult read = ReadCalendarRecord(calendarFile, year);
     if (read.outcome != smr::ReadOutcome::Record || !read.status.ok()) {
       return calendarFile.FatalRead(read);
     }

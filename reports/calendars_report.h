@@ -20,9 +20,9 @@ namespace reports {
 // with its status. A yearCount of 0 prints nothing. Texts are cut or
 // blank-padded on the right to their field lengths (the station name to 16,
 // of which the page header shows the first 12); the years in `yearStyle`.
-[[nodiscard]] records::Status PrintMoistureCalendars(
-    records::InputUnit& calendarFile, records::OutputUnit& printer, const std::string& stationName,
-    const std::string& runDate, std::int32_t yearCount, const std::string& regimeName,
-    YearStyle yearStyle = YearStyle::Classic);
+[[nodiscard]] smr::records::Status PrintMoistureCalendars(
+    smr::records::InputUnit& calendarFile, smr::records::OutputUnit& printer,
+    const std::string& stationName, const std::string& runDate, std::int32_t yearCount,
+    const std::string& regimeName, YearStyle yearStyle = YearStyle::Classic);
 
 }  // namespace reports

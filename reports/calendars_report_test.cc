@@ -18,17 +18,17 @@ using testing::StringSink;
 using testing::TestdataLines;
 
 struct Printed {
-  records::Status status;
+  smr::records::Status status;
   std::string bytes;
 };
 
 Printed PrintCalendars(const std::vector<std::string>& lines, std::int32_t years,
                        const std::string& regimeName,
                        std::size_t okPuts = static_cast<std::size_t>(-1)) {
-  records::MemoryFile calendarFile(9, "DIRAM.SCR");
+  smr::records::MemoryFile calendarFile(9, "DIRAM.SCR");
   Load(calendarFile, lines);
   StringSink sink(okPuts);
-  records::Device printer(6, "LPT1", sink);
+  smr::records::Device printer(6, "LPT1", sink);
   Printed printed;
   printed.status = PrintMoistureCalendars(calendarFile, printer, "WESTHOLM STATION", "12/22/24",
                                           years, regimeName);
@@ -85,12 +85,12 @@ TEST(PrintMoistureCalendars, FailuresEndTheReport) {
     const char* label;
     std::vector<std::string> lines;
     std::size_t okPuts;
-    records::Failure failure;
+    smr::records::Failure failure;
   };
   const Case kCases[] = {
-      {"one record short", {lines[0]}, static_cast<std::size_t>(-1), records::Failure::End},
-      {"bad day state", {lines[0], bad}, static_cast<std::size_t>(-1), records::Failure::Read},
-      {"printer fails", lines, 1, records::Failure::Write},
+      {"one record short", {lines[0]}, static_cast<std::size_t>(-1), smr::records::Failure::End},
+      {"bad day state", {lines[0], bad}, static_cast<std::size_t>(-1), smr::records::Failure::Read},
+      {"printer fails", lines, 1, smr::records::Failure::Write},
   };
   for (const Case& c : kCases) {
     const Printed printed = PrintCalendars(c.lines, 2, "USTIC   ", c.okPuts);

@@ -97,24 +97,25 @@ constexpr std::int32_t kSecondPage = 8;
 
 }  // namespace
 
-records::Status PrintConditionExplanations(records::OutputUnit& printer) {
-  static const records::EditList kHeading(
+smr::records::Status PrintConditionExplanations(smr::records::OutputUnit& printer) {
+  static const smr::records::EditList kHeading(
       "('1'/16X,'EXPLANATIONS OF FREQUENCY COLUMNS NUMBERS'/"
       "11X,'DEFINING SOIL CONDITIONS DIAGNOSTIC OF MOISTURE REGIMES'/)");
-  static const records::EditList kTitle("('0',5X,'CONDITION ',A/)");
-  static const records::EditList kTitleOnNewPage("('1',5X,'CONDITION ',A/)");
-  static const records::EditList kText("(6X,A)");
+  static const smr::records::EditList kTitle("('0',5X,'CONDITION ',A/)");
+  static const smr::records::EditList kTitleOnNewPage("('1',5X,'CONDITION ',A/)");
+  static const smr::records::EditList kText("(6X,A)");
 
-  if (records::Status s = printer.Write(kHeading); !s.ok()) return s;
+  if (smr::records::Status s = printer.Write(kHeading); !s.ok()) return s;
   std::size_t line = 0;
   for (std::int32_t condition = 1; condition <= 14; ++condition) {
-    const records::EditList& title = condition == kSecondPage ? kTitleOnNewPage : kTitle;
-    if (records::Status s = printer.Write(title, {std::to_string(condition)}); !s.ok()) return s;
+    const smr::records::EditList& title = condition == kSecondPage ? kTitleOnNewPage : kTitle;
+    if (smr::records::Status s = printer.Write(title, {std::to_string(condition)}); !s.ok())
+      return s;
     for (std::int32_t k = 0; k < kLineCounts[static_cast<std::size_t>(condition) - 1]; ++k) {
-      if (records::Status s = printer.Write(kText, {kLines[line++]}); !s.ok()) return s;
+      if (smr::records::Status s = printer.Write(kText, {kLines[line++]}); !s.ok()) return s;
     }
   }
-  return records::Status::Ok();
+  return smr::records::Status::Ok();
 }
 
 }  // namespace reports

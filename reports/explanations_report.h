@@ -8,6 +8,6 @@
 namespace reports {
 
 // Prints both pages on `printer`; the output is the same in every run.
-[[nodiscard]] records::Status PrintConditionExplanations(records::OutputUnit& printer);
+[[nodiscard]] smr::records::Status PrintConditionExplanations(smr::records::OutputUnit& printer);
 
 }  // namespace reports

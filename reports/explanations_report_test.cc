@@ -14,7 +14,7 @@ using testing::StringSink;
 
 TEST(PrintConditionExplanations, MatchesTheTwoFixedPages) {
   StringSink sink;
-  records::Device printer(6, "LPT1", sink);
+  smr::records::Device printer(6, "LPT1", sink);
   ASSERT_TRUE(PrintConditionExplanations(printer).ok());
   EXPECT_EQ(sink.bytes(), ReadTestdata("explanations.lpt"));
   // Condition 8 opens the second page.
@@ -23,9 +23,9 @@ TEST(PrintConditionExplanations, MatchesTheTwoFixedPages) {
 
 TEST(PrintConditionExplanations, FailedWriteIsReturned) {
   StringSink sink(3);
-  records::Device printer(6, "LPT1", sink);
-  const records::Status status = PrintConditionExplanations(printer);
-  EXPECT_EQ(status.failure, records::Failure::Write);
+  smr::records::Device printer(6, "LPT1", sink);
+  const smr::records::Status status = PrintConditionExplanations(printer);
+  EXPECT_EQ(status.failure, smr::records::Failure::Write);
   EXPECT_EQ(status.unit, 6);
   EXPECT_EQ(sink.bytes().find("CONDITION 2"), std::string::npos);
 }

@@ -14,7 +14,7 @@
 
 namespace reports::testing {
 
-class StringSink : public records::ByteSink {
+class StringSink : public smr::records::ByteSink {
  public:
   // Fails every Put after the first `okPuts` (never, by default).
   explicit StringSink(std::size_t okPuts = static_cast<std::size_t>(-1)) : okPuts_(okPuts) {}
@@ -53,8 +53,8 @@ inline std::vector<std::string> TestdataLines(const std::string& name) {
 }
 
 // A scratch file holding `lines` as its records, positioned at the first one.
-inline void Load(records::MemoryFile& file, const std::vector<std::string>& lines) {
-  static const records::EditList kLine("(A)");
+inline void Load(smr::records::MemoryFile& file, const std::vector<std::string>& lines) {
+  static const smr::records::EditList kLine("(A)");
   for (const std::string& line : lines) EXPECT_TRUE(file.Write(kLine, {line}).ok());
   file.Rewind();
 }

@@ -58,7 +58,7 @@ void ForEachCalendarField(Calendar& r, Field&& field) {
 }
 
 struct AddOutItem {
-  std::vector<records::OutItem>& items;
+  std::vector<smr::records::OutItem>& items;
   template <class T>
   void operator()(const T& field, std::size_t /*length*/) const {
     items.emplace_back(field);
@@ -66,9 +66,9 @@ struct AddOutItem {
 };
 
 struct AddInItem {
-  std::vector<records::InItem>& items;
+  std::vector<smr::records::InItem>& items;
   void operator()(std::string& field, std::size_t length) const {
-    items.push_back(records::InItem::Chars(field, length));
+    items.push_back(smr::records::InItem::Chars(field, length));
   }
   template <class T>
   void operator()(T& field, std::size_t /*length*/) const {
@@ -81,13 +81,15 @@ constexpr std::size_t kCalendarFields = 362;
 
 }  // namespace
 
-YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex) {
+YearSummary MakeYearSummary(const smr::YearResult& year, const ClassicStation& station,
+                            std::int32_t yearIndex) {
   const smr::StationYear& r = year.record;
   const smr::YearMoistureCounts& c = year.counts;
   const reports::TemperatureTexts texts = reports::ClassicTemperatureTexts(year.temperatureRegime);
   YearSummary y;
   y.yearIndex = yearIndex;
-  y.stationName = r.stationName;
+  y.stationName = r.name.substr(0, 16);
+  y.stationName.resize(16, ' ');
   y.meanAnnualSoilTemperature = year.meanAnnualSoilTemperature;
   y.summerSoilTemperature = year.summerSoilTemperature;
   y.isoPrefix = texts.isoPrefix;
@@ -109,12 +111,12 @@ YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex)
   y.winterHalfMoistRun = c.winterHalfMoistRun;
   y.summerHalfStateDays = c.summerHalfStateDays;
   y.winterHalfStateDays = c.winterHalfStateDays;
-  y.stationCode = r.stationCode;
+  y.stationCode = station.code;
   y.winterSoilTemperature = year.winterSoilTemperature;
-  y.latitudeDegrees = r.latitudeDegrees;
-  y.latitudeMinutes = r.latitudeMinutes;
-  y.longitudeDegrees = r.longitudeDegrees;
-  y.longitudeMinutes = r.longitudeMinutes;
+  y.latitudeDegrees = r.latitude.degrees;
+  y.latitudeMinutes = r.latitude.minutes;
+  y.longitudeDegrees = station.longitudeDegrees;
+  y.longitudeMinutes = station.longitudeMinutes;
   y.daysAbove5 = c.daysAbove5;
   y.daysAbove8 = c.daysAbove8;
   y.recordValid = true;
@@ -131,31 +133,31 @@ CalendarRecord MakeCalendarRecord(const smr::YearResult& year) {
   return record;
 }
 
-std::vector<records::OutItem> YearSummaryItems(const YearSummary& summary) {
-  std::vector<records::OutItem> items;
+std::vector<smr::records::OutItem> YearSummaryItems(const YearSummary& summary) {
+  std::vector<smr::records::OutItem> items;
   items.reserve(kSummaryFields);
   ForEachSummaryField(summary, AddOutItem{items});
   return items;
 }
 
-std::vector<records::OutItem> CalendarRecordItems(const CalendarRecord& record) {
-  std::vector<records::OutItem> items;
+std::vector<smr::records::OutItem> CalendarRecordItems(const CalendarRecord& record) {
+  std::vector<smr::records::OutItem> items;
   items.reserve(kCalendarFields);
   ForEachCalendarField(record, AddOutItem{items});
   return items;
 }
 
-records::ReadResult ReadYearSummary(records::InputUnit& unit, YearSummary& summary) {
-  static const records::EditList kLayout(kYearSummaryLayout);
-  std::vector<records::InItem> items;
+smr::records::ReadResult ReadYearSummary(smr::records::InputUnit& unit, YearSummary& summary) {
+  static const smr::records::EditList kLayout(kYearSummaryLayout);
+  std::vector<smr::records::InItem> items;
   items.reserve(kSummaryFields);
   ForEachSummaryField(summary, AddInItem{items});
   return unit.Read(kLayout, items);
 }
 
-records::ReadResult ReadCalendarRecord(records::InputUnit& unit, CalendarRecord& record) {
-  static const records::EditList kLayout(kCalendarLayout);
-  std::vector<records::InItem> items;
+smr::records::ReadResult ReadCalendarRecord(smr::records::InputUnit& unit, CalendarRecord& record) {
+  static const smr::records::EditList kLayout(kCalendarLayout);
+  std::vector<smr::records::InItem> items;
   items.reserve(kCalendarFields);
   ForEachCalendarField(record, AddInItem{items});
   return unit.Read(kLayout, items);

@@ -62,20 +62,32 @@ struct CalendarRecord {
   std::string moistureRegimeName = std::string(8, ' ');
 };
 
+// What the year summary record holds of the station beyond the model's
+// station-year: the code and the longitude as the classic layouts hold them
+// (4 columns; whole degrees and minutes).
+struct ClassicStation {
+  std::string code = std::string(4, ' ');
+  std::int32_t longitudeDegrees = 0;
+  std::int32_t longitudeMinutes = 0;
+};
+
 // The records of one simulated year, `yearIndex` being its position in the
-// station from 1; the texts are the classic fixed-width ones.
-YearSummary MakeYearSummary(const smr::YearResult& year, std::int32_t yearIndex);
+// station from 1; the texts are the classic fixed-width ones, the name the
+// first 16 bytes of the year's (padded with blanks).
+YearSummary MakeYearSummary(const smr::YearResult& year, const ClassicStation& station,
+                            std::int32_t yearIndex);
 CalendarRecord MakeCalendarRecord(const smr::YearResult& year);
 
 // The items of a write statement that lays a record out by its edit list,
 // in record order. They refer to the record's strings, which must outlive them.
-std::vector<records::OutItem> YearSummaryItems(const YearSummary& summary);
-std::vector<records::OutItem> CalendarRecordItems(const CalendarRecord& record);
+std::vector<smr::records::OutItem> YearSummaryItems(const YearSummary& summary);
+std::vector<smr::records::OutItem> CalendarRecordItems(const CalendarRecord& record);
 
 // Read the next record of each kind. Outcome Error for an unreadable record,
 // End when the file holds no further record.
-[[nodiscard]] records::ReadResult ReadYearSummary(records::InputUnit& unit, YearSummary& summary);
-[[nodiscard]] records::ReadResult ReadCalendarRecord(records::InputUnit& unit,
-                                                     CalendarRecord& record);
+[[nodiscard]] smr::records::ReadResult ReadYearSummary(smr::records::InputUnit& unit,
+                                                       YearSummary& summary);
+[[nodiscard]] smr::records::ReadResult ReadCalendarRecord(smr::records::InputUnit& unit,
+                                                          CalendarRecord& record);
 
 }  // namespace reports

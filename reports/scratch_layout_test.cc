@@ -54,9 +54,9 @@ YearSummary SampleSummary() {
 }
 
 std::string FormatSummary(const YearSummary& s) {
-  const records::EditList layout(kYearSummaryLayout);
-  const std::vector<records::OutItem> items = YearSummaryItems(s);
-  const records::FormattedRecords formatted = records::FormatRecords(layout, items);
+  const smr::records::EditList layout(kYearSummaryLayout);
+  const std::vector<smr::records::OutItem> items = YearSummaryItems(s);
+  const smr::records::FormattedRecords formatted = smr::records::FormatRecords(layout, items);
   EXPECT_EQ(formatted.records.size(), 1u);
   return formatted.records.at(0);
 }
@@ -70,11 +70,11 @@ TEST(ReadYearSummary, ReadsBackWhatTheLayoutWrote) {
   EXPECT_EQ(line.substr(59, 6), "359188");
   EXPECT_EQ(line.back(), 'T');
 
-  records::MemoryFile file(7, "STORE.SCR");
+  smr::records::MemoryFile file(7, "STORE.SCR");
   Load(file, {line});
   YearSummary read;
   read.recordValid = false;
-  const records::ReadResult result = ReadYearSummary(file, read);
+  const smr::records::ReadResult result = ReadYearSummary(file, read);
   ASSERT_EQ(result.outcome, smr::ReadOutcome::Record);
   EXPECT_EQ(read.yearIndex, written.yearIndex);
   EXPECT_EQ(read.stationName, written.stationName);
@@ -120,14 +120,14 @@ TEST(ReadCalendarRecord, ReadsBackWhatTheLayoutWrote) {
     written.code[d] = static_cast<std::int16_t>(1 + (d * d + d / 7) % 3);
   }
   written.moistureRegimeName = "XERIC   ";
-  const records::FormattedRecords formatted =
-      records::FormatRecords(records::EditList(kCalendarLayout), CalendarRecordItems(written));
+  const smr::records::FormattedRecords formatted = smr::records::FormatRecords(
+      smr::records::EditList(kCalendarLayout), CalendarRecordItems(written));
   ASSERT_EQ(formatted.records.size(), 1u);
   const std::string& line = formatted.records[0];
   ASSERT_EQ(line.size(), 372u);
   EXPECT_EQ(line.substr(0, 6), "  8712");
 
-  records::MemoryFile file(9, "DIRAM.SCR");
+  smr::records::MemoryFile file(9, "DIRAM.SCR");
   Load(file, {line});
   CalendarRecord read;
   ASSERT_EQ(ReadCalendarRecord(file, read).outcome, smr::ReadOutcome::Record);
@@ -157,12 +157,12 @@ TEST(ScratchReaders, EndAndErrorOutcomes) {
       {"short calendar line reads blanks", {"  87"}, true, smr::ReadOutcome::Record},
   };
   for (const Case& c : kCases) {
-    records::MemoryFile file(7, "SCRATCH");
+    smr::records::MemoryFile file(7, "SCRATCH");
     Load(file, c.lines);
     YearSummary summaryRecord;
     CalendarRecord calendarRecord;
-    const records::ReadResult result = c.calendar ? ReadCalendarRecord(file, calendarRecord)
-                                                  : ReadYearSummary(file, summaryRecord);
+    const smr::records::ReadResult result = c.calendar ? ReadCalendarRecord(file, calendarRecord)
+                                                       : ReadYearSummary(file, summaryRecord);
     EXPECT_EQ(result.outcome, c.expected) << c.label;
   }
 }

@@ -5,13 +5,13 @@
 
 namespace reports {
 
-records::Status WriteYearSummary(records::OutputUnit& file, const YearSummary& s) {
-  static const records::EditList kLayout(kYearSummaryLayout);
+smr::records::Status WriteYearSummary(smr::records::OutputUnit& file, const YearSummary& s) {
+  static const smr::records::EditList kLayout(kYearSummaryLayout);
   return file.Write(kLayout, YearSummaryItems(s));
 }
 
-records::Status WriteCalendarRecord(records::OutputUnit& file, const CalendarRecord& r) {
-  static const records::EditList kLayout(kCalendarLayout);
+smr::records::Status WriteCalendarRecord(smr::records::OutputUnit& file, const CalendarRecord& r) {
+  static const smr::records::EditList kLayout(kCalendarLayout);
   return file.Write(kLayout, CalendarRecordItems(r));
 }
 

@@ -12,9 +12,9 @@
 
 namespace reports {
 
-[[nodiscard]] records::Status WriteYearSummary(records::OutputUnit& file,
-                                               const YearSummary& summary);
-[[nodiscard]] records::Status WriteCalendarRecord(records::OutputUnit& file,
-                                                  const CalendarRecord& record);
+[[nodiscard]] smr::records::Status WriteYearSummary(smr::records::OutputUnit& file,
+                                                    const YearSummary& summary);
+[[nodiscard]] smr::records::Status WriteCalendarRecord(smr::records::OutputUnit& file,
+                                                       const CalendarRecord& record);
 
 }  // namespace reports

@@ -19,20 +19,15 @@ struct Written {
 Written SimulateAndWrite(const std::array<float, 12>& precipitation,
                          const std::array<float, 12>& temperature) {
   smr::StationYear record;
-  record.stationName = "TEST STATION    ";
-  record.stationCode = "T001";
-  record.latitudeDegrees = 40;
-  record.latitudeMinutes = 30;
-  record.hemisphere = 'N';
-  record.longitudeDegrees = 88;
-  record.longitudeMinutes = 15;
+  record.name = "TEST STATION";
+  record.latitude = {40, 30, smr::Hemisphere::North};
   record.precipitation = precipitation;
   record.temperature = temperature;
   record.year = 75;
-  record.unitsLetter = 'M';
+  const ClassicStation classic{"T001", 88, 15};
   const smr::StationResult station = smr::SimulateStation({record}, smr::ModelConstants{});
-  records::MemoryFile summaryFile(7, "STORE.SCR"), calendarFile(9, "DIRAM.SCR");
-  EXPECT_TRUE(WriteYearSummary(summaryFile, MakeYearSummary(station.years[0], 1)).ok());
+  smr::records::MemoryFile summaryFile(7, "STORE.SCR"), calendarFile(9, "DIRAM.SCR");
+  EXPECT_TRUE(WriteYearSummary(summaryFile, MakeYearSummary(station.years[0], classic, 1)).ok());
   EXPECT_TRUE(WriteCalendarRecord(calendarFile, MakeCalendarRecord(station.years[0])).ok());
   return {summaryFile.lines().at(0), calendarFile.lines().at(0)};
 }

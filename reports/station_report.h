@@ -13,10 +13,10 @@ namespace reports {
 // before and after). `calendarFile` null: no calendars. `marks` null: no
 // console marks. The first failed read or write ends the reports with its
 // status.
-[[nodiscard]] records::Status PrintStationReports(records::InputUnit& summaryFile,
-                                                  records::InputUnit* calendarFile,
-                                                  records::OutputUnit& printer,
-                                                  records::OutputUnit* marks,
-                                                  const StationReportInput& input);
+[[nodiscard]] smr::records::Status PrintStationReports(smr::records::InputUnit& summaryFile,
+                                                       smr::records::InputUnit* calendarFile,
+                                                       smr::records::OutputUnit& printer,
+                                                       smr::records::OutputUnit* marks,
+                                                       const StationReportInput& input);
 
 }  // namespace reports

@@ -14,9 +14,9 @@
 namespace reports {
 namespace {
 
-using records::EditList;
-using records::OutItem;
-using records::Status;
+using smr::records::EditList;
+using smr::records::OutItem;
+using smr::records::Status;
 
 constexpr std::size_t kCountColumns = 10;
 
@@ -50,7 +50,7 @@ void AppendCounts(std::vector<OutItem>& items,
   for (const std::int32_t count : counts) items.emplace_back(count);
 }
 
-Status PrintHeading(records::OutputUnit& printer, const StationReportInput& input) {
+Status PrintHeading(smr::records::OutputUnit& printer, const StationReportInput& input) {
   static const EditList kHeading(
       "('1'/16X,'DETERMINATION OF SOIL MOISTURE REGIME ACCORDING TO',"
       "' TOLVANIK DORSKEL SYSTEM OF COMPUTATION'/"
@@ -73,7 +73,7 @@ Status PrintHeading(records::OutputUnit& printer, const StationReportInput& inpu
   return printer.Write(kColumns);
 }
 
-Status PrintYearRow(records::OutputUnit& printer, const std::string& yearColumns,
+Status PrintYearRow(smr::records::OutputUnit& printer, const std::string& yearColumns,
                     const YearRow& row, const YearSummary& summary) {
   static const EditList kYearRow(
       WithGrid("(' *   ',A4,5X,'*',F5.1,2X,F5.1,1X,'*',A4,A8,1X,'*',", ",1X,A8,' *')"));
@@ -84,7 +84,7 @@ Status PrintYearRow(records::OutputUnit& printer, const std::string& yearColumns
   return printer.Write(kYearRow, items);
 }
 
-Status PrintStatistics(records::OutputUnit& printer, const std::vector<YearRow>& rows) {
+Status PrintStatistics(smr::records::OutputUnit& printer, const std::vector<YearRow>& rows) {
   static const EditList kStars("(1X,120('*'))");
   static const EditList kMean(
       WithGrid("(' *   MEAN     *',F5.1,2X,F5.1,1X,'*',13X,'*',", ",10X,'*')"));
@@ -127,7 +127,7 @@ Status PrintStatistics(records::OutputUnit& printer, const std::vector<YearRow>&
   return printer.Write(kVariation, items);
 }
 
-Status PrintFooter(records::OutputUnit& printer, const std::string& runDate) {
+Status PrintFooter(smr::records::OutputUnit& printer, const std::string& runDate) {
   static const EditList kFooter(
       "(1X,120('*')/' COMPUTED BY VESTRAL PROGRAM KELVOR3      ',66X,'DATE ',A8)");
   return printer.Write(kFooter, {runDate});
@@ -135,11 +135,11 @@ Status PrintFooter(records::OutputUnit& printer, const std::string& runDate) {
 
 // The marks of one line of the condition table: "T" where the flag is set.
 void AppendMarks(std::vector<OutItem>& items,
-                 const std::array<bool, classify::kConditionCount>& flags) {
+                 const std::array<bool, smr::classify::kConditionCount>& flags) {
   for (const bool flag : flags) items.emplace_back(flag ? "T" : " ");
 }
 
-Status PrintConditionTable(records::OutputUnit& printer, const StationReportInput& input,
+Status PrintConditionTable(smr::records::OutputUnit& printer, const StationReportInput& input,
                            const std::vector<YearRow>& rows, const std::string& lastStationName,
                            const std::string& runDate, std::string& regimeName) {
   static const EditList kHeading(
@@ -155,14 +155,14 @@ Status PrintConditionTable(records::OutputUnit& printer, const StationReportInpu
       "(1X,78('*')/' COMPUTED BY VESTRAL PROGRAM KELVOR3',24X,'DATE       ',A8)");
 
   const auto n = static_cast<std::int32_t>(rows.size());
-  classify::ConditionFrequencies frequencies;
-  classify::FrequentConditions frequent;
-  classify::CountConditionFrequencies(n, input.history, frequencies, frequent);
-  regimeName = reports::StationRegimeText(classify::ChooseStationRegime(frequent));
+  smr::classify::ConditionFrequencies frequencies;
+  smr::classify::FrequentConditions frequent;
+  smr::classify::CountConditionFrequencies(n, input.history, frequencies, frequent);
+  regimeName = reports::StationRegimeText(smr::classify::ChooseStationRegime(frequent));
 
   if (Status s = printer.Write(kHeading, {lastStationName}); !s.ok()) return s;
   for (std::int32_t year = 1; year <= n; ++year) {
-    const classify::DiagnosticConditions conditions = input.history.Row(year);
+    const smr::classify::DiagnosticConditions conditions = input.history.Row(year);
     const std::string yearColumns = YearColumns(conditions.year, input.yearStyle);
     std::vector<OutItem> items{yearColumns};  // holds a view of the text
     AppendMarks(items, conditions.condition);
@@ -186,11 +186,11 @@ std::string YearColumns(std::int32_t year, YearStyle style) {
     case YearStyle::Classic:
       break;
     case YearStyle::FourDigits:
-      if (year >= 100 && year <= 9999) return records::FormatInteger(year, 4);
+      if (year >= 100 && year <= 9999) return smr::records::FormatInteger(year, 4);
       if (year < 0 || year > 9999) return "****";
       break;
   }
-  return "19" + records::FormatInteger(year, 2);
+  return "19" + smr::records::FormatInteger(year, 2);
 }
 
 CountStatistics ComputeCountStatistics(std::span<const std::int32_t> counts) {
@@ -245,8 +245,8 @@ std::int32_t PrintedFrequency(float frequency) {
   return frequency - static_cast<float>(whole) > 0.5f ? whole + 1 : whole;
 }
 
-Status PrintStationSummary(records::InputUnit& summaryFile, records::OutputUnit& printer,
-                           records::OutputUnit* marks, const StationReportInput& input,
+Status PrintStationSummary(smr::records::InputUnit& summaryFile, smr::records::OutputUnit& printer,
+                           smr::records::OutputUnit* marks, const StationReportInput& input,
                            std::string& regimeName) {
   static const EditList kMark("(1X,A3\\)");
   const std::int32_t n = input.yearCount;
@@ -257,7 +257,7 @@ Status PrintStationSummary(records::InputUnit& summaryFile, records::OutputUnit&
   std::vector<YearRow> rows(static_cast<std::size_t>(n));
   YearSummary summary;
   for (std::int32_t year = 1; year <= n; ++year) {
-    const records::ReadResult read = ReadYearSummary(summaryFile, summary);
+    const smr::records::ReadResult read = ReadYearSummary(summaryFile, summary);
     if (read.outcome != smr::ReadOutcome::Record || !read.status.ok()) {
       return summaryFile.FatalRead(read);
     }

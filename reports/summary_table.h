@@ -25,13 +25,13 @@ enum class YearStyle : std::uint8_t {
 std::string YearColumns(std::int32_t year, YearStyle style);
 
 struct StationReportInput {
-  std::int32_t yearCount;                     // years of the station: records to read
-  const classify::ConditionHistory& history;  // rows 1 to yearCount: year labels, conditions
-  std::string runDate;                        // 8 characters
-  float fc;                                   // soil temperature correction, degrees C
-  float fcd;                                  // seasonal amplitude factor
-  std::string stationName;                    // 16 characters
-  YearStyle yearStyle = YearStyle::Classic;   // of every year printed
+  std::int32_t yearCount;                          // years of the station: records to read
+  const smr::classify::ConditionHistory& history;  // rows 1 to yearCount: year labels, conditions
+  std::string runDate;                             // 8 characters
+  float fc;                                        // soil temperature correction, degrees C
+  float fcd;                                       // seasonal amplitude factor
+  std::string stationName;                         // 16 characters
+  YearStyle yearStyle = YearStyle::Classic;        // of every year printed
 };
 
 // Reads yearCount year summary records from the current position of
@@ -42,11 +42,11 @@ struct StationReportInput {
 // the report with the file's fatal status, a failed write with its status.
 // A yearCount of 0 prints nothing. Texts are cut or blank-padded on the right
 // to their field lengths.
-[[nodiscard]] records::Status PrintStationSummary(records::InputUnit& summaryFile,
-                                                  records::OutputUnit& printer,
-                                                  records::OutputUnit* marks,
-                                                  const StationReportInput& input,
-                                                  std::string& regimeName);
+[[nodiscard]] smr::records::Status PrintStationSummary(smr::records::InputUnit& summaryFile,
+                                                       smr::records::OutputUnit& printer,
+                                                       smr::records::OutputUnit* marks,
+                                                       const StationReportInput& input,
+                                                       std::string& regimeName);
 
 // The printed statistics of one day-count column over the station's years:
 // the mean and the sample standard deviation truncated toward zero, and the

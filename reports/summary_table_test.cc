@@ -20,13 +20,13 @@ using testing::StringSink;
 using testing::TestdataLines;
 
 // The history of a fixture: per line the year label and 14 marks T or F.
-classify::ConditionHistory LoadHistory(const std::string& name) {
-  classify::ConditionHistory history;
+smr::classify::ConditionHistory LoadHistory(const std::string& name) {
+  smr::classify::ConditionHistory history;
   for (const std::string& line : TestdataLines(name)) {
-    classify::DiagnosticConditions row;
+    smr::classify::DiagnosticConditions row;
     row.year = static_cast<std::int16_t>(std::stoi(line.substr(0, line.find(' '))));
     const std::string marks = line.substr(line.find(' ') + 1);
-    for (std::size_t c = 0; c < classify::kConditionCount; ++c)
+    for (std::size_t c = 0; c < smr::classify::kConditionCount; ++c)
       row.condition[c] = marks.at(c) == 'T';
     history.rows.push_back(row);
   }
@@ -34,20 +34,20 @@ classify::ConditionHistory LoadHistory(const std::string& name) {
 }
 
 struct Printed {
-  records::Status status;
+  smr::records::Status status;
   std::string printer;
   std::string console;
   std::string regimeName;
 };
 
 Printed PrintFixture(const std::string& fixture, std::int32_t yearCount) {
-  records::MemoryFile summaryFile(7, "STORE.SCR");
+  smr::records::MemoryFile summaryFile(7, "STORE.SCR");
   Load(summaryFile, TestdataLines(fixture + ".scr"));
-  const classify::ConditionHistory history = LoadHistory(fixture + ".history");
+  const smr::classify::ConditionHistory history = LoadHistory(fixture + ".history");
   StringSink printerSink;
   StringSink consoleSink;
-  records::Device printer(6, "LPT1", printerSink);
-  records::Device console(0, "console", consoleSink);
+  smr::records::Device printer(6, "LPT1", printerSink);
+  smr::records::Device console(0, "console", consoleSink);
   Printed result;
   result.regimeName = std::string(8, ' ');
   const StationReportInput input{yearCount, history, "12/22/24", 2.5f, 0.66f, "WESTHOLM STATION"};
@@ -136,27 +136,27 @@ TEST(PrintStationSummary, MissingOrBadRecordIsFatal) {
   struct Case {
     const char* label;
     std::vector<std::string> lines;
-    records::Failure failure;
+    smr::records::Failure failure;
     std::size_t marks;  // records read before the failure
   };
   const std::vector<std::string> good = TestdataLines("summary_two_years.scr");
   std::string bad = good[1];
   bad[42] = 'X';  // inside the daysDry field
   const Case kCases[] = {
-      {"one record short", {good[0]}, records::Failure::End, 1},
-      {"letter in a count", {good[0], bad}, records::Failure::Read, 1},
+      {"one record short", {good[0]}, smr::records::Failure::End, 1},
+      {"letter in a count", {good[0], bad}, smr::records::Failure::Read, 1},
   };
   for (const Case& c : kCases) {
-    records::MemoryFile summaryFile(7, "STORE.SCR");
+    smr::records::MemoryFile summaryFile(7, "STORE.SCR");
     Load(summaryFile, c.lines);
-    const classify::ConditionHistory history = LoadHistory("summary_two_years.history");
+    const smr::classify::ConditionHistory history = LoadHistory("summary_two_years.history");
     StringSink printerSink;
     StringSink consoleSink;
-    records::Device printer(6, "LPT1", printerSink);
-    records::Device console(0, "console", consoleSink);
+    smr::records::Device printer(6, "LPT1", printerSink);
+    smr::records::Device console(0, "console", consoleSink);
     std::string regimeName(8, ' ');
     const StationReportInput input{2, history, "12/22/24", 2.5f, 0.66f, "WESTHOLM STATION"};
-    const records::Status status =
+    const smr::records::Status status =
         PrintStationSummary(summaryFile, printer, &console, input, regimeName);
     EXPECT_EQ(status.failure, c.failure) << c.label;
     EXPECT_EQ(status.unit, 7) << c.label;
@@ -169,18 +169,18 @@ TEST(PrintStationSummary, MissingOrBadRecordIsFatal) {
 }
 
 TEST(PrintStationSummary, FailedWriteEndsTheReport) {
-  records::MemoryFile summaryFile(7, "STORE.SCR");
+  smr::records::MemoryFile summaryFile(7, "STORE.SCR");
   Load(summaryFile, TestdataLines("summary_two_years.scr"));
-  const classify::ConditionHistory history = LoadHistory("summary_two_years.history");
+  const smr::classify::ConditionHistory history = LoadHistory("summary_two_years.history");
   StringSink printerSink(2);  // the heading, then nothing
   StringSink consoleSink;
-  records::Device printer(6, "LPT1", printerSink);
-  records::Device console(0, "console", consoleSink);
+  smr::records::Device printer(6, "LPT1", printerSink);
+  smr::records::Device console(0, "console", consoleSink);
   std::string regimeName(8, ' ');
   const StationReportInput input{2, history, "12/22/24", 2.5f, 0.66f, "WESTHOLM STATION"};
-  const records::Status status =
+  const smr::records::Status status =
       PrintStationSummary(summaryFile, printer, &console, input, regimeName);
-  EXPECT_EQ(status.failure, records::Failure::Write);
+  EXPECT_EQ(status.failure, smr::records::Failure::Write);
   EXPECT_EQ(status.fileName, "LPT1");
   EXPECT_EQ(consoleSink.bytes(), "\r\n C>");  // stopped at the first year row
 }
@@ -227,8 +227,8 @@ TEST(ComputeTemperatureStatistics, PrintedWithOneDecimal) {
     const TemperatureStatistics stats = ComputeTemperatureStatistics(c.temperatures);
     std::string label;
     for (const float t : c.temperatures) label += std::to_string(t) + " ";
-    EXPECT_EQ(records::FormatFixed(stats.mean, 5, 1), c.mean) << label;
-    EXPECT_EQ(records::FormatFixed(stats.standardDeviation, 5, 1), c.deviation) << label;
+    EXPECT_EQ(smr::records::FormatFixed(stats.mean, 5, 1), c.mean) << label;
+    EXPECT_EQ(smr::records::FormatFixed(stats.standardDeviation, 5, 1), c.deviation) << label;
     EXPECT_GE(stats.standardDeviation, 0.0f) << label;
   }
 }
@@ -249,15 +249,15 @@ TEST(PrintedFrequency, HalfRoundsDown) {
       {17, 30, 57},                                      // 56.67
   };
   for (const Case& c : kCases) {
-    classify::ConditionHistory history;
+    smr::classify::ConditionHistory history;
     for (std::int32_t y = 1; y <= c.years; ++y) {
-      classify::DiagnosticConditions row;
+      smr::classify::DiagnosticConditions row;
       row.condition[0] = y <= c.held;
       history.rows.push_back(row);
     }
-    classify::ConditionFrequencies frequencies;
-    classify::FrequentConditions frequent;
-    classify::CountConditionFrequencies(c.years, history, frequencies, frequent);
+    smr::classify::ConditionFrequencies frequencies;
+    smr::classify::FrequentConditions frequent;
+    smr::classify::CountConditionFrequencies(c.years, history, frequencies, frequent);
     EXPECT_EQ(PrintedFrequency(frequencies[0]), c.expected) << c.held << " of " << c.years;
   }
   EXPECT_EQ(PrintedFrequency(12.51f), 13);

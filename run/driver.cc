@@ -19,9 +19,9 @@
 namespace run {
 namespace {
 
-using records::EditList;
-using records::OutItem;
-using records::Status;
+using smr::records::EditList;
+using smr::records::OutItem;
+using smr::records::Status;
 
 constexpr int kInputUnit = 3;
 constexpr int kOutputUnit = 8;
@@ -85,7 +85,7 @@ class Driver {
 
   // A console read with no end branch of its own: the end of standard input
   // ends the run rather than leaving a question to loop.
-  void CheckConsoleRead(const records::ReadResult& result) {
+  void CheckConsoleRead(const smr::records::ReadResult& result) {
     Check(result.status);
     if (result.outcome == smr::ReadOutcome::EndOfInput) {
       throw Fatal{"end of input on the console (unit 0) while an answer was expected"};
@@ -94,7 +94,8 @@ class Driver {
 
   char ReadAnswer(const EditList& list) {
     std::string answer;
-    const records::ReadResult result = console_.Read(list, {records::InItem::Chars(answer, 1)});
+    const smr::records::ReadResult result =
+        console_.Read(list, {smr::records::InItem::Chars(answer, 1)});
     CheckConsoleRead(result);
     return answer[0];
   }
@@ -123,7 +124,7 @@ class Driver {
     Say(kPrompt, {"  Enter the date as MM/DD/YY : "});
     {
       std::string date;
-      CheckConsoleRead(console_.Read(kDate, {records::InItem::Chars(date, 8)}));
+      CheckConsoleRead(console_.Read(kDate, {smr::records::InItem::Chars(date, 8)}));
       settings_.runDate = date;
     }
 
@@ -147,19 +148,19 @@ class Driver {
       static const EditList kSame("(1X,A)");
       Say(kSame, {"Output file is the input file - try again!"});
     }
-    output_ = std::make_unique<records::DiskFile>(kOutputUnit, settings_.outputFileName);
-    Check(output_->Open(records::DiskFile::Mode::Create));
+    output_ = std::make_unique<smr::records::DiskFile>(kOutputUnit, settings_.outputFileName);
+    Check(output_->Open(smr::records::DiskFile::Mode::Create));
 
-    printerSink_ = std::make_unique<records::FileSink>("LPT1");
+    printerSink_ = std::make_unique<smr::records::FileSink>("LPT1");
     if (!printerSink_->Open()) {
-      throw Fatal{
-          Status{records::Failure::Open, kPrinterUnit, "LPT1", printerSink_->Reason()}.Describe()};
+      throw Fatal{Status{smr::records::Failure::Open, kPrinterUnit, "LPT1", printerSink_->Reason()}
+                      .Describe()};
     }
-    printer_ = std::make_unique<records::Device>(kPrinterUnit, "LPT1", *printerSink_);
-    summary_ = std::make_unique<records::DiskFile>(kSummaryUnit, "STORE.SCR");
-    Check(summary_->Open(records::DiskFile::Mode::Create));
-    calendar_ = std::make_unique<records::DiskFile>(kCalendarUnit, "DIRAM.SCR");
-    Check(calendar_->Open(records::DiskFile::Mode::Create));
+    printer_ = std::make_unique<smr::records::Device>(kPrinterUnit, "LPT1", *printerSink_);
+    summary_ = std::make_unique<smr::records::DiskFile>(kSummaryUnit, "STORE.SCR");
+    Check(summary_->Open(smr::records::DiskFile::Mode::Create));
+    calendar_ = std::make_unique<smr::records::DiskFile>(kCalendarUnit, "DIRAM.SCR");
+    Check(calendar_->Open(smr::records::DiskFile::Mode::Create));
 
     static const EditList kCalendarQuestion("(/,/,A,/,A,//,A)");
     static const EditList kRepeat("(1X,A\\,//)");
@@ -168,8 +169,8 @@ class Driver {
           {"   Do you want a printout of the moisture  ", "     calenders of each individual year?",
            "     ANSWER by entering Y or N: "});
       std::string answer;
-      const records::ReadResult result =
-          console_.Read(kAnswer, {records::InItem::Chars(answer, 1)});
+      const smr::records::ReadResult result =
+          console_.Read(kAnswer, {smr::records::InItem::Chars(answer, 1)});
       CheckConsoleRead(result);
       if (result.outcome == smr::ReadOutcome::Record) {
         settings_.calendarAnswer = answer[0];
@@ -186,7 +187,7 @@ class Driver {
       Say(kChoices, {"   ENTER YOUR CHOICES IN THE", "  SEQUENCE WTC, FC, FCD AS",
                      "  IN THE EXAMPLE SHOWN BELOW:", "  200.,2.5,0.66 :"});
       std::array<float, 3> values{};
-      const records::ReadResult result = console_.ReadFreeForm(values);
+      const smr::records::ReadResult result = console_.ReadFreeForm(values);
       CheckConsoleRead(result);
       const smr::ModelConstants typed{values[0], values[1], values[2]};
       if (result.outcome == smr::ReadOutcome::Record && !smr::CheckConstants(typed)) {
@@ -226,8 +227,8 @@ class Driver {
                     ", which this run replaces; rename it and run again"};
       }
     }
-    input_ = std::make_unique<records::DiskFile>(kInputUnit, settings_.inputFileName);
-    Check(input_->Open(records::DiskFile::Mode::ReadOnly));
+    input_ = std::make_unique<smr::records::DiskFile>(kInputUnit, settings_.inputFileName);
+    Check(input_->Open(smr::records::DiskFile::Mode::ReadOnly));
     input_->SetDosEndOfFile(true);
   }
 
@@ -244,7 +245,7 @@ class Driver {
     sequence.StartRun(settings_.WTC);
     bool endOfInput = false;
     bool recordInHand = false;
-    smr::StationYear record;
+    smr::input::ClassicRecord record;
 
     while (true) {
       sequence.StartYear();
@@ -252,7 +253,7 @@ class Driver {
       bool stationEnds = false;
       if (!recordInHand) {
         while (true) {
-          const smr::input::StationYearRead read = smr::input::ReadStationYear(*input_, record);
+          const smr::input::ClassicRecordRead read = smr::input::ReadClassicRecord(*input_, record);
           Check(read.status);
           if (read.kind == smr::ReadOutcome::BadRecord) {
             static const EditList kBad("(1X,A14\\)");
@@ -264,7 +265,7 @@ class Driver {
             stationEnds = true;
           } else {
             Mark(">");
-            smr::input::NormaliseStationYear(record);
+            smr::input::NormaliseClassicRecord(record);
             Mark("2");
           }
           break;
@@ -272,7 +273,7 @@ class Driver {
       }
       recordInHand = false;
       if (!stationEnds) {
-        records::Status status;
+        smr::records::Status status;
         const YearOutcome outcome = sequence.RunStationYear(record, units, status);
         Check(status);
         if (outcome != YearOutcome::StationChanged) continue;
@@ -316,15 +317,15 @@ class Driver {
     (void)console_.Close();
   }
 
-  records::StreamSink sink_;
-  records::Console console_;
+  smr::records::StreamSink sink_;
+  smr::records::Console console_;
   RunSettings settings_;
-  std::unique_ptr<records::DiskFile> input_;
-  std::unique_ptr<records::DiskFile> output_;
-  std::unique_ptr<records::FileSink> printerSink_;
-  std::unique_ptr<records::Device> printer_;
-  std::unique_ptr<records::DiskFile> summary_;
-  std::unique_ptr<records::DiskFile> calendar_;
+  std::unique_ptr<smr::records::DiskFile> input_;
+  std::unique_ptr<smr::records::DiskFile> output_;
+  std::unique_ptr<smr::records::FileSink> printerSink_;
+  std::unique_ptr<smr::records::Device> printer_;
+  std::unique_ptr<smr::records::DiskFile> summary_;
+  std::unique_ptr<smr::records::DiskFile> calendar_;
 };
 
 }  // namespace

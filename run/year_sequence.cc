@@ -10,7 +10,7 @@ namespace run {
 
 struct YearSequence::State {
   State(const smr::ModelConstants& c, bool calendars) : simulator(c), writeCalendars(calendars) {}
-  model::StationSimulator simulator;
+  smr::model::StationSimulator simulator;
   bool writeCalendars;
   std::int32_t yearCount = 0;
   std::string previousStationName = std::string(16, ' ');
@@ -40,27 +40,29 @@ void YearSequence::StartYear() { state_->year = smr::YearResult{}; }
 std::int32_t YearSequence::yearCount() const { return state_->yearCount; }
 void YearSequence::SetYearCount(std::int32_t count) { state_->yearCount = count; }
 const std::string& YearSequence::previousStationName() const { return state_->previousStationName; }
-const classify::ConditionHistory& YearSequence::conditionHistory() const {
+const smr::classify::ConditionHistory& YearSequence::conditionHistory() const {
   return state_->simulator.history();
 }
 
-YearOutcome YearSequence::RunStationYear(const smr::StationYear& record, SequenceUnits& units,
-                                         records::Status& status) {
-  static const records::EditList kMark("(1X,A1\\)");
+YearOutcome YearSequence::RunStationYear(const smr::input::ClassicRecord& record,
+                                         SequenceUnits& units, smr::records::Status& status) {
+  static const smr::records::EditList kMark("(1X,A1\\)");
   State& s = *state_;
   const auto mark = [&](const char* m) {
     if (status.ok()) status = units.console.Write(kMark, {m});
   };
 
+  const smr::StationYear year =
+      smr::input::ToStationYear(record, smr::input::FactsOf(record), record.stationName);
   std::array<float, 12> pet{};
-  model::StationSimulator::ComputePet(record, pet);
+  smr::model::StationSimulator::ComputePet(year, pet);
   mark("3");
 
   // The classic tables hold 30 years: later years of the same station are
   // neither simulated nor written, and the count stays at 30.
   if (s.yearCount >= kMaxStationYears && record.stationName == s.previousStationName) {
     if (!s.surplusReported) {
-      static const records::EditList kSurplus("(1X,A,A,A\\)");
+      static const smr::records::EditList kSurplus("(1X,A,A,A\\)");
       const auto end = record.stationName.find_last_not_of(' ');
       const std::string name = record.stationName.substr(0, end == std::string::npos ? 0 : end + 1);
       if (status.ok()) {
@@ -79,12 +81,15 @@ YearOutcome YearSequence::RunStationYear(const smr::StationYear& record, Sequenc
   mark("4");
   s.previousStationName = record.stationName;
 
-  s.simulator.SimulateYear(record, pet, s.yearCount, s.year);
+  s.simulator.SimulateYear(year, pet, s.yearCount, s.year);
   mark(".");
   mark("6");
   if (!status.ok()) return YearOutcome::YearDone;
-  status =
-      reports::WriteYearSummary(units.summaryFile, reports::MakeYearSummary(s.year, s.yearCount));
+  status = reports::WriteYearSummary(
+      units.summaryFile,
+      reports::MakeYearSummary(
+          s.year, {record.stationCode, record.longitudeDegrees, record.longitudeMinutes},
+          s.yearCount));
   if (!status.ok()) return YearOutcome::YearDone;
   if (s.writeCalendars) {
     mark("7");

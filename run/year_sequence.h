@@ -9,11 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "input/station_year.h"
 #include "model/station_model.h"
 #include "records/unit.h"
 #include "smr/climate.h"
 
-namespace classify {
+namespace smr::classify {
 struct ConditionHistory;
 }
 
@@ -29,9 +30,9 @@ enum class YearOutcome : std::uint8_t {
 };
 
 struct SequenceUnits {
-  records::OutputUnit& console;
-  records::OutputUnit& summaryFile;   // STORE.SCR
-  records::OutputUnit& calendarFile;  // DIRAM.SCR
+  smr::records::OutputUnit& console;
+  smr::records::OutputUnit& summaryFile;   // STORE.SCR
+  smr::records::OutputUnit& calendarFile;  // DIRAM.SCR
 };
 
 class YearSequence {
@@ -47,13 +48,13 @@ class YearSequence {
   void StartStation(const std::string& name);
   void StartYear();
   // Steps 3 to 16 of one station-year. `status` receives a failed write.
-  YearOutcome RunStationYear(const smr::StationYear& record, SequenceUnits& units,
-                             records::Status& status);
+  YearOutcome RunStationYear(const smr::input::ClassicRecord& record, SequenceUnits& units,
+                             smr::records::Status& status);
 
   std::int32_t yearCount() const;
   void SetYearCount(std::int32_t count);
   const std::string& previousStationName() const;
-  const classify::ConditionHistory& conditionHistory() const;
+  const smr::classify::ConditionHistory& conditionHistory() const;
 
  private:
   struct State;

@@ -8,7 +8,7 @@
 
 #include "input/station_year.h"
 
-namespace climate {
+namespace smr::climate {
 
 namespace {
 
@@ -134,9 +134,9 @@ std::vector<float> ReachableTemperatures(bool everyText) {
       line += "  1  0";
       line += units;
       line += ' ';
-      smr::StationYear r;
-      if (smr::input::ParseStationYear(line, r) != smr::ReadOutcome::Record) continue;
-      smr::input::NormaliseStationYear(r);
+      smr::input::ClassicRecord r;
+      if (smr::input::ParseClassicRecord(line, r) != smr::ReadOutcome::Record) continue;
+      smr::input::NormaliseClassicRecord(r);
       if (r.temperature[0] > 0.0f) temperatures.push_back(r.temperature[0]);
     }
   }
@@ -145,4 +145,4 @@ std::vector<float> ReachableTemperatures(bool everyText) {
   return temperatures;
 }
 
-}  // namespace climate
+}  // namespace smr::climate

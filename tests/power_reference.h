@@ -1,10 +1,10 @@
 // Reference values for the power tests, from MPFR (GNU multiple-precision
-// floating point with correct rounding), independent of climate::Power.
+// floating point with correct rounding), independent of smr::climate::Power.
 #pragma once
 
 #include <vector>
 
-namespace climate {
+namespace smr::climate {
 
 // x^y correctly rounded to single precision, with the float's exponent range
 // and subnormals, ties to even.
@@ -30,4 +30,4 @@ double RelativeErrorOfPower(double a, float x, float y);
 // after any digit.
 std::vector<float> ReachableTemperatures(bool everyText);
 
-}  // namespace climate
+}  // namespace smr::climate

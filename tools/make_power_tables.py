@@ -141,7 +141,7 @@ def render(entries, exp2):
         "",
         "#include <array>",
         "",
-        "namespace climate::power_tables {",
+        "namespace smr::climate::power_tables {",
         "",
         "// x = 2^k m with m in [kOffset, 2 kOffset): the interval of m, by the 8",
         "// bits after the exponent field of bits(x) - bits(kOffset), gives a float",
@@ -162,7 +162,7 @@ def render(entries, exp2):
         f"constexpr std::array<double, {EXP2_ENTRIES}> kExp2 = {{",
     ]
     lines += indexed([f"    {hexf(e)}," for e in exp2])
-    lines += ["};", "", "}  // namespace climate::power_tables", ""]
+    lines += ["};", "", "}  // namespace smr::climate::power_tables", ""]
     return "\n".join(lines)
 
 

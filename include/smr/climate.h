@@ -1,11 +1,14 @@
-// Climate records: one station-year of monthly mean air temperatures and
-// precipitation totals with the station's name and position, and the reader
-// of the classic 163-column record. Consecutive records with the same
-// station name form one station.
+// The model's input: one station-year of monthly mean air temperatures (°C)
+// and precipitation totals (mm) with the station's name, the year and the
+// latitude that the day lengths are read at. Consecutive years of one
+// station are simulated together. The classic 163-column record is one way
+// to make one (ParseClimateRecord, ReadClimateFile); smr/input.h reads CSV
+// too.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,22 +17,34 @@
 
 namespace smr {
 
+enum class Hemisphere : std::uint8_t { North, South };
+
+// A latitude as the model reads it: whole degrees and whole minutes, which
+// pick the day-length row of the potential evapotranspiration, and the
+// hemisphere, which also decides which months are summer.
+struct Latitude {
+  std::int32_t degrees = 0;  // 0 to 90 (a classic record may hold up to 99)
+  std::int32_t minutes = 0;  // 0 to 59
+  Hemisphere hemisphere = Hemisphere::North;
+
+  // A decimal latitude (degrees, negative in the south) cut to the whole
+  // minute towards the equator (SplitDegrees), so that it takes the
+  // day-length row of the latitude given: 25.995 is 25 59' N, never 26 00';
+  // 49.99999999999999, a 0.1 degree grid's 50 N, is 50 00'.
+  static Latitude FromDecimal(double degrees);
+  // Signed decimal degrees, negative in the south.
+  double Decimal() const;
+  friend bool operator==(const Latitude&, const Latitude&) = default;
+};
+
 struct StationYear {
-  std::string stationName = std::string(16, ' ');  // 16 columns, blanks kept
-  std::string stationCode = std::string(4, ' ');
-  std::int32_t latitudeDegrees = 0;
-  std::int32_t latitudeMinutes = 0;
-  char hemisphere = ' ';  // 'N' or 'S' once normalised
-  std::int32_t longitudeDegrees = 0;
-  std::int32_t longitudeMinutes = 0;
-  char longitudeLetter = ' ';
-  float elevation = 0.0f;
-  std::array<float, 12> precipitation{};  // January first; mm once normalised
-  std::array<float, 12> temperature{};    // January first; degrees C once normalised
-  std::int16_t year = 0;                  // as given; the classic reports print it after "19"
-  std::int16_t spareNumber = 0;
-  char unitsLetter = ' ';  // "M" or "m": metric; anything else: degrees F and inches
-  char spareLetter = ' ';
+  std::string name;       // the station's whole name; only the classic layouts cut it to 16 bytes
+  std::int16_t year = 0;  // as given; the classic reports print it after "19"
+  Latitude latitude;
+  std::optional<double> longitude;        // signed decimal degrees, negative in the west; not
+                                          // used by the model, carried to its result
+  std::array<float, 12> temperature{};    // monthly means, °C, January first
+  std::array<float, 12> precipitation{};  // monthly totals, mm, January first
 };
 
 // A signed decimal angle as whole degrees and whole minutes (both
@@ -41,19 +56,13 @@ struct StationYear {
 // 0 00' (-1e-15) is not negative; -0.0001 (cut to 0 00') still is.
 void SplitDegrees(double angle, std::int32_t& degrees, std::int32_t& minutes, bool& negative);
 
-// How a decimal latitude (degrees, negative in the south) enters the model:
-// cut to the whole minute towards the equator (SplitDegrees), so that the
-// record takes the day-length row of the latitude given (25.995 is 25 59'
-// N, never 26 00'; 49.99999999999999, a 0.1 degree grid's 50 N, is 50 00').
-// Sets the degrees, minutes and hemisphere of `record`.
-void SetDecimalLatitude(double latitude, StationYear& record);
-
-// Reads one classic record (a line without its line end). Record: `record`
-// holds it normalised to degrees C, mm and an upper-case hemisphere letter.
-// BadRecord: the line cannot be read, or the model cannot use it (hemisphere
-// other than N or S, negative precipitation, a temperature outside -99.9 to
-// 99.9 degrees C); `reason`, when given, says which field and value.
-[[nodiscard]] ReadOutcome ParseClimateRecord(std::string_view line, StationYear& record,
+// Reads one classic record (a line without its line end). Record: `year`
+// holds it in °C and mm, its name the record's 16 columns as they stand, its
+// longitude the record's where its letter is W or E. BadRecord: the line
+// cannot be read, or the model cannot use it (hemisphere other than N or S,
+// negative precipitation, a temperature outside -99.9 to 99.9 °C); `reason`,
+// when given, says which field and value.
+[[nodiscard]] ReadOutcome ParseClimateRecord(std::string_view line, StationYear& year,
                                              std::string* reason = nullptr);
 
 struct BadRecord {
@@ -62,13 +71,14 @@ struct BadRecord {
 };
 
 struct ClimateFile {
-  std::vector<std::vector<StationYear>> stations;  // normalised, in file order
+  std::vector<std::vector<StationYear>> stations;  // in file order
   std::vector<BadRecord> badRecords;               // skipped
 };
 
 // Reads a file of classic records (LF or CR LF line ends; a line beginning
-// with the DOS end-of-file byte ends the input). False, with `error`, when
-// the file cannot be opened or read.
+// with the DOS end-of-file byte ends the input), consecutive records of one
+// name forming a station. False, with `error`, when the file cannot be
+// opened or read.
 [[nodiscard]] bool ReadClimateFile(const std::string& path, ClimateFile& file, std::string& error);
 
 }  // namespace smr

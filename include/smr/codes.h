@@ -79,12 +79,12 @@ static_assert(TemperatureRegimeCode({smr::TemperatureClass::Hyperthermic, true})
               kTemperatureRegimeCodeCount);
 static_assert(TemperatureRegimeCode({smr::TemperatureClass::Cryic, true}) == 2);
 
-namespace codes_detail {
+namespace detail {
 inline constexpr smr::TemperatureClass kClasses[] = {
     smr::TemperatureClass::Pergelic, smr::TemperatureClass::Cryic,
     smr::TemperatureClass::Frigid,   smr::TemperatureClass::Mesic,
     smr::TemperatureClass::Thermic,  smr::TemperatureClass::Hyperthermic};
-}  // namespace codes_detail
+}  // namespace detail
 
 // Index: the code; "" for kMissingCode.
 inline const std::array<std::string_view, kMoistureCodeCount>& MoistureCodeNames() {
@@ -104,7 +104,7 @@ inline const std::array<std::string_view, kMoistureCodeCount>& MoistureCodeNames
 inline const std::array<std::string_view, kTemperatureClassCodeCount>& TemperatureClassCodeNames() {
   static const std::array<std::string_view, kTemperatureClassCodeCount> kNames = [] {
     std::array<std::string_view, kTemperatureClassCodeCount> names{};
-    for (const smr::TemperatureClass kind : codes_detail::kClasses) {
+    for (const smr::TemperatureClass kind : detail::kClasses) {
       names[TemperatureClassCode(kind)] = smr::RegimeName(kind);
     }
     return names;
@@ -118,7 +118,7 @@ TemperatureRegimeCodeNames() {
   // "ISO MESIC" is made by RegimeName, not a literal: its text is kept here.
   static const std::array<std::string, kTemperatureRegimeCodeCount> kText = [] {
     std::array<std::string, kTemperatureRegimeCodeCount> text{};
-    for (const smr::TemperatureClass kind : codes_detail::kClasses) {
+    for (const smr::TemperatureClass kind : detail::kClasses) {
       const smr::TemperatureRegime plain = {kind, false}, iso = {kind, true};
       text[TemperatureRegimeCode(plain)] = smr::RegimeName(plain);
       // Below frigid the iso flag makes no code of its own.

@@ -39,6 +39,12 @@ struct RecordFacts {
   std::string code;                 // the whole id, blanks around it removed
   double latitude = 0.0;            // signed decimal degrees, negative in the south
   std::optional<double> longitude;  // signed decimal degrees, negative in the west; none: missing
+  // The code and the longitude as the classic layouts hold them, which the
+  // classic reports print: 4 columns (a longer code cut), whole degrees and
+  // minutes (as a classic record has them, whatever its letter).
+  std::string classicCode = std::string(4, ' ');
+  std::int32_t classicLongitudeDegrees = 0;
+  std::int32_t classicLongitudeMinutes = 0;
   friend bool operator==(const RecordFacts&, const RecordFacts&) = default;
 };
 

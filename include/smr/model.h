@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +48,7 @@ inline constexpr int kConditionCount = 14;
 
 // Everything one station-year gives, each quantity once.
 struct YearResult {
-  StationYear record;                      // as simulated: degrees C, mm
+  StationYear record;                      // as simulated
   std::array<float, 12> pet{};             // potential evapotranspiration, mm, January first
   float meanAnnualSoilTemperature = 0.0f;  // degrees C
   float summerSoilTemperature = 0.0f;
@@ -93,9 +94,17 @@ struct StationResult {
   StationSummary summary;
 };
 
+// What keeps SimulateStation from simulating these years: constants that
+// fail CheckConstants ("constants: the water holding capacity must be above
+// 0 mm"), or the first year with a value the model cannot use (FindUnusable
+// in smr/usable.h: "year 3 (1973): temperature of May (120 degrees C) is
+// outside -99.9 to 99.9"); none when it can.
+[[nodiscard]] std::optional<std::string> CheckStation(const std::vector<StationYear>& years,
+                                                      const ModelConstants& constants);
+
 // Simulates the years of one station in order, from an empty profile with
-// the first-year warm-up. The records must be normalised and usable (as
-// ParseClimateRecord gives them) and `constants` must pass CheckConstants.
+// the first-year warm-up. Throws std::invalid_argument, with CheckStation's
+// message, when CheckStation finds a problem; nothing else fails.
 StationResult SimulateStation(const std::vector<StationYear>& years,
                               const ModelConstants& constants);
 

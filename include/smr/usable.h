@@ -35,9 +35,9 @@ std::string UsableTemperatureRange();
 // Why the model cannot use a record: the first rule it breaks.
 struct Unusable {
   enum class Rule : std::uint8_t {
-    Hemisphere,     // neither N nor S in either case
+    Hemisphere,     // a classic record's letter, neither N nor S in either case
     Precipitation,  // a month's precipitation is not usable
-    Temperature,    // a month's temperature is not usable once in degrees C
+    Temperature,    // a month's temperature is not usable (in degrees C)
   };
   Rule rule = Rule::Hemisphere;
   std::size_t month = 0;  // January 0, for the monthly rules
@@ -45,16 +45,11 @@ struct Unusable {
   float value = 0.0f;     // precipitation as read; temperature in degrees C
 };
 
-// Whether a record as read (before NormaliseStationYear: its units letter
-// says whether it is in degrees F and inches) can be simulated, and if not
-// why. The rules are tried in this order: the hemisphere, then the
-// precipitation of every month, then the temperature of every month.
-[[nodiscard]] std::optional<Unusable> FindUnusable(const StationYear& asRead);
-// The same on the only values the rules read, for a reader that holds them
-// apart until the record is accepted.
-[[nodiscard]] std::optional<Unusable> FindUnusable(char hemisphere, char unitsLetter,
-                                                   const std::array<float, 12>& precipitation,
-                                                   const std::array<float, 12>& temperature);
+// Whether a station-year can be simulated, and if not why: the first month
+// whose precipitation, then the first whose temperature, is not usable. (The
+// readers of the classic record also refuse a hemisphere letter other than
+// N or S, Rule::Hemisphere.)
+[[nodiscard]] std::optional<Unusable> FindUnusable(const StationYear& year);
 
 // The reason as the front ends print it, naming the field and the value:
 // "precipitation of January is negative (-99.9), a missing value?".

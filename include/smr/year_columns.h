@@ -214,31 +214,6 @@ constexpr bool NamesAreColumnNames() {
   }
   return true;
 }
-constexpr bool EachHasItsReader() {
-  for (const YearColumn& c : kYearColumns) {
-    const bool real = c.real != nullptr, count = c.count != nullptr, flag = c.flag != nullptr;
-    const bool temperature = c.temperatureClass != nullptr, moisture = c.moistureRegime != nullptr;
-    if (real + count + flag + temperature + moisture != 1) return false;
-    switch (c.kind) {
-      case ColumnKind::Real:
-        if (!real) return false;
-        break;
-      case ColumnKind::Count:
-        if (!count) return false;
-        break;
-      case ColumnKind::Flag:
-        if (!flag) return false;
-        break;
-      case ColumnKind::TemperatureClass:
-        if (!temperature) return false;
-        break;
-      case ColumnKind::MoistureRegime:
-        if (!moisture) return false;
-        break;
-    }
-  }
-  return true;
-}
 }  // namespace detail
 
 static_assert(detail::NamesAreColumnNames(), "names unique, lower case, at most 64 characters");

@@ -34,7 +34,7 @@ std::vector<YearColumn> MakeYearColumns() {
   c.push_back({"latitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.latitude; }});
   c.push_back({"longitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.longitude; }});
   c.push_back({"hemisphere", Kind::Hemisphere, [](const Year& y, std::size_t) {
-                 return y.year.record.hemisphere == 'S' ? 2.0 : 1.0;
+                 return y.year.record.latitude.hemisphere == smr::Hemisphere::South ? 2.0 : 1.0;
                }});
   for (const smr::YearColumn& quantity : smr::kYearColumns) {
     c.push_back({std::string(quantity.name), QuantityKind(quantity), nullptr, 0, &quantity});
