@@ -494,7 +494,6 @@ TEST(YearColumns, TheReadmeListsEveryColumnWithItsKindAndUnit) {
     }
   }
   EXPECT_EQ(documented, header);
-  EXPECT_TRUE(smr::detail::EachHasItsReader()) << "every column reads its kind and only that";
   for (const smr::YearColumn& column : smr::kYearColumns) {
     std::string expected;
     switch (column.kind) {

@@ -230,7 +230,7 @@ TEST(ClimateInput, ABadRowEndsAtItsLineEndOnAnyNumberOfThreads) {
     const std::vector<std::string> one = DetailedEvents(files, {"in.csv"}, 1);
     ASSERT_EQ(one.size(), 10u + 1 + 20000 + 1) << c.name;
     EXPECT_EQ(one[10], "|" + c.message) << c.name;
-    EXPECT_EQ(one[11].substr(0, 13), "|T0|T0|T0    ") << c.name;
+    EXPECT_EQ(one[11].substr(0, 11), "|T0|T0|T0S|") << c.name;
     ExpectEventsOfOneThread(files, {"in.csv"}, one, {300, ClimateInput::kBlockBytes});
   }
 }

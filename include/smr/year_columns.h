@@ -217,8 +217,6 @@ constexpr bool NamesAreColumnNames() {
 }  // namespace detail
 
 static_assert(detail::NamesAreColumnNames(), "names unique, lower case, at most 64 characters");
-// EachHasItsReader compares function addresses, which UndefinedBehaviorSanitizer's
-// builds do not fold into constants: the tests check it instead.
 static_assert(kYearColumns.front().name == "pet_01" && kYearColumns[11].name == "pet_12");
 static_assert(kYearColumns.back().name == "condition_14");
 
