@@ -164,7 +164,10 @@ clean:
 # libFuzzer targets, each run for FUZZ_SECONDS; new crashing inputs land in
 # fuzz/artifacts/ (copy them into fuzz/corpus/<target>/ to keep them replayed).
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= edit_list climate_record smr_run csv_reader csv_blocks input_threads
+# FUZZ_RUNS=N runs each target for N executions instead (a campaign).
+FUZZ_RUNS    ?=
+FUZZ_LIMIT    = $(if $(FUZZ_RUNS),-runs=$(FUZZ_RUNS),-max_total_time=$(FUZZ_SECONDS))
+FUZZ_TARGETS ?= edit_list climate_record smr_run csv_reader csv_blocks input_threads cf_time
 BUILD_FUZZ   ?= build-fuzz
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_FUZZ=ON -DSMR_BENCH=OFF >/dev/null
@@ -172,8 +175,8 @@ fuzz: setup
 	@mkdir -p fuzz/artifacts
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p fuzz/corpus-work/$$t; \
-	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
-	  $(BUILD_FUZZ)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  echo "== $$t ($(FUZZ_LIMIT))"; \
+	  $(BUILD_FUZZ)/fuzz/$${t}_fuzz $(FUZZ_LIMIT) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=4096 -artifact_prefix=fuzz/artifacts/$$t- -print_final_stats=1 \
 	    fuzz/corpus-work/$$t fuzz/corpus/$$t 2>&1 | grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|==[0-9]+==|SUMMARY|artifact)' || exit 1; \
 	done
