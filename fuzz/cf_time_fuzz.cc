@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(month->month >= 1 && month->month <= 12);
     const int days = grid::DaysInMonth(month->year, month->month, units->calendar);
     // October 1582 of the standard calendar lost the ten days of the switch.
-    const bool switchMonth = units->calendar == grid::Calendar::Standard && month->year == 1582 &&
-                             month->month == 10;
+    const bool switchMonth =
+        units->calendar == grid::Calendar::Standard && month->year == 1582 && month->month == 10;
     Check(switchMonth ? days == 21 : days >= 28 && days <= 31);
     months.push_back(*month);
   }
