@@ -20,11 +20,11 @@ std::optional<GisFormat> GisFormatByExtension(std::string_view path) {
 
 StationFeature StationFeatureOf(std::string_view stationName,
                                 std::span<const smr::input::RecordFacts> facts,
-                                const smr::StationResult& result) {
+                                const smr::StationResult& result, std::optional<float> whc) {
   StationFeature feature;
-  feature.values = StationValues(stationName, facts, result);
+  feature.values = StationValues(stationName, facts, result, whc);
   // The point is where the row's own columns say.
-  const std::vector<RowColumn>& columns = StationColumns();
+  const std::vector<RowColumn>& columns = StationColumns(whc.has_value());
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const RowValue& value = feature.values[i];
     if (value.kind != RowValue::Kind::Coordinate) continue;

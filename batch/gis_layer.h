@@ -34,16 +34,18 @@ struct StationFeature {
   std::vector<RowValue> values;  // in the order of StationColumns()
 };
 
-// The feature of one simulated station; `facts` as for AppendStationRows.
+// The feature of one simulated station; `facts` and `whc` as for
+// AppendStationRows.
 StationFeature StationFeatureOf(std::string_view stationName,
                                 std::span<const smr::input::RecordFacts> facts,
-                                const smr::StationResult& result);
+                                const smr::StationResult& result,
+                                std::optional<float> whc = std::nullopt);
 
 // The layout of the features that the program hands the module, which the
 // module reports and the loader compares with its own: a module built with
 // other structures is refused, never called. Raise kFeatureLayoutVersion
 // when the meaning of the values changes without their sizes.
-inline constexpr std::uint32_t kFeatureLayoutVersion = 1;
+inline constexpr std::uint32_t kFeatureLayoutVersion = 2;
 inline constexpr std::uint32_t kFeatureLayout = (kFeatureLayoutVersion << 24) |
                                                 static_cast<std::uint32_t>(sizeof(RowValue) << 12) |
                                                 static_cast<std::uint32_t>(sizeof(StationFeature));
@@ -59,9 +61,15 @@ class StationLayer : public smr::io::RunOutput {
  public:
   // False when they could not be written; error() then says why.
   [[nodiscard]] virtual bool WriteStations(std::span<const StationFeature> stations) = 0;
+  // The layer's columns are StationColumns(withWhc): set before Open.
+  void SetWhcColumn(bool withWhc) { withWhc_ = withWhc; }
+  bool withWhc() const { return withWhc_; }
   // Names a few of the stations left out for want of a longitude; empty
   // when there were none.
   virtual std::string OmissionWarning() const = 0;
+
+ private:
+  bool withWhc_ = false;
 };
 
 // Whether this build has the module.

@@ -122,7 +122,7 @@ bool GisStationLayer::Open() {
   if (layer_->layer == nullptr) {
     return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add the layer"));
   }
-  for (const RowColumn& column : StationColumns()) {
+  for (const RowColumn& column : StationColumns(withWhc())) {
     OGRFieldType type = OFTString;
     OGRFieldSubType subtype = OFSTNone;
     switch (column.kind) {
@@ -159,7 +159,7 @@ bool GisStationLayer::Open() {
 }
 
 bool GisStationLayer::WriteFeature(const StationFeature& feature) {
-  const std::vector<RowColumn>& columns = StationColumns();
+  const std::vector<RowColumn>& columns = StationColumns(withWhc());
   if (feature.values.size() != columns.size()) {
     return Fail("cannot write " + path_ + ": a station row does not match the columns");
   }

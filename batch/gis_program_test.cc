@@ -217,6 +217,24 @@ TEST(SmrBatchGis, GeoJsonIsOneFeatureCollectionOfThePlacedRows) {
   EXPECT_EQ(out.output, dir.Read("s.geojson"));
 }
 
+TEST(SmrBatchGis, ASweepHasAFeaturePerStationAndWhc) {
+  ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0)
+      << "the test reads the layer with /usr/bin/python3";
+  const TempDir dir;
+  dir.Write("in.csv", Input());
+  const std::vector<std::string> sweep = {"--quiet", "--whc-sweep", "60,240", "in.csv"};
+  std::vector<std::string> table = sweep, layer = sweep;
+  table.insert(table.end(), {"--stations", "s.csv"});
+  layer.insert(layer.end(), {"--stations", "s.geojson"});
+  ASSERT_EQ(RunBatch(dir, table).exitStatus, 0);
+  const ProcessResult json = RunBatch(dir, layer);
+  ASSERT_EQ(json.exitStatus, 0) << json.errors;
+  const ProcessResult compared = testing_support::RunProgram(
+      "/usr/bin/python3", {"-c", kCompare, "s.geojson", "s.csv"}, dir.path(), "");
+  EXPECT_EQ(compared.output, "FeatureCollection 6 6 []\n") << compared.errors;
+  EXPECT_NE(dir.Read("s.geojson").find("\"whc\":240,"), std::string::npos);
+}
+
 TEST(SmrBatchGis, OneWarningNamesAFewStationsWithoutALongitude) {
   const TempDir dir;
   std::string input = kHeader;

@@ -56,6 +56,11 @@ Error SetConstant(Parse& parse, std::string_view name, const std::string& value)
   return cli::SetConstant(parse.options.constants, kWhich, name, value, smr::input::ParseReal);
 }
 
+Error SetWhcSweep(Parse& parse, std::string_view name, const std::string& value) {
+  return cli::SetWhcSweep(parse.options.whcSweep, parse.options.constants, name, value,
+                          smr::input::ParseReal);
+}
+
 Error SetThreads(Parse& parse, std::string_view name, const std::string& value) {
   return cli::SetThreads(parse.options.threads, name, value, smr::input::ParseInteger);
 }
@@ -175,7 +180,7 @@ constexpr std::array<cli::Section, 4> kSections = {{
 // options, an option with a value gives it to a setter of the parse.
 using Option = cli::Option<Options, Parse>;
 
-constexpr std::array<Option, 21> kOptions = {{
+constexpr std::array<Option, 22> kOptions = {{
     {"--input-format", "", "classic|csv", nullptr, SetInputFormat, kInput,
      "the format of every input; by default each file\n"
      "is CSV when its first line is a CSV header (it\n"
@@ -192,6 +197,9 @@ constexpr std::array<Option, 21> kOptions = {{
      "memory)"},
     {"--whc", "", "MM", nullptr, SetConstant<smr::Constant::Wtc>, kConstants,
      "water holding capacity of the soil profile, mm, above 0 (200)"},
+    {"--whc-sweep", "", "LIST", nullptr, SetWhcSweep, kConstants,
+     "simulate every station once for each WHC of LIST\n"
+     "(50,100,150 or FROM:TO:STEP)"},
     {"--fc", "", "C", nullptr, SetConstant<smr::Constant::Fc>, kConstants,
      "soil temperature above air temperature, degrees C, above 0 (2.5)"},
     {"--fcd", "", "F", nullptr, SetConstant<smr::Constant::Fcd>, kConstants,
@@ -264,6 +272,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   if (o.reportPath.empty() && o.withCalendars) return Failure("--with-calendars needs --report");
   if (o.reportPath.empty() && o.withExplanations) {
     return Failure("--with-explanations needs --report");
+  }
+  // The report, the pictures and the page know one WHC a station.
+  if (!o.whcSweep.empty()) {
+    if (!o.reportPath.empty()) return Failure("--report cannot show a --whc-sweep");
+    if (!o.plotsFolder.empty()) return Failure("--plots cannot show a --whc-sweep");
+    if (!o.htmlPath.empty()) return Failure("--html cannot show a --whc-sweep");
   }
   if (parse.named.empty() && o.reportPath.empty() && o.plotsFolder.empty() && o.htmlPath.empty()) {
     parse.named.push_back({OutputKind::Stations, "-"});

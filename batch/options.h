@@ -28,6 +28,9 @@ struct Options {
   std::optional<char> separator;  // --delimiter: the CSV separator of every file
   bool groupByStation = false;    // --group-by station
   smr::ModelConstants constants;
+  // --whc-sweep: every station is simulated once for each, in this order;
+  // empty: once, with constants.wtc.
+  std::vector<float> whcSweep;
   std::vector<OutputRequest> outputs;  // empty only when just --report is asked for
   std::string plotsFolder;             // empty: no pictures
   std::string htmlPath;                // empty: no HTML page

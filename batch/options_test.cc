@@ -56,12 +56,53 @@ TEST(ParseOptions, RefusesEveryBadValueWithAMessage) {
       {{"--date", "12/22/26"}, "--date needs --report"},
       {{"--years", "y.csv", "--with-calendars"}, "--with-calendars needs --report"},
       {{"--with-explanations"}, "--with-explanations needs --report"},
+      {{"--whc", "150,5"}, "--whc: '150,5' is not a number"},  // never a sweep
+      {{"--whc-sweep", "50,0"}, "--whc-sweep: the water holding capacity must be above 0 mm"},
+      {{"--whc-sweep", "50,,100"}, "--whc-sweep: '' is not a number"},
+      {{"--whc-sweep", "50:100"}, "--whc-sweep: '50:100' is not FROM:TO:STEP"},
+      {{"--whc-sweep", "50:100:0"}, "--whc-sweep: the step of '50:100:0' is not above 0"},
+      {{"--whc-sweep", "50:100:-5"}, "--whc-sweep: the step of '50:100:-5' is not above 0"},
+      {{"--whc-sweep", "100:50:5"}, "--whc-sweep: '100:50:5' runs from above its end"},
+      {{"--whc-sweep", "1:1001:1"}, "--whc-sweep: more than 1000 values"},
+      {{"--whc-sweep", "0:10:5"}, "--whc-sweep: the water holding capacity must be above 0 mm"},
+      {{"--whc-sweep", "50,100", "--report", "r.txt"}, "--report cannot show a --whc-sweep"},
+      {{"--whc-sweep", "50,100", "--plots", "p"}, "--plots cannot show a --whc-sweep"},
+      {{"--whc-sweep", "50,100", "--html", "p.html"}, "--html cannot show a --whc-sweep"},
   };
   for (const Case& c : kCases) {
     const ParsedOptions parsed = ParseOptions(c.arguments);
     EXPECT_FALSE(parsed.ok) << c.error;
     EXPECT_EQ(parsed.error, c.error);
   }
+}
+
+TEST(ParseOptions, TakesAWhcSweepAsAListOrARange) {
+  struct Case {
+    const char* sweep;
+    std::vector<float> values;
+  };
+  const Case kCases[] = {
+      {"50,100,150", {50.0f, 100.0f, 150.0f}},
+      {"150", {150.0f}},
+      {"200,50", {200.0f, 50.0f}},  // in the order given
+      {"50:200:50", {50.0f, 100.0f, 150.0f, 200.0f}},
+      {"50:210:50", {50.0f, 100.0f, 150.0f, 200.0f}},
+      {"100:100:7", {100.0f}},
+      // Counted, not summed: 0.1 + 0.1 + 0.1 passes 0.3 by a rounding error.
+      {"0.1:0.3:0.1", {0.1f, 0.2f, 0.3f}},
+      {"1:1000:1", {}},  // 1000 values, the most a sweep takes
+  };
+  for (const Case& c : kCases) {
+    const ParsedOptions parsed = ParseOptions({"--whc-sweep", c.sweep});
+    ASSERT_TRUE(parsed.ok) << c.sweep << ": " << parsed.error;
+    if (c.values.empty()) {
+      EXPECT_EQ(parsed.options.whcSweep.size(), 1000u);
+      EXPECT_EQ(parsed.options.whcSweep.back(), 1000.0f);
+    } else {
+      EXPECT_EQ(parsed.options.whcSweep, c.values) << c.sweep;
+    }
+  }
+  EXPECT_TRUE(ParseOptions({}).options.whcSweep.empty());
 }
 
 TEST(ParseOptions, DefaultsToStationRowsOnStandardOutput) {

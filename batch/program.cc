@@ -140,6 +140,7 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
       std::string error;
       std::unique_ptr<StationLayer> layer = LoadStationLayer(request.path, *request.layer, error);
       if (layer == nullptr) return cli::Failure::File(error);
+      layer->SetWhcColumn(!options.whcSweep.empty());
       if (auto failure = opened(*layer)) return failure;
       outputs.pipeline.layers.push_back(layer.get());
       outputs.layers.push_back(std::move(layer));
@@ -147,7 +148,8 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
     }
     outputs.files.push_back(std::make_unique<smr::io::OutputFile>(request.path));
     smr::io::OutputFile& file = *outputs.files.back();
-    if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format))) {
+    if (!file.Open() ||
+        !file.Write(HeaderLine(request.kind, request.format, !options.whcSweep.empty()))) {
       return cli::Failure::File(file.error());
     }
     outputs.pipeline.tables.push_back({request.kind, &file});
@@ -176,9 +178,24 @@ StationWork MakeWork(const Options& options, const Outputs& outputs, const Stati
   const ReportSettings report{options.date, options.constants.fc, options.constants.fcd,
                               options.withCalendars};
   return [&options, &outputs, &model, report](const Station& station) {
+    StationOutput output;
+    // A sweep: the station's rows for each WHC in turn, in every table.
+    for (const float whc : options.whcSweep) {
+      smr::ModelConstants swept = options.constants;
+      swept.wtc = whc;
+      const smr::StationResult result = model(station.years, swept);
+      for (const OutputRequest& request : options.outputs) {
+        if (request.layer) continue;
+        AppendStationRows(request.kind, request.format, station.name, station.facts, result,
+                          output.Rows(request.kind), whc);
+      }
+      if (!outputs.layers.empty()) {
+        output.features.push_back(StationFeatureOf(station.name, station.facts, result, whc));
+      }
+    }
+    if (!options.whcSweep.empty()) return output;
     const smr::ModelConstants& constants = options.constants;
     const smr::StationResult result = model(station.years, constants);
-    StationOutput output;
     for (const OutputRequest& request : options.outputs) {
       if (request.layer) continue;
       AppendStationRows(request.kind, request.format, station.name, station.facts, result,

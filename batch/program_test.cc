@@ -791,3 +791,79 @@ TEST(ReadStations, TellsWhatSmrBatchTellsAndGroupsAsItDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The rows of a one-WHC run with `whc` put after their code, as a sweep
+// writes them; the header gains the column name.
+std::vector<std::string> WithWhcColumn(const std::vector<std::string>& lines,
+                                       const std::string& whc) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    const std::size_t code = line.find(',', line.find(',') + 1);
+    out.push_back(line.substr(0, code + 1) + whc + line.substr(code));
+  }
+  return out;
+}
+
+TEST(SmrBatchWhcSweep, EachStationsRowsForEachWhcInTurnAsTheSeparateRunsGiveThem) {
+  const Folder dir({"two_stations.csv"});
+  const std::vector<std::string> whcs = {"50", "125.5", "200"};
+  const char* kTables[] = {"years", "stations", "calendars"};
+  std::map<std::string, std::vector<std::vector<std::string>>> alone;  // table: one run per whc
+  for (const std::string& whc : whcs) {
+    const ProcessResult run =
+        dir.Run({"two_stations.csv", "--whc", whc, "--years", "y" + whc + ".csv", "--stations",
+                 "s" + whc + ".csv", "--calendars", "c" + whc + ".csv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    for (const char* table : kTables) {
+      alone[table].push_back(SplitLines(dir.Read(std::string(1, table[0]) + whc + ".csv")));
+    }
+  }
+  for (const char* threads : {"1", "3"}) {
+    const ProcessResult sweep =
+        dir.Run({"two_stations.csv", "--whc-sweep", "50,125.5,200", "--threads", threads, "--years",
+                 "y.csv", "--stations", "s.csv", "--calendars", "c.csv"});
+    ASSERT_EQ(sweep.exitStatus, 0) << sweep.errors;
+    for (const char* table : kTables) {
+      const std::vector<std::string> swept =
+          SplitLines(dir.Read(std::string(1, table[0]) + ".csv"));
+      // Expected: the header with whc after code, then station by station
+      // (in input order) that station's rows of each run in turn.
+      std::vector<std::string> expected = {WithWhcColumn({alone[table][0][0]}, "whc")[0]};
+      std::vector<std::string> stations;
+      for (std::size_t i = 1; i < alone[table][0].size(); ++i) {
+        const std::string name = alone[table][0][i].substr(0, alone[table][0][i].find(','));
+        if (stations.empty() || stations.back() != name) stations.push_back(name);
+      }
+      ASSERT_EQ(stations.size(), 2u) << table;
+      for (const std::string& station : stations) {
+        for (std::size_t w = 0; w < whcs.size(); ++w) {
+          std::vector<std::string> rows;
+          for (std::size_t i = 1; i < alone[table][w].size(); ++i) {
+            if (alone[table][w][i].starts_with(station + ",")) rows.push_back(alone[table][w][i]);
+          }
+          for (std::string& row : WithWhcColumn(rows, whcs[w])) expected.push_back(row);
+        }
+      }
+      EXPECT_EQ(swept, expected) << table << " on " << threads << " threads";
+    }
+  }
+  // The same values in JSON Lines, as numbers.
+  const ProcessResult json =
+      dir.Run({"two_stations.csv", "--whc-sweep", "50:200:150", "--stations", "s.jsonl"});
+  ASSERT_EQ(json.exitStatus, 0) << json.errors;
+  const std::vector<std::string> rows = SplitLines(dir.Read("s.jsonl"));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_NE(rows[0].find(",\"whc\":50,"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[1].find(",\"whc\":200,"), std::string::npos) << rows[1];
+}
+
+}  // namespace

@@ -113,10 +113,11 @@ template <typename Row, std::size_t... I>
 // Row: a RowWriter (for the header) or a RowCursor.
 template <typename Row>
 void YearRow(Row& row, std::string_view stationName, const smr::input::RecordFacts& facts,
-             const smr::YearResult& y, std::size_t position) {
+             const smr::YearResult& y, std::size_t position, std::optional<float> whc) {
   const smr::StationYear& r = y.record;
   row.Text("station", stationName);
   row.Text("code", facts.code);
+  if (whc) row.Real("whc", *whc);
   row.Integer("year", r.year);
   row.Integer("position", static_cast<std::int64_t>(position));
   row.Shortest("latitude", facts.latitude);
@@ -147,12 +148,13 @@ void StationMeans(Row& row, const smr::StationResult& result) {
 // Row: a RowWriter or a TypedRow.
 template <typename Row>
 void StationRow(Row& row, std::string_view stationName, const smr::input::RecordFacts& firstFacts,
-                const smr::StationResult& result) {
+                const smr::StationResult& result, std::optional<float> whc) {
   static const smr::YearResult kNoYear;
   const smr::YearResult& first = result.years.empty() ? kNoYear : result.years.front();
   const smr::YearResult& last = result.years.empty() ? kNoYear : result.years.back();
   row.Text("station", stationName);
   row.Text("code", firstFacts.code);
+  if (whc) row.Real("whc", *whc);
   row.Shortest("latitude", firstFacts.latitude);
   row.Shortest("longitude", firstFacts.longitude);
   row.Integer("first_year", first.record.year);
@@ -239,9 +241,10 @@ smr::StationResult TwoYears() {
 }
 
 void CalendarRow(RowWriter& row, std::string_view stationName, const smr::input::RecordFacts& facts,
-                 const smr::YearResult& y, std::size_t position) {
+                 const smr::YearResult& y, std::size_t position, std::optional<float> whc) {
   row.Text("station", stationName);
   row.Text("code", facts.code);
+  if (whc) row.Real("whc", *whc);
   row.Integer("year", y.record.year);
   row.Integer("position", static_cast<std::int64_t>(position));
   row.Text("moisture_regime", smr::RegimeName(y.moistureRegime));
@@ -436,12 +439,12 @@ class RowCursor {
 
 template <OutputFormat kFormat>
 void AppendYearRows(std::string_view stationName, std::span<const smr::input::RecordFacts> facts,
-                    const smr::StationResult& result, std::string& out) {
+                    const smr::StationResult& result, std::optional<float> whc, std::string& out) {
   std::array<char, RowCursor<kFormat>::kBuffer> buffer;
   RowCursor<kFormat> row(out, buffer.data());
   smr::input::RecordFacts made;
   for (std::size_t i = 0; i < result.years.size(); ++i) {
-    YearRow(row, stationName, FactsAt(facts, result, i, made), result.years[i], i + 1);
+    YearRow(row, stationName, FactsAt(facts, result, i, made), result.years[i], i + 1, whc);
   }
   row.Close();
 }
@@ -649,22 +652,23 @@ void RowWriter::Finish() {
   Flush();
 }
 
-std::string HeaderLine(OutputKind kind, OutputFormat format) {
+std::string HeaderLine(OutputKind kind, OutputFormat format, bool withWhc) {
   std::string out;
   if (format == OutputFormat::JsonLines) return out;
   RowWriter row(format, true, out);
+  const std::optional<float> whc = withWhc ? std::optional<float>(0.0f) : std::nullopt;
   // One year is enough to name every column.
   smr::StationResult oneYear;
   oneYear.years.resize(1);
   switch (kind) {
     case OutputKind::Years:
-      YearRow(row, {}, {}, oneYear.years[0], 1);
+      YearRow(row, {}, {}, oneYear.years[0], 1, whc);
       break;
     case OutputKind::Stations:
-      StationRow(row, {}, {}, oneYear);
+      StationRow(row, {}, {}, oneYear, whc);
       break;
     case OutputKind::Calendars:
-      CalendarRow(row, {}, {}, oneYear.years[0], 1);
+      CalendarRow(row, {}, {}, oneYear.years[0], 1, whc);
       break;
   }
   return out;
@@ -672,52 +676,55 @@ std::string HeaderLine(OutputKind kind, OutputFormat format) {
 
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
                        std::span<const smr::input::RecordFacts> facts,
-                       const smr::StationResult& result, std::string& out) {
+                       const smr::StationResult& result, std::string& out,
+                       std::optional<float> whc) {
   smr::input::RecordFacts made;
   switch (kind) {
     case OutputKind::Years:
       if (format == OutputFormat::Csv) {
-        AppendYearRows<OutputFormat::Csv>(stationName, facts, result, out);
+        AppendYearRows<OutputFormat::Csv>(stationName, facts, result, whc, out);
       } else {
-        AppendYearRows<OutputFormat::JsonLines>(stationName, facts, result, out);
+        AppendYearRows<OutputFormat::JsonLines>(stationName, facts, result, whc, out);
       }
       return;
     case OutputKind::Stations: {
       RowWriter row(format, false, out);
-      StationRow(row, stationName, FactsAt(facts, result, 0, made), result);
+      StationRow(row, stationName, FactsAt(facts, result, 0, made), result, whc);
       return;
     }
     case OutputKind::Calendars: {
       RowWriter row(format, false, out);
       for (std::size_t i = 0; i < result.years.size(); ++i) {
-        CalendarRow(row, stationName, FactsAt(facts, result, i, made), result.years[i], i + 1);
+        CalendarRow(row, stationName, FactsAt(facts, result, i, made), result.years[i], i + 1, whc);
       }
       return;
     }
   }
 }
 
-const std::vector<RowColumn>& StationColumns() {
-  static const std::vector<RowColumn> kColumns = [] {
+const std::vector<RowColumn>& StationColumns(bool withWhc) {
+  static const auto kMake = [](bool whc) {
     std::vector<RowColumn> columns;
     std::vector<RowValue> values;
     TypedRow row(values, &columns);
     smr::input::RecordFacts facts;
     facts.longitude = 0.0;
-    StationRow(row, {}, facts, TwoYears());
+    StationRow(row, {}, facts, TwoYears(), whc ? std::optional<float>(1.0f) : std::nullopt);
     return columns;
-  }();
-  return kColumns;
+  };
+  static const std::vector<RowColumn> kColumns = kMake(false);
+  static const std::vector<RowColumn> kWithWhc = kMake(true);
+  return withWhc ? kWithWhc : kColumns;
 }
 
 std::vector<RowValue> StationValues(std::string_view stationName,
                                     std::span<const smr::input::RecordFacts> facts,
-                                    const smr::StationResult& result) {
+                                    const smr::StationResult& result, std::optional<float> whc) {
   std::vector<RowValue> values;
-  values.reserve(StationColumns().size());
+  values.reserve(StationColumns(whc.has_value()).size());
   TypedRow row(values, nullptr);
   smr::input::RecordFacts made;
-  StationRow(row, stationName, FactsAt(facts, result, 0, made), result);
+  StationRow(row, stationName, FactsAt(facts, result, 0, made), result, whc);
   return values;
 }
 

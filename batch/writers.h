@@ -83,8 +83,10 @@ class RowWriter {
   char buffer_[kRoom];
 };
 
-// The CSV header line of an output; empty for JSON Lines.
-std::string HeaderLine(OutputKind kind, OutputFormat format);
+// The CSV header line of an output; empty for JSON Lines. `withWhc`: the
+// table has a whc column, after code (a sweep, or inputs that give each
+// station's WHC).
+std::string HeaderLine(OutputKind kind, OutputFormat format, bool withWhc = false);
 
 // One value of a row as its table's column holds it.
 struct RowValue {
@@ -104,13 +106,14 @@ struct RowColumn {
 };
 
 // The columns of the station table (--stations), in order.
-const std::vector<RowColumn>& StationColumns();
+const std::vector<RowColumn>& StationColumns(bool withWhc = false);
 
 // The station row of one simulated station as typed values, in the order
 // of StationColumns; `facts` as for AppendStationRows.
 std::vector<RowValue> StationValues(std::string_view stationName,
                                     std::span<const smr::input::RecordFacts> facts,
-                                    const smr::StationResult& result);
+                                    const smr::StationResult& result,
+                                    std::optional<float> whc = std::nullopt);
 
 // Appends the row of `values` (in the order of `columns`) as RowWriter
 // writes the same values, a line end included.
@@ -126,9 +129,11 @@ void AppendShortestDouble(std::string& out, double value);
 
 // Appends the rows of one simulated station: `stationName` as the input
 // gave it, `facts` those of each year in `result` (or none at all: the
-// codes and coordinates of the model's records are shown instead).
+// codes and coordinates of the model's records are shown instead). `whc`:
+// the WHC the station was simulated with, for a table that has the column.
 void AppendStationRows(OutputKind kind, OutputFormat format, std::string_view stationName,
                        std::span<const smr::input::RecordFacts> facts,
-                       const smr::StationResult& result, std::string& out);
+                       const smr::StationResult& result, std::string& out,
+                       std::optional<float> whc = std::nullopt);
 
 }  // namespace batch
