@@ -346,6 +346,17 @@ TEST(LoadStationLayer, TakesOnlyAModuleOfTheProgramsLayout) {
             nullptr);
   EXPECT_NE(error.find("is the module of another smr-batch"), std::string::npos) << error;
   EXPECT_TRUE(error.starts_with("cannot write " + dir.File("s.gpkg"))) << error;
+
+  // When none loads, every place is named with its reason, in order.
+  dir.Write("empty.so", "");
+  EXPECT_EQ(LoadStationLayerFrom({dir.File("none.so"), dir.File("empty.so"), SMR_GIS_MODULE_STALE},
+                                 dir.File("s.gpkg"), GisFormat::GeoPackage, error),
+            nullptr);
+  EXPECT_EQ(error, "cannot write " + dir.File("s.gpkg") + ": the GIS support cannot be loaded (" +
+                       dir.File("none.so") +
+                       ": cannot open shared object file: No such file or directory; " +
+                       dir.File("empty.so") + ": file too short; " + SMR_GIS_MODULE_STALE +
+                       ": it is the module of another smr-batch (built with it, it would match))");
 }
 
 }  // namespace
