@@ -84,17 +84,20 @@ clang: setup
 
 # ThreadSanitizer over the tests that run threads: the pipeline's, the input
 # read ahead, the worker pool, and those that run the built smr-batch
-# (instrumented too), whose threads default to one per core; only smr-batch
-# and the tests of batch/, input/ and io/ are built.
+# (instrumented too), whose threads default to one per core, with its GIS
+# module (the GIS layer's tests, where GDAL is found); only smr-batch and the
+# tests of batch/, input/ and io/ are built (the target tsan_tests). What
+# TSan finds inside GDAL is suppressed by GDAL's own names
+# (cmake/sanitizer_suppressions.cc).
 # Any report fails the run and is kept in $(BUILD_TSAN)/tsan-reports. The test
 # of too little address space for the threads cannot run under the sanitizer.
-TSAN_TESTS ?= Thread|^SmrBatch|^Pipeline\.|^RunWorkers\.|^ForEachIndex\.
+TSAN_TESTS ?= Thread|^SmrBatch|^Pipeline\.|^RunWorkers\.|^ForEachIndex\.|^GisStationLayer\.|^StationLayerStyle\.|^LoadStationLayer\.
 TSAN_SKIP  ?= TooFewThreads
 tsan: setup
 	@$(call phase_start,tsan)
 	@cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_TSAN=ON -DSMR_WERROR=$(WERROR) \
 	  $(SANITIZED_SWITCHES) $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target batch_test input_test io_test smr-batch
+	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target tsan_tests
 	@rm -rf $(BUILD_TSAN)/tsan-reports && mkdir -p $(BUILD_TSAN)/tsan-reports
 	@TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 log_path=$(abspath $(BUILD_TSAN))/tsan-reports/report" \
 	  ctest --test-dir $(BUILD_TSAN) --output-on-failure --no-tests=error -j $(JOBS) \

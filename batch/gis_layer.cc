@@ -1,10 +1,12 @@
 #include "batch/gis_layer.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 #include "input/text.h"
 #include "io/file_identity.h"
@@ -37,30 +39,36 @@ StationFeature StationFeatureOf(std::string_view stationName,
 std::unique_ptr<StationLayer> LoadStationLayerFrom(const std::vector<std::string>& modules,
                                                    const std::string& path, GisFormat format,
                                                    std::string& error) {
-  std::string why;
+  // Why each place failed, all of them named when none loads.
+  std::string tried;
+  const auto fail = [&tried](const std::string& candidate, std::string why) {
+    if (!tried.empty()) tried += "; ";
+    // dlerror names the file itself, mostly.
+    if (why.find(candidate) == std::string::npos) why = candidate + ": " + why;
+    tried += why;
+  };
   for (const std::string& candidate : modules) {
     void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       const char* message = ::dlerror();
-      if (why.empty() || ::access(candidate.c_str(), F_OK) == 0) {
-        why = message != nullptr ? message : candidate;
-      }
+      fail(candidate, message != nullptr ? message : "it cannot be loaded");
       continue;
     }
     // Never closed: the layer's code lives there until the process ends.
     const auto layout = reinterpret_cast<GisLayout>(::dlsym(module, kGisLayout));
     if (layout == nullptr || layout() != kFeatureLayout) {
-      why = candidate + " is the module of another smr-batch (built with it, it would match)";
+      fail(candidate, "it is the module of another smr-batch (built with it, it would match)");
       continue;
     }
     const auto make = reinterpret_cast<NewStationLayer>(::dlsym(module, kNewStationLayer));
     if (make == nullptr) {
-      why = candidate + " has no layer";
+      fail(candidate, "it has no layer");
       continue;
     }
     return std::unique_ptr<StationLayer>(make(path, format));
   }
-  error = "cannot write " + path + ": the GIS support cannot be loaded (" + why + ")";
+  if (modules.empty()) tried = "no place to look for it";
+  error = "cannot write " + path + ": the GIS support cannot be loaded (" + tried + ")";
   return nullptr;
 }
 
@@ -68,17 +76,42 @@ std::unique_ptr<StationLayer> LoadStationLayerFrom(const std::vector<std::string
 
 bool GisLayersBuilt() { return true; }
 
-std::unique_ptr<StationLayer> LoadStationLayer(const std::string& path, GisFormat format,
-                                               std::string& error) {
-  // Beside the program in the build tree, under the library folder once
-  // installed.
+namespace {
+
+std::vector<std::string> GisModulePlaces(std::string& why) {
+  // The build tree's program takes the build tree's module; any other copy
+  // the module of its install, in the library folder that the install put
+  // beside its program folder. Never beside the program itself, nor any
+  // place the current folder or the environment could change.
+  struct stat running {};
+  struct stat built {};
+  if (::stat("/proc/self/exe", &running) == 0 && ::stat(SMR_BATCH_BUILT, &built) == 0 &&
+      running.st_dev == built.st_dev && running.st_ino == built.st_ino) {
+    return {SMR_GIS_MODULE_BUILT};
+  }
   std::array<char, 4096> self{};
   const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-  const std::string folder =
-      length > 0 ? smr::io::FolderOf(std::string(self.data(), static_cast<std::size_t>(length)))
-                 : "";
-  return LoadStationLayerFrom({folder + SMR_GIS_MODULE, folder + SMR_GIS_MODULE_INSTALLED}, path,
-                              format, error);
+  if (length <= 0) {
+    why = "the program's own file is unknown";
+    return {};
+  }
+  const std::string program(self.data(), static_cast<std::size_t>(length));
+  return {std::filesystem::path(smr::io::FolderOf(program) + SMR_GIS_MODULE_INSTALLED)
+              .lexically_normal()
+              .string()};
+}
+
+}  // namespace
+
+std::unique_ptr<StationLayer> LoadStationLayer(const std::string& path, GisFormat format,
+                                               std::string& error) {
+  std::string why;
+  const std::vector<std::string> places = GisModulePlaces(why);
+  if (places.empty()) {
+    error = "cannot write " + path + ": the GIS support cannot be loaded (" + why + ")";
+    return nullptr;
+  }
+  return LoadStationLayerFrom(places, path, format, error);
 }
 
 #else

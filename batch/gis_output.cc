@@ -42,6 +42,22 @@ bool StyleBeside(const std::string& path) {
   return S_ISREG(info.st_mode) && LayerStylePath(path) != path;
 }
 
+// A text field as OGR takes it, a C string: valid UTF-8, each NUL written
+// as the messages write it, "\x00", so that nothing after it is cut.
+std::string FieldText(std::string_view text) {
+  const std::string valid = ValidUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (const char c : valid) {
+    if (c == '\0') {
+      out += "\\x00";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 std::string LastGdalError(const char* otherwise) {
   const char* message = CPLGetLastErrorMsg();
   return message != nullptr && *message != '\0' ? message : otherwise;
@@ -203,7 +219,7 @@ bool GisStationLayer::WriteFeature(const StationFeature& feature) {
         row.SetField(field, value.truth ? 1 : 0);
         break;
       case RowValue::Kind::Text:
-        row.SetField(field, ValidUtf8(value.text).c_str());
+        row.SetField(field, FieldText(value.text).c_str());
         break;
       case RowValue::Kind::Integer:
         row.SetField(field, static_cast<GIntBig>(value.integer));

@@ -286,6 +286,50 @@ TEST(GisStationLayer, NamesAFewOfTheStationsLeftOut) {
   EXPECT_EQ(GisFormatByExtension("b.json"), std::nullopt);
 }
 
+// OGR's text fields are C strings: a NUL in a name is written as the
+// messages show it, and nothing after it is lost; GeoJSON keeps the NUL
+// itself, as the JSON table does.
+TEST(GisStationLayer, ANameWithANulIsKeptWhole) {
+  using namespace std::string_literals;
+  const struct {
+    std::string name, inGeoPackage, inJson;
+  } kCases[] = {
+      {"A\0B"s, "A\\x00B", R"("A\u0000B")"},
+      {"\0LEAD"s, "\\x00LEAD", R"("\u0000LEAD")"},
+      {"END\0"s, "END\\x00", R"("END\u0000")"},
+      {"TWO\0\0\xc3\xa9"s, "TWO\\x00\\x00\xc3\xa9", "\"TWO\\u0000\\u0000\xc3\xa9\""},
+  };
+  const TempDir dir;
+  for (const GisFormat format : {GisFormat::GeoPackage, GisFormat::GeoJson}) {
+    const std::string path = dir.File(format == GisFormat::GeoPackage ? "nul.gpkg" : "nul.geojson");
+    GisStationLayer layer(path, format);
+    ASSERT_TRUE(layer.Open()) << layer.error();
+    std::vector<StationFeature> features;
+    for (const auto& c : kCases) {
+      features.push_back(StationFeatureOf(c.name, {}, Simulate(kStations[0])));
+    }
+    ASSERT_TRUE(layer.WriteStations(features)) << layer.error();
+    ASSERT_TRUE(layer.Finish()) << layer.error();
+    ASSERT_TRUE(layer.Commit()) << layer.error();
+  }
+  const std::string json = dir.Read("nul.geojson");
+  for (const auto& c : kCases) {
+    EXPECT_NE(json.find(R"("station":)" + c.inJson + ","), std::string::npos) << c.inJson;
+  }
+  GDALAllRegister();
+  std::unique_ptr<GDALDataset> dataset(
+      GDALDataset::Open(dir.File("nul.gpkg").c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  ASSERT_TRUE(dataset);
+  OGRLayer* stations = dataset->GetLayer(0);
+  std::vector<std::string> names;
+  for (std::unique_ptr<OGRFeature> feature(stations->GetNextFeature()); feature;
+       feature.reset(stations->GetNextFeature())) {
+    names.emplace_back(feature->GetFieldAsString("station"));
+  }
+  ASSERT_EQ(names.size(), std::size(kCases));
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], kCases[i].inGeoPackage);
+}
+
 // The module built with smr-batch takes its features; one built for another
 // layout is refused before it is called.
 TEST(LoadStationLayer, TakesOnlyAModuleOfTheProgramsLayout) {
@@ -302,6 +346,17 @@ TEST(LoadStationLayer, TakesOnlyAModuleOfTheProgramsLayout) {
             nullptr);
   EXPECT_NE(error.find("is the module of another smr-batch"), std::string::npos) << error;
   EXPECT_TRUE(error.starts_with("cannot write " + dir.File("s.gpkg"))) << error;
+
+  // When none loads, every place is named with its reason, in order.
+  dir.Write("empty.so", "");
+  EXPECT_EQ(LoadStationLayerFrom({dir.File("none.so"), dir.File("empty.so"), SMR_GIS_MODULE_STALE},
+                                 dir.File("s.gpkg"), GisFormat::GeoPackage, error),
+            nullptr);
+  EXPECT_EQ(error, "cannot write " + dir.File("s.gpkg") + ": the GIS support cannot be loaded (" +
+                       dir.File("none.so") +
+                       ": cannot open shared object file: No such file or directory; " +
+                       dir.File("empty.so") + ": file too short; " + SMR_GIS_MODULE_STALE +
+                       ": it is the module of another smr-batch (built with it, it would match))");
 }
 
 }  // namespace

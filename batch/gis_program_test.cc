@@ -253,6 +253,47 @@ TEST(SmrBatchGis, OneWarningNamesAFewStationsWithoutALongitude) {
   EXPECT_EQ(dataset->GetLayer(0)->GetFeatureCount(), 1);
 }
 
+// A copy of smr-batch outside the build tree takes the module of its own
+// install, in the library folder beside its program folder, never one
+// beside itself; when none loads, the message names where it looked and
+// why.
+TEST(SmrBatchGis, TheModuleComesOnlyFromTheProgramsInstall) {
+  const TempDir dir;
+  dir.Write("in.csv", Input());
+  std::filesystem::create_directories(dir.File("prefix/bin"));
+  const std::string program = dir.File("prefix/bin/smr-batch");
+  std::filesystem::copy_file(testing_support::BuiltProgram("batch/smr-batch"), program);
+  std::filesystem::copy_file(SMR_GIS_MODULE_BUILT, dir.File("prefix/bin/smr-batch-gis.so"));
+  const std::string installed =
+      std::filesystem::path(dir.File("prefix/bin/") + SMR_GIS_MODULE_FROM_BIN "/smr-batch-gis.so")
+          .lexically_normal()
+          .string();
+  const auto run = [&] {
+    return testing_support::RunProgram(program, {"--quiet", "--stations", "s.gpkg", "in.csv"},
+                                       dir.path(), "");
+  };
+  const ProcessResult beside = run();
+  EXPECT_EQ(beside.exitStatus, 1) << beside.errors;
+  EXPECT_EQ(beside.errors, "smr-batch: cannot write s.gpkg: the GIS support cannot be loaded (" +
+                               installed +
+                               ": cannot open shared object file: No such file or directory)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("s.gpkg")));
+
+  std::filesystem::create_directories(std::filesystem::path(installed).parent_path());
+  std::filesystem::copy_file(SMR_GIS_MODULE_STALE, installed);
+  const ProcessResult stale = run();
+  EXPECT_EQ(stale.exitStatus, 1) << stale.errors;
+  EXPECT_NE(stale.errors.find(installed + ": it is the module of another smr-batch"),
+            std::string::npos)
+      << stale.errors;
+
+  std::filesystem::copy_file(SMR_GIS_MODULE_BUILT, installed,
+                             std::filesystem::copy_options::overwrite_existing);
+  const ProcessResult fromTheInstall = run();
+  EXPECT_EQ(fromTheInstall.exitStatus, 0) << fromTheInstall.errors;
+  EXPECT_EQ(PlacedStations(dir.File("s.gpkg")), 3);
+}
+
 TEST(SmrBatchGis, AGeoPackageCannotGoToStandardOutput) {
   const TempDir dir;
   dir.Write("in.csv", Input());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -227,6 +228,17 @@ TEST(MapPng, SmrGridDrawsTheTitleOfItsInputAndTheFrameOfItsGrid) {
   const Picture picture = Decode(testing_support::ReadFile(dir.File("map.png")));
   ExpectFrameTicksAndTitle(picture, layout);
   EXPECT_EQ(picture.rgb, Decode(expected).rgb) << "the title or the frame differ";
+
+  // The built program draws the same picture and exits cleanly, in a
+  // sanitizer build too (with that build's own suppressions, not a test's).
+  std::filesystem::create_directory(dir.File("built"));
+  const testing_support::ProcessResult built = testing_support::RunProgram(
+      testing_support::BuiltProgram("grid/smr-grid"),
+      {"-t", "tas.tif", "-p", "pr.tif", "-o", "built/regimes.tif", "--png", "built/map.png"},
+      dir.path(), "");
+  EXPECT_EQ(built.exitStatus, 0) << built.errors;
+  EXPECT_EQ(built.errors.find("Sanitizer"), std::string::npos) << built.errors;
+  EXPECT_EQ(Decode(testing_support::ReadFile(dir.File("built/map.png"))).rgb, picture.rgb);
 }
 
 }  // namespace

@@ -3,29 +3,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "plots/escape.h"
+
 namespace grid {
 namespace {
-
-// The names are the tables' words; escaped all the same, as XML wants.
-std::string Attribute(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string Hex(const smr::Colour& c) {
   char text[8];
@@ -73,7 +54,7 @@ std::string PalettedStyleQml(int band, const std::vector<RegimeClass>& classes) 
         .append("\" color=\"")
         .append(Hex(c.colour))
         .append("\" alpha=\"255\" label=\"")
-        .append(Attribute(c.name))
+        .append(plots::EscapeMarkup(c.name))
         .append("\"/>\n");
   }
   qml.append(

@@ -75,6 +75,13 @@ TEST(QgisStyle, APalettedRendererOfTheClassesGiven) {
       {2, {{8, "ISO MESIC", kTemperatureColours[8]}}, {{"8", "#ffffbf", "255", "ISO MESIC"}}},
       {1, {}, {}},  // no cell simulated: an empty legend, every cell transparent
       {3, {{7, "<A & \"B\">", {1, 2, 3}}}, {{"7", "#010203", "255", "<A & \"B\">"}}},
+      // What XML cannot hold, as the pictures write it.
+      {1,
+       {{9,
+         "A\x01"
+         "B\xff",
+         {4, 5, 6}}},
+       {{"9", "#040506", "255", "A\uFFFDB\uFFFD"}}},
   };
   for (const Case& c : kCases) {
     const ReadStyle style = Read(PalettedStyleQml(c.band, c.classes));

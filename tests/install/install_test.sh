@@ -3,13 +3,16 @@
 # consumer program against it out of tree, once with CMake and once with
 # pkg-config; both must give smr-batch's station regimes for the example file.
 #
-#   install_test.sh SOURCE_DIR BUILD_DIR CMAKE CXX
+#   install_test.sh SOURCE_DIR BUILD_DIR CMAKE CXX GIS
+#
+# GIS is 1 where the build has smr-batch's GIS module, 0 where it has none.
 set -euo pipefail
 
 source_dir=$1
 build_dir=$2
 cmake=$3
 cxx=$4
+gis=$5
 climate=$source_dir/examples/climate.dat
 consumer=$source_dir/tests/install/consumer
 
@@ -53,6 +56,17 @@ done
   awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
            { print $column["years"] "," $column["moisture_regime"] }' >"$work/expected"
 [ "$(wc -l <"$work/expected")" -ge 2 ] || fail "smr-batch gave no station rows"
+
+# The installed smr-batch takes its GIS module from the install's library
+# folder, wherever the prefix is.
+module=$(find "$prefix" -name smr-batch-gis.so)
+[ -n "$module" ] || [ "$gis" = 0 ] || fail "the GIS module is not installed"
+if [ "$gis" = 1 ]; then
+  [ "$(dirname "$module")" = "$libdir/smr" ] || fail "the GIS module is not in $libdir/smr: $module"
+  "$prefix/bin/smr-batch" --quiet --stations "$work/stations.gpkg" "$climate" ||
+    fail "the installed smr-batch does not write a GeoPackage"
+  [ -s "$work/stations.gpkg" ] || fail "the installed smr-batch wrote no GeoPackage"
+fi
 
 check_output() {
   local name=$1 program=$2
