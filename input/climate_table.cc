@@ -98,7 +98,7 @@ std::optional<std::string> RowToStationYear(const ClimateRow& row, smr::StationY
     return smr::Describe(*unusable);
   }
   NormaliseClassicRecord(classic);
-  record = ToStationYear(classic, facts, row.station);
+  record = ToStationYear(classic, facts, std::string(row.station));
   code = std::move(facts.code);
   return std::nullopt;
 }
