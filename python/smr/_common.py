@@ -26,6 +26,9 @@ def constants(whc, fc, fcd):
     for name, value in (("whc", whc), ("fc", fc), ("fcd", fcd)):
         if isinstance(value, bool) or not isinstance(value, numbers.Real):
             raise ValueError(f"{name}: a number expected, got {value!r}")
-        values.append(float(value))
+        try:
+            values.append(float(value))
+        except OverflowError:  # an int past the floats: the model refuses it as infinite
+            values.append(float("inf") if value > 0 else float("-inf"))
     _core.check_constants(*values)
     return values

@@ -140,6 +140,8 @@ BAD_GRIDS = [
     (T, np.where(P > 0, np.inf, P), LAT, {}, "precipitation: inf"),
     (T, P, LAT, {"whc": -1.0}, "whc: "),
     (T, P, LAT, {"fcd": 0.0}, "fcd: "),
+    (T, P, LAT, {"whc": 1e39}, "whc: the water holding capacity must be a finite number of mm"),
+    (T, P, LAT, {"fc": float("inf")}, "fc: the soil temperature excess must be a finite number"),
     (T, P, LAT, {"threads": -2}, "threads: "),
     ("warm", P, LAT, {}, "temperature: numbers expected"),
 ]

@@ -187,6 +187,13 @@ BAD_INPUT = [
     (lambda f: f, {"fc": -1.0}, ValueError, "fc: "),
     (lambda f: f, {"fcd": 1.5}, ValueError, "fcd: "),
     (lambda f: f, {"fcd": float("nan")}, ValueError, "fcd: "),
+    # Infinite, or past single precision: the model's own check and message.
+    (lambda f: f, {"whc": float("inf")}, ValueError,
+     "whc: the water holding capacity must be a finite number of mm"),
+    (lambda f: f, {"whc": 10 ** 400}, ValueError,
+     "whc: the water holding capacity must be a finite number of mm"),
+    (lambda f: f, {"fc": 1e39}, ValueError, "fc: the soil temperature excess must be a finite"),
+    (lambda f: f, {"fcd": float("inf")}, ValueError, "fcd: the amplitude factor must be above 0"),
     (lambda f: f, {"threads": 0}, ValueError, "threads: "),
 ]
 
