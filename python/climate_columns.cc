@@ -1,38 +1,18 @@
 #include "python/climate_columns.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-
-#include "input/classic_input.h"
-#include "input/csv_input.h"
-#include "input/station_year.h"
-#include "input/text.h"
 
 namespace smr_python {
-namespace {
-
-std::string MonthColumn(char prefix, std::size_t month) {
-  char name[8];
-  std::snprintf(name, sizeof name, "%c%02d", prefix, static_cast<int>(month + 1));
-  return name;
-}
-
-std::string Number(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-}  // namespace
 
 ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
-                               smr::input::InputFormat format, bool strict) {
+                               smr::input::InputFormat format, bool strict,
+                               const BetweenBlocks& between) {
   ClimateRead read;
   ClimateColumns& c = read.columns;
   smr::input::ClimateInput input(paths, format);
   smr::input::InputRecord record;
-  for (;;) {
+  for (std::size_t events = 1;; ++events) {
+    if (events % kRecordsPerCheck == 0) between();
     const smr::input::InputEvent event = input.Next(record);
     switch (event.outcome) {
       case smr::ReadOutcome::Record: {
@@ -59,49 +39,6 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
         return read;
     }
   }
-}
-
-std::optional<std::string> BuildStationYear(const RowValues& row, smr::StationYear& record,
-                                            smr::input::RecordFacts& facts) {
-  smr::input::ClimateRowValues values;
-  if (row.station.empty()) return "station: empty station name";
-  values.station = row.station;
-  values.code = row.code;
-  if (row.year < INT16_MIN || row.year > INT16_MAX) {
-    return "year: " + std::to_string(row.year) + " is outside -32768 to 32767";
-  }
-  values.year = static_cast<std::int16_t>(row.year);
-  if (!(row.latitude >= -90.0 && row.latitude <= 90.0)) {
-    return "latitude: " + Number(row.latitude) + " is outside -90 to 90 degrees";
-  }
-  values.latitude = row.latitude;
-  if (!std::isnan(row.longitude)) {
-    if (!(row.longitude >= -180.0 && row.longitude <= 180.0)) {
-      return "longitude: " + Number(row.longitude) + " is outside -180 to 180 degrees";
-    }
-    values.longitude = row.longitude;
-  }
-  values.english = row.english;
-  for (std::size_t m = 0; m < 12; ++m) {
-    if (!std::isfinite(row.temperature[m])) {
-      return MonthColumn('t', m) + ": " + Number(row.temperature[m]) + " is not a number";
-    }
-    if (!std::isfinite(row.precipitation[m])) {
-      return MonthColumn('p', m) + ": " + Number(row.precipitation[m]) + " is not a number";
-    }
-  }
-  values.temperature = row.temperature;
-  values.precipitation = row.precipitation;
-  smr::input::ClassicRecord r;
-  smr::input::RecordFacts f;
-  smr::input::ValuesToStationYear(values, r, f);
-  if (const std::optional<smr::Unusable> unusable = smr::input::FindUnusableAsRead(r)) {
-    return smr::Describe(*unusable);
-  }
-  smr::input::NormaliseClassicRecord(r);
-  record = smr::input::ToStationYear(r, f, row.station);
-  facts = std::move(f);
-  return std::nullopt;
 }
 
 }  // namespace smr_python

@@ -1,18 +1,17 @@
-// Station-years as columns, the form both the Python tables and the batch CSV
-// input use: station and code text, year, signed decimal degrees, and the
-// monthly values in degrees C and mm. Reading goes through the climate input
-// smr-batch reads (input/), so that the same records are kept and the same
-// ones are reported.
+// Station-years read into columns, the form of the Python tables and of the
+// batch CSV input: station and code text, year, signed decimal degrees, and
+// the monthly values in degrees C and mm. Reading goes through the climate
+// input smr-batch reads (input/), so that the same records are kept and the
+// same ones are reported.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "input/station_year.h"
+#include "python/blocks.h"
 #include "smr/input.h"
-#include "smr/model.h"
 
 namespace smr_python {
 
@@ -34,25 +33,11 @@ struct ClimateRead {
 };
 
 // Reads the files in order as smr-batch does (format detected per file
-// unless given). Stops at the first bad record when `strict`.
+// unless given). Stops at the first bad record when `strict`. Calls
+// `between` after every kRecordsPerCheck records.
+inline constexpr std::size_t kRecordsPerCheck = 1 << 14;
 ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
-                               smr::input::InputFormat format, bool strict);
-
-// One station-year and its facts as the CSV reader builds them from its
-// fields (metric units unless `english`), checked as smr-batch checks them.
-// The reason names the column and the rule when the row cannot be simulated.
-struct RowValues {
-  std::string station;  // whole text; the model keeps the first 16 bytes
-  std::string code;
-  std::int64_t year = 0;
-  double latitude = 0.0;
-  double longitude = 0.0;  // NaN: none given
-  bool english = false;
-  std::array<float, 12> temperature{};
-  std::array<float, 12> precipitation{};
-};
-[[nodiscard]] std::optional<std::string> BuildStationYear(const RowValues& row,
-                                                          smr::StationYear& record,
-                                                          smr::input::RecordFacts& facts);
+                               smr::input::InputFormat format, bool strict,
+                               const BetweenBlocks& between);
 
 }  // namespace smr_python

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "input/cell_years.h"
-#include "io/worker_pool.h"
 
 namespace smr_python {
 namespace {
@@ -16,7 +15,8 @@ smr::input::CellSeries CellOf(const GridInput& in, std::size_t cell) {
 
 }  // namespace
 
-GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constants, int threads) {
+GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constants, int threads,
+                        const BetweenBlocks& between) {
   GridOutput out;
   const std::size_t n = in.years * in.cells;
   const float nan = std::nanf("");
@@ -32,7 +32,7 @@ GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constant
   out.counts.assign(n * kCountColumns, nan);
   if (in.years == 0) return out;
   // A cell writes only its own elements, so the threads share nothing.
-  smr::io::ForEachIndex(in.cells, threads, [&](std::size_t cell) {
+  const auto simulateCell = [&](std::size_t cell) {
     // The Python layer has refused the values the model cannot use.
     std::vector<smr::StationYear> years;
     if (smr::input::ReadCell(CellOf(in, cell), years) != smr::input::CellOutcome::Years) return;
@@ -54,7 +54,9 @@ GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constant
         out.counts[k * n + at] = static_cast<float>(counts[k]);
       }
     }
-  });
+  };
+  ForEachInBlocks(
+      in.cells, threads, [&](std::size_t) { return in.years; }, simulateCell, between);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "python/blocks.h"
 #include "python/station_tables.h"
 #include "smr/model.h"
 
@@ -33,6 +34,9 @@ struct GridOutput {
   std::vector<float> counts;              // [count][year][cell], in the year table's order
 };
 
-GridOutput SimulateGrid(const GridInput& input, const smr::ModelConstants& constants, int threads);
+// With `threads` threads (0: one per core), `between` after each block of
+// cells.
+GridOutput SimulateGrid(const GridInput& input, const smr::ModelConstants& constants, int threads,
+                        const BetweenBlocks& between);
 
 }  // namespace smr_python

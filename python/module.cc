@@ -7,14 +7,19 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/model_options.h"
+#include "python/blocks.h"
 #include "python/climate_columns.h"
 #include "python/grid.h"
 #include "python/station_tables.h"
+#include "smr/climate_table.h"
 #include "smr/codes.h"
 #include "smr/model.h"
 #include "smr/regimes.h"
@@ -85,9 +90,21 @@ smr::ModelConstants Constants(float whc, float fc, float fcd) {
 }
 
 using FloatRows = py::array_t<float, py::array::c_style | py::array::forcecast>;
+using DoubleRows = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using DoubleColumn = py::array_t<double, py::array::c_style | py::array::forcecast>;
-using IntColumn = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
 using BoolColumn = py::array_t<bool, py::array::c_style | py::array::forcecast>;
+
+// Between two blocks of a long call, on the thread that called it (which
+// holds no lock while the model runs): a Ctrl-C (or any signal whose
+// handler raises) ends the call with the handler's exception, no worker
+// left running.
+void CheckSignals() {
+  const py::gil_scoped_acquire hold;
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
+// Rows of a table that a worker converts at a time.
+constexpr std::size_t kRowChunk = 4096;
 
 py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& format,
                      bool strict) {
@@ -102,7 +119,7 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
   smr_python::ClimateRead read;
   {
     py::gil_scoped_release release;
-    read = smr_python::ReadClimateColumns(paths, inputFormat, strict);
+    read = smr_python::ReadClimateColumns(paths, inputFormat, strict, CheckSignals);
   }
   smr_python::ClimateColumns& c = read.columns;
   const std::size_t n = c.year.size();
@@ -120,11 +137,11 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
   return out;
 }
 
-py::dict SimulateTable(const py::sequence& station, const py::sequence& code, const IntColumn& year,
-                       const DoubleColumn& latitude, const DoubleColumn& longitude,
-                       const BoolColumn& english, const FloatRows& temperature,
-                       const FloatRows& precipitation, bool byStation, float whc, float fc,
-                       float fcd, int threads) {
+py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
+                       const DoubleColumn& year, const DoubleColumn& latitude,
+                       const DoubleColumn& longitude, const BoolColumn& english,
+                       const DoubleRows& temperature, const DoubleRows& precipitation,
+                       bool byStation, float whc, float fc, float fcd, int threads) {
   const smr::ModelConstants constants = Constants(whc, fc, fcd);
   const auto n = static_cast<py::ssize_t>(station.size());
   const auto rowsOf = [&](const py::array& a, py::ssize_t width, const char* what) {
@@ -145,34 +162,58 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
 
   const auto rows = static_cast<std::size_t>(n);
   std::vector<smr::StationYear> records(rows);
-  std::vector<smr::input::RecordFacts> facts(rows);
+  std::vector<std::string> ids(rows);
+  smr::input::RowGroups groups;
   smr_python::Tables tables;
-  smr_python::Grouping grouping;
-  std::string problem;
+  std::optional<std::pair<std::size_t, std::string>> firstBad;
   {
     py::gil_scoped_release release;
-    smr_python::RowValues row;
-    for (std::size_t i = 0; i < rows && problem.empty(); ++i) {
-      row.station = stations[i];
-      row.code = codes[i];
-      row.year = year.data()[i];
-      row.latitude = latitude.data()[i];
-      row.longitude = longitude.data()[i];
-      row.english = english.data()[i];
-      for (std::size_t m = 0; m < 12; ++m) {
-        row.temperature[m] = temperature.data()[i * 12 + m];
-        row.precipitation[m] = precipitation.data()[i * 12 + m];
-      }
-      if (const auto reason = smr_python::BuildStationYear(row, records[i], facts[i])) {
-        problem = "climate row " + std::to_string(i) + ": " + *reason;
+    // The rows by the conversion every binding shares; the first bad row of
+    // each chunk, so that the lowest is told whatever the threads.
+    const std::size_t chunks = (rows + kRowChunk - 1) / kRowChunk;
+    std::vector<std::optional<std::pair<std::size_t, std::string>>> bad(chunks);
+    const auto chunkEnd = [&](std::size_t chunk) {
+      return std::min(rows, (chunk + 1) * kRowChunk);
+    };
+    smr_python::ForEachInBlocks(
+        chunks, threads, [&](std::size_t chunk) { return chunkEnd(chunk) - chunk * kRowChunk; },
+        [&](std::size_t chunk) {
+          smr::input::ClimateRow row;
+          for (std::size_t i = chunk * kRowChunk; i < chunkEnd(chunk); ++i) {
+            row.station = stations[i];
+            row.code = codes[i];
+            row.units = english.data()[i] ? "english" : "metric";
+            row.year = year.data()[i];
+            row.latitude = latitude.data()[i];
+            row.longitude = longitude.data()[i];
+            std::copy_n(temperature.data() + i * 12, 12, row.temperature.begin());
+            std::copy_n(precipitation.data() + i * 12, 12, row.precipitation.begin());
+            if (auto reason = smr::input::RowToStationYear(row, records[i], ids[i])) {
+              bad[chunk] = {i, std::move(*reason)};
+              return;
+            }
+          }
+        },
+        CheckSignals);
+    for (auto& first : bad) {
+      if (first) {
+        firstBad = std::move(first);
+        break;
       }
     }
-    if (problem.empty()) {
-      grouping = smr_python::GroupRows(stations, records, facts, byStation);
-      tables = smr_python::SimulateTables(grouping, records, facts, constants, threads);
+    if (!firstBad) {
+      std::vector<std::int16_t> years(rows);
+      for (std::size_t i = 0; i < rows; ++i) years[i] = records[i].year;
+      groups = smr::input::GroupRows(stations, years, ids, byStation,
+                                     {0, "sort the rows by station, or use group_by=\"station\""});
+      const smr_python::Rows table{records, ids, {latitude.data(), rows}, {longitude.data(), rows}};
+      tables = smr_python::SimulateTables(groups, table, constants, threads, CheckSignals);
     }
   }
-  if (!problem.empty()) throw py::value_error(problem);
+  if (firstBad) {
+    throw py::value_error("climate row " + std::to_string(firstBad->first) + ": " +
+                          firstBad->second);
+  }
 
   smr_python::YearColumns& y = tables.years;
   py::dict years;
@@ -195,7 +236,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   smr_python::StationColumns& s = tables.stations;
   const std::size_t stationCount = s.years.size();
   py::dict stationTable;
-  stationTable["start"] = grouping.stationStart;
+  stationTable["start"] = groups.stationStart;
   stationTable["code"] = Bytes(s.code);
   stationTable["latitude"] = Column(std::move(s.latitude));
   stationTable["longitude"] = Column(std::move(s.longitude));
@@ -214,8 +255,8 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   stationTable["moisture_regime"] = Column(std::move(s.moistureRegime));
 
   py::dict out;
-  out["order"] = Column(std::move(grouping.order));
-  out["warnings"] = grouping.warnings;
+  out["order"] = Column(std::move(groups.order));
+  out["warnings"] = groups.warnings;
   out["years"] = years;
   out["stations"] = stationTable;
   return out;
@@ -244,7 +285,7 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   smr_python::GridOutput g;
   {
     py::gil_scoped_release release;
-    g = smr_python::SimulateGrid(in, constants, threads);
+    g = smr_python::SimulateGrid(in, constants, threads, CheckSignals);
   }
   py::dict out;
   out["station_moisture_regime"] = Column(std::move(g.stationRegime));
@@ -351,4 +392,5 @@ PYBIND11_MODULE(_core, m) {
   m.attr("TEMPERATURE_NAMES") = TemperatureNames();
   m.attr("COUNT_NAMES") = CountNames();
   m.attr("YEAR_COLUMNS") = YearColumns();
+  m.attr("MAX_THREADS") = cli::kMaxThreads;
 }

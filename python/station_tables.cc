@@ -3,9 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "io/worker_pool.h"
 #include "smr/codes.h"
-#include "smr/row_order.h"
 
 namespace smr_python {
 
@@ -31,20 +29,6 @@ std::array<std::int16_t, kCountColumns> YearCounts(const smr::YearResult& year) 
 }
 
 namespace {
-
-// Rows of a frame named by their position, the remedy the Python argument.
-class FrameRows : public smr::input::RowPlaces {
- public:
-  std::string Here(const smr::input::Origin& place) const override {
-    return "climate row " + std::to_string(place.line) + ": ";
-  }
-  std::string Earlier(const smr::input::Origin& earlier, const smr::input::Origin&) const override {
-    return "row " + std::to_string(earlier.line);
-  }
-  std::string_view Remedy() const override {
-    return "sort the rows by station, or use group_by=\"station\"";
-  }
-};
 
 void Resize(YearColumns& y, std::size_t n) {
   y.code.resize(n);
@@ -83,9 +67,8 @@ void Resize(StationColumns& s, std::size_t n) {
 // Non-finite reals are empty in smr-batch's CSV: NaN here.
 float Real(float value) { return std::isfinite(value) ? value : std::nanf(""); }
 
-double Longitude(const smr::input::RecordFacts& facts) {
-  return facts.longitude.value_or(std::nan(""));
-}
+// As smr-batch writes it: no "-0".
+double Degrees(double value) { return value == 0.0 ? 0.0 : value; }
 
 // Column `I` of the year table into its kind's values of row `row`.
 template <std::size_t I>
@@ -114,14 +97,14 @@ void PutValues(YearColumns& c, std::size_t row, const smr::YearResult& y,
   (PutValue<I>(c, row, y), ...);
 }
 
-void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
-             const smr::input::RecordFacts& facts, std::size_t position) {
+void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y, const Rows& rows,
+             std::size_t input, std::size_t position) {
   const smr::StationYear& r = y.record;
-  c.code[row] = facts.code;
+  c.code[row] = rows.code[input];
   c.year[row] = r.year;
   c.position[row] = static_cast<std::int32_t>(position);
-  c.latitude[row] = facts.latitude;
-  c.longitude[row] = Longitude(facts);
+  c.latitude[row] = Degrees(rows.latitude[input]);
+  c.longitude[row] = Degrees(rows.longitude[input]);
   c.hemisphere[row] = r.latitude.hemisphere == smr::Hemisphere::South ? 'S' : 'N';
   PutValues(c, row, y, std::make_index_sequence<smr::kYearColumns.size()>());
   for (std::size_t d = 0; d < smr::kDaysPerYear; ++d) {
@@ -130,11 +113,11 @@ void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y,
 }
 
 void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& result,
-                const smr::input::RecordFacts& firstFacts) {
+                const Rows& rows, std::size_t input) {
   const smr::StationYear& first = result.years.front().record;
-  c.code[row] = firstFacts.code;
-  c.latitude[row] = firstFacts.latitude;
-  c.longitude[row] = Longitude(firstFacts);
+  c.code[row] = rows.code[input];
+  c.latitude[row] = Degrees(rows.latitude[input]);
+  c.longitude[row] = Degrees(rows.longitude[input]);
   c.firstYear[row] = first.year;
   c.lastYear[row] = result.years.back().record.year;
   c.years[row] = static_cast<std::int32_t>(result.years.size());
@@ -158,70 +141,32 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
 
 }  // namespace
 
-Grouping GroupRows(const std::vector<std::string>& station,
-                   const std::vector<smr::StationYear>& records,
-                   const std::vector<smr::input::RecordFacts>& facts, bool byStation) {
-  Grouping g;
-  const FrameRows places{};
-  const smr::input::Warn warn = [&](const std::string& message) { g.warnings.push_back(message); };
-  const auto at = [](std::size_t row) {
-    return smr::input::Origin{"", static_cast<std::int64_t>(row)};
-  };
-  const std::size_t n = station.size();
-  if (byStation) {
-    smr::input::StationGatherer gatherer;
-    std::vector<std::vector<std::size_t>> rows;
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t s = gatherer.Add(station[i], station[i], records[i].year, at(i));
-      if (s == rows.size()) rows.emplace_back();
-      rows[s].push_back(i);
-    }
-    const std::vector<std::vector<std::size_t>> orders = gatherer.Take(places, warn);
-    for (std::size_t s = 0; s < rows.size(); ++s) {
-      g.stationStart.push_back(g.order.size());
-      for (const std::size_t k : orders[s]) g.order.push_back(rows[s][k]);
-    }
-    return g;
-  }
-  smr::input::StationOrder stations;
-  smr::input::YearOrder years;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i == 0 || station[i] != station[i - 1]) {
-      if (i > 0) {
-        const std::size_t first = g.stationStart.back();
-        stations.Next(station[i - 1], station[i - 1], at(first), station[i], station[i],
-                      facts[i].code, at(i), places, warn);
-      }
-      g.stationStart.push_back(i);
-      years.Begin();
-    }
-    years.Check(station[i], records[i].year, at(i), places, warn);
-    g.order.push_back(i);
-  }
-  return g;
-}
-
-Tables SimulateTables(const Grouping& grouping, const std::vector<smr::StationYear>& records,
-                      const std::vector<smr::input::RecordFacts>& facts,
-                      const smr::ModelConstants& constants, int threads) {
+Tables SimulateTables(const smr::input::RowGroups& groups, const Rows& rows,
+                      const smr::ModelConstants& constants, int threads,
+                      const BetweenBlocks& between) {
   Tables tables;
-  const std::vector<std::size_t>& order = grouping.order;
-  const std::size_t stationCount = grouping.stationStart.size();
+  const std::vector<std::size_t>& order = groups.order;
+  const std::size_t stationCount = groups.stationStart.size();
   Resize(tables.years, order.size());
   Resize(tables.stations, stationCount);
+  const auto stationEnd = [&](std::size_t s) {
+    return s + 1 < stationCount ? groups.stationStart[s + 1] : order.size();
+  };
   // Each station writes only its own rows, so the threads share nothing.
-  smr::io::ForEachIndex(stationCount, threads, [&](std::size_t s) {
-    const std::size_t begin = grouping.stationStart[s];
-    const std::size_t end = s + 1 < stationCount ? grouping.stationStart[s + 1] : order.size();
-    std::vector<smr::StationYear> years;
-    years.reserve(end - begin);
-    for (std::size_t k = begin; k < end; ++k) years.push_back(records[order[k]]);
-    const smr::StationResult result = smr::SimulateStation(years, constants);
-    for (std::size_t i = 0; i < result.years.size(); ++i) {
-      PutYear(tables.years, begin + i, result.years[i], facts[order[begin + i]], i + 1);
-    }
-    PutStation(tables.stations, s, result, facts[order[begin]]);
-  });
+  ForEachInBlocks(
+      stationCount, threads, [&](std::size_t s) { return stationEnd(s) - groups.stationStart[s]; },
+      [&](std::size_t s) {
+        const std::size_t begin = groups.stationStart[s], end = stationEnd(s);
+        std::vector<smr::StationYear> years;
+        years.reserve(end - begin);
+        for (std::size_t k = begin; k < end; ++k) years.push_back(rows.records[order[k]]);
+        const smr::StationResult result = smr::SimulateStation(years, constants);
+        for (std::size_t i = 0; i < result.years.size(); ++i) {
+          PutYear(tables.years, begin + i, result.years[i], rows, order[begin + i], i + 1);
+        }
+        PutStation(tables.stations, s, result, rows, order[begin]);
+      },
+      between);
   return tables;
 }
 

@@ -1,17 +1,17 @@
 // The three tables of smr-batch (years, stations, calendars) as columns of
 // plain values, simulated station by station on a few threads, the rows
-// grouped into stations as smr-batch groups them. The column order and
-// meaning are those of batch/README.md.
+// grouped into stations as smr-batch groups them (smr::input::GroupRows).
+// The column order and meaning are those of batch/README.md.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "input/station_year.h"
-#include "smr/input.h"
+#include "python/blocks.h"
+#include "smr/climate_table.h"
 #include "smr/model.h"
 #include "smr/year_columns.h"
 
@@ -61,31 +61,25 @@ struct StationColumns {  // one row per station
   std::vector<std::int8_t> moistureRegime;
 };
 
-// The stations of the rows as smr-batch makes them.
-struct Grouping {
-  std::vector<std::size_t> order;         // the input rows in the order simulated
-  std::vector<std::size_t> stationStart;  // where each station starts in `order`
-  std::vector<std::string> warnings;      // smr-batch's row-order warnings, rows by position
+// The rows of a table as the model runs them: each one's record
+// (normalised and usable), and what the tables show of it beside.
+struct Rows {
+  std::span<const smr::StationYear> records;
+  std::span<const std::string> code;  // the tables' id
+  std::span<const double> latitude;   // as given
+  std::span<const double> longitude;  // as given; NaN: none
 };
 
-// Consecutive rows with equal station text form one station; with
-// `byStation` every row of a text does, wherever it stands, as
-// --group-by station gathers them. The warnings name a row by its position
-// from 0 ("climate row 5: ...").
-Grouping GroupRows(const std::vector<std::string>& station,
-                   const std::vector<smr::StationYear>& records,
-                   const std::vector<smr::input::RecordFacts>& facts, bool byStation);
-
 struct Tables {
-  YearColumns years;  // in the grouping's order
+  YearColumns years;  // in the groups' order
   StationColumns stations;
 };
 
-// Simulates the records (normalised and usable; `facts` what the tables
-// show of each) grouped as `grouping` says, with `threads` threads (0: one
-// per core).
-Tables SimulateTables(const Grouping& grouping, const std::vector<smr::StationYear>& records,
-                      const std::vector<smr::input::RecordFacts>& facts,
-                      const smr::ModelConstants& constants, int threads);
+// Simulates the rows grouped into stations as `groups` says, with
+// `threads` threads (0: one per core), calling `between` after each block
+// of stations.
+Tables SimulateTables(const smr::input::RowGroups& groups, const Rows& rows,
+                      const smr::ModelConstants& constants, int threads,
+                      const BetweenBlocks& between);
 
 }  // namespace smr_python

@@ -40,7 +40,7 @@ struct BadConstant {
   std::string_view reason;  // "the water holding capacity must be above 0 mm"
 };
 
-// WTC > 0, FC > 0, 0 < FCD <= 1; a NaN fails its test. The first constant
+// 0 < WTC and 0 < FC, both finite, 0 < FCD <= 1; a NaN fails its test. The first constant
 // that fails, in the order WTC, FC, FCD.
 [[nodiscard]] std::optional<BadConstant> CheckConstants(const ModelConstants& constants);
 

@@ -2,6 +2,8 @@
 
 import numbers
 
+import numpy as np
+
 from smr import _core
 
 # Index 0 is the missing code; then the model's order.
@@ -10,13 +12,19 @@ TEMPERATURE_REGIMES = (None,) + tuple(_core.TEMPERATURE_NAMES)
 # The integer columns of the year table, in its order.
 COUNT_NAMES = tuple(_core.COUNT_NAMES)
 
+# Kinds of numpy data that hold numbers but no quantity of the model's:
+# booleans, complex numbers, dates and durations.
+_NOT_QUANTITIES = {"b": "booleans", "c": "complex numbers", "M": "dates", "m": "durations"}
+
 
 def thread_count(threads):
     """The C++ side's thread count: 0 (one per core) for None."""
     if threads is None:
         return 0
-    if isinstance(threads, bool) or not isinstance(threads, numbers.Integral) or threads < 1:
-        raise ValueError(f"threads: a whole number of at least 1 or None expected, got {threads!r}")
+    if isinstance(threads, bool) or not isinstance(threads, numbers.Integral) or \
+            not 1 <= threads <= _core.MAX_THREADS:
+        raise ValueError(f"threads: a whole number from 1 to {_core.MAX_THREADS} or None "
+                         f"expected, got {threads!r}")
     return int(threads)
 
 
@@ -26,6 +34,34 @@ def constants(whc, fc, fcd):
     for name, value in (("whc", whc), ("fc", fc), ("fcd", fcd)):
         if isinstance(value, bool) or not isinstance(value, numbers.Real):
             raise ValueError(f"{name}: a number expected, got {value!r}")
-        values.append(float(value))
+        try:
+            values.append(float(value))
+        except OverflowError:  # an int past the floats: the model refuses it as infinite
+            values.append(float("inf") if value > 0 else float("-inf"))
     _core.check_constants(*values)
     return values
+
+
+def check_quantities(dtype, name):
+    """TypeError naming the argument when its dtype holds no quantities."""
+    kind = dtype.kind if hasattr(dtype, "kind") else np.dtype(dtype).kind  # pandas' dtypes too
+    if kind in _NOT_QUANTITIES:
+        raise TypeError(f"{name}: numbers expected, got {_NOT_QUANTITIES[kind]} ({dtype})")
+
+
+def floats(values, name, dtype):
+    """An array of `values` in `dtype`, a masked element NaN (missing), as
+    netCDF4 gives a fill value; ValueError or TypeError naming `name`."""
+    masked = np.ma.isMaskedArray(values)
+    try:
+        array = np.asanyarray(values) if masked else np.asarray(values)
+    except (TypeError, ValueError):
+        raise ValueError(f"{name}: numbers expected") from None
+    check_quantities(array.dtype, name)
+    try:
+        if masked:
+            # Filled before the narrowing: what a mask hides is never a value.
+            array = np.ma.filled(array.astype(np.float64), np.nan)
+        return array.astype(dtype, copy=False)
+    except (TypeError, ValueError):
+        raise ValueError(f"{name}: numbers expected, got dtype {array.dtype}") from None

@@ -12,10 +12,7 @@ def _latitude(latitude, cells):
     """The latitude of every cell: a scalar, or an array with one axis per cell
     axis, each of length 1 or the cells' (never numpy's alignment from the
     right, which could lay a latitude along a longitude axis)."""
-    try:
-        lat = np.asarray(latitude, dtype=np.float64)
-    except (TypeError, ValueError):
-        raise ValueError("latitude: numbers expected") from None
+    lat = _common.floats(latitude, "latitude", np.float64)
     if lat.ndim != 0:
         if lat.ndim != len(cells) or any(n not in (1, c) for n, c in zip(lat.shape, cells)):
             raise ValueError(
@@ -36,7 +33,9 @@ def simulate_grid(temperature, precipitation, latitude, whc=200.0, fc=2.5, fcd=0
     temperature (degrees C) and precipitation (mm): shape (years, *cells, 12),
     the same for both. latitude: degrees, a scalar or one axis per cell axis.
     A cell with NaN anywhere in its series, or a NaN latitude, is missing in
-    every output. Returns a dict of arrays: "station_moisture_regime" (cells),
+    every output; so is one with a masked value (numpy masked arrays, as
+    netCDF4 gives its variables). Booleans, complex numbers and dates are
+    refused with TypeError. Returns a dict of arrays: "station_moisture_regime" (cells),
     and per year (years, *cells) "moisture_regime", "temperature_regime"
     (int8 codes of MOISTURE_REGIMES / TEMPERATURE_REGIMES, 0 missing),
     "temperature_regime_iso" and "all_months_wet" (int8: 1 true, 0 false,
@@ -47,10 +46,7 @@ def simulate_grid(temperature, precipitation, latitude, whc=200.0, fc=2.5, fcd=0
     threads = _common.thread_count(threads)
     arrays = {}
     for name, values in (("temperature", temperature), ("precipitation", precipitation)):
-        try:
-            array = np.asarray(values, dtype=np.float32)
-        except (TypeError, ValueError):
-            raise ValueError(f"{name}: numbers expected") from None
+        array = _common.floats(values, name, np.float32)
         if array.ndim < 2 or array.shape[-1] != 12:
             raise ValueError(f"{name}: shape (years, ..., 12) expected, got {array.shape}")
         arrays[name] = array

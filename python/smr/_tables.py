@@ -119,8 +119,14 @@ def _find_columns(climate):
 
 
 def _numbers(climate, column, dtype):
+    _common.check_quantities(climate[column].dtype, column)
     try:
-        return np.ascontiguousarray(pd.to_numeric(climate[column], errors="raise"), dtype=dtype)
+        numbers = pd.to_numeric(climate[column], errors="raise")
+    except (ValueError, TypeError) as error:
+        raise ValueError(f"{column}: numbers expected ({error})") from None
+    _common.check_quantities(numbers.dtype, column)  # booleans held as objects
+    try:
+        return np.ascontiguousarray(numbers, dtype=dtype)
     except (ValueError, TypeError) as error:
         raise ValueError(f"{column}: numbers expected ({error})") from None
 
@@ -140,7 +146,6 @@ def _climate_arguments(climate):
     if not np.all(np.isfinite(years) & (years == np.round(years))):
         row = int(np.flatnonzero(~(np.isfinite(years) & (years == np.round(years))))[0])
         raise ValueError(f"year: a whole number expected in row {row}, got {years[row]!r}")
-    year = years.astype(np.int64)
     latitude = _numbers(climate, found["latitude"], np.float64)
     if "longitude" in found:
         longitude = _numbers(climate, found["longitude"], np.float64)
@@ -155,13 +160,15 @@ def _climate_arguments(climate):
                 english[i] = True
             elif text not in ("", "metric"):
                 raise ValueError(f"units: metric or english expected in row {i}, got {value!r}")
-    temperature = np.stack([_numbers(climate, found[c], np.float32)
+    # In double precision: the model's conversion rounds them, and tells a
+    # value past single precision by its own figure.
+    temperature = np.stack([_numbers(climate, found[c], np.float64)
                             for c in TEMPERATURE_COLUMNS], axis=1) if len(station) else \
-        np.zeros((0, 12), np.float32)
-    precipitation = np.stack([_numbers(climate, found[c], np.float32)
+        np.zeros((0, 12))
+    precipitation = np.stack([_numbers(climate, found[c], np.float64)
                               for c in PRECIPITATION_COLUMNS], axis=1) if len(station) else \
-        np.zeros((0, 12), np.float32)
-    return stations, (station, code, year, latitude, longitude, english,
+        np.zeros((0, 12))
+    return stations, (station, code, years, latitude, longitude, english,
                       np.ascontiguousarray(temperature), np.ascontiguousarray(precipitation))
 
 
@@ -175,7 +182,8 @@ def simulate(climate, whc=200.0, fc=2.5, fcd=0.66, threads=None, group_by=None):
     give smr-batch's warnings as RowOrderWarning, naming rows by position.
     Returns a SimulationResult whose years, stations and calendars DataFrames
     have smr-batch's CSV columns and values. A row the model cannot use
-    raises ValueError naming the row (its position) and the column.
+    raises ValueError naming the row (its position) and the column; a
+    column of booleans, complex numbers or dates raises TypeError naming it.
     """
     if group_by not in (None, "station"):
         raise ValueError(f"group_by: None or 'station' expected, got {group_by!r}")

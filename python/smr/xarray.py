@@ -150,8 +150,12 @@ def classify(ds, temperature="tas", precipitation="pr", time="time", latitude=No
         raise ValueError(f"ds: an xarray Dataset expected, got {type(ds).__name__}")
     constants = _common.constants(whc, fc, fcd)
     threads = _common.thread_count(threads)
-    t = _in_celsius(_variable(ds, temperature, "temperature"), temperature)
-    p = _in_millimetres(_variable(ds, precipitation, "precipitation"), precipitation, time)
+    t, p = _variable(ds, temperature, "temperature"), _variable(ds, precipitation, "precipitation")
+    # Known before any block is computed, on dask too.
+    _common.check_quantities(t.dtype, temperature)
+    _common.check_quantities(p.dtype, precipitation)
+    t = _in_celsius(t, temperature)
+    p = _in_millimetres(p, precipitation, time)
     t = _years_by_months(t, temperature, time)
     p = _years_by_months(p, precipitation, time)
     if t.dims != p.dims or t.shape != p.shape:

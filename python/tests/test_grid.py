@@ -140,7 +140,10 @@ BAD_GRIDS = [
     (T, np.where(P > 0, np.inf, P), LAT, {}, "precipitation: inf"),
     (T, P, LAT, {"whc": -1.0}, "whc: "),
     (T, P, LAT, {"fcd": 0.0}, "fcd: "),
+    (T, P, LAT, {"whc": 1e39}, "whc: the water holding capacity must be a finite number of mm"),
+    (T, P, LAT, {"fc": float("inf")}, "fc: the soil temperature excess must be a finite number"),
     (T, P, LAT, {"threads": -2}, "threads: "),
+    (T, P, LAT, {"threads": 2 ** 40}, "threads: a whole number from 1 to 1024"),
     ("warm", P, LAT, {}, "temperature: numbers expected"),
 ]
 
@@ -150,6 +153,52 @@ def test_bad_grids_are_errors_naming_the_argument(t, p, lat, arguments, words):
     with pytest.raises(ValueError) as caught:
         smr.simulate_grid(t, p, lat, **arguments)
     assert words in str(caught.value)
+
+
+@pytest.mark.parametrize("t,p,lat,words", [
+    (T > 10, P, LAT, "temperature: numbers expected, got booleans (bool)"),
+    (T + 0j, P, LAT, "temperature: numbers expected, got complex numbers"),
+    (T.astype(np.int64).astype("datetime64[D]"), P, LAT, "temperature: numbers expected, got dates"),
+    (T, P.astype(np.int64).astype("timedelta64[D]"), LAT,
+     "precipitation: numbers expected, got durations"),
+    (T, np.ma.masked_array(P > 1), LAT, "precipitation: numbers expected, got booleans"),
+    (T, P, LAT > 0, "latitude: numbers expected, got booleans"),
+])
+def test_numbers_of_no_quantity_are_type_errors_naming_the_argument(t, p, lat, words):
+    with pytest.raises(TypeError) as caught:
+        smr.simulate_grid(t, p, lat)
+    assert words in str(caught.value)
+
+
+@pytest.mark.parametrize("name,at", [
+    ("temperature", (1, 2, 3, 5)),
+    ("precipitation", (0, 0, 0, 0)),
+    ("latitude", (2, 3)),
+])
+def test_a_masked_value_is_missing_whatever_it_hides(name, at):
+    """netCDF4 gives a variable as a masked array whose masked cells hold its
+    fill value (1e20 here): such a cell is missing, as a NaN one is."""
+    t, p, lat = synthetic_grid()
+    given = {"temperature": t, "precipitation": p, "latitude": lat}
+    with_nan = {k: v.copy() for k, v in given.items()}
+    with_nan[name][at] = np.nan
+    hidden = given[name].astype(np.float64)
+    hidden[at] = 1e20
+    mask = np.zeros(hidden.shape, dtype=bool)
+    mask[at] = True
+    masked = dict(given)
+    masked[name] = np.ma.masked_array(hidden, mask)
+    want = smr.simulate_grid(with_nan["temperature"], with_nan["precipitation"],
+                             with_nan["latitude"])
+    got = smr.simulate_grid(masked["temperature"], masked["precipitation"], masked["latitude"])
+    cell = at[1:3] if name != "latitude" else at
+    assert got["station_moisture_regime"][cell] == 0
+    for key, values in want.items():
+        np.testing.assert_array_equal(got[key], values, err_msg=key)
+    # A masked array without a masked value is its data.
+    unmasked = smr.simulate_grid(np.ma.masked_array(t), np.ma.masked_array(p, mask=False), lat)
+    for key, values in smr.simulate_grid(t, p, lat).items():
+        np.testing.assert_array_equal(unmasked[key], values, err_msg=key)
 
 
 def test_a_scalar_latitude_and_a_single_cell():

@@ -187,7 +187,28 @@ BAD_INPUT = [
     (lambda f: f, {"fc": -1.0}, ValueError, "fc: "),
     (lambda f: f, {"fcd": 1.5}, ValueError, "fcd: "),
     (lambda f: f, {"fcd": float("nan")}, ValueError, "fcd: "),
+    # Infinite, or past single precision: the model's own check and message.
+    (lambda f: f, {"whc": float("inf")}, ValueError,
+     "whc: the water holding capacity must be a finite number of mm"),
+    (lambda f: f, {"whc": 10 ** 400}, ValueError,
+     "whc: the water holding capacity must be a finite number of mm"),
+    (lambda f: f, {"fc": 1e39}, ValueError, "fc: the soil temperature excess must be a finite"),
+    (lambda f: f, {"fcd": float("inf")}, ValueError, "fcd: the amplitude factor must be above 0"),
     (lambda f: f, {"threads": 0}, ValueError, "threads: "),
+    (lambda f: f, {"threads": 2 ** 40}, ValueError, "threads: a whole number from 1 to 1024"),
+    (with_value("year", 3, 1e19), {}, ValueError,
+     "climate row 3: year: 1e+19 is outside -32768 to 32767"),
+    (with_value("t05", 1, 1e39), {}, ValueError, "climate row 1: t05: 1e+39 is not a finite"),
+    # Numbers of a kind that is no quantity.
+    (lambda f: f.assign(t01=f["t01"] > 10), {}, TypeError, "t01: numbers expected, got booleans"),
+    (lambda f: f.assign(t02=f["t02"].astype(object) > 10), {}, TypeError,
+     "t02: numbers expected, got booleans"),
+    (lambda f: f.assign(p02=f["p02"] + 1j), {}, TypeError, "p02: numbers expected, got complex"),
+    (lambda f: f.assign(p03=pd.Timestamp("2000-01-01")), {}, TypeError,
+     "p03: numbers expected, got dates"),
+    (lambda f: f.assign(t04=pd.to_timedelta(f["t04"], unit="D")), {}, TypeError,
+     "t04: numbers expected, got durations"),
+    (lambda f: f.assign(latitude=f["latitude"] > 0), {}, TypeError, "latitude: numbers expected"),
 ]
 
 

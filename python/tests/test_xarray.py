@@ -256,3 +256,16 @@ def test_bad_input_is_an_error_naming_the_argument(change, arguments, words):
     with pytest.raises(ValueError) as caught:
         smr.xarray.classify(change(ds), **arguments)
     assert words in str(caught.value)
+
+
+@pytest.mark.parametrize("chunked", [False, True])
+@pytest.mark.parametrize("change,words", [
+    (lambda ds: ds.assign(tas=ds.tas > 10), "tas: numbers expected, got booleans"),
+    (lambda ds: ds.assign(pr=ds.pr + 1j), "pr: numbers expected, got complex numbers"),
+])
+def test_numbers_of_no_quantity_are_type_errors_before_any_block_runs(change, words, chunked):
+    ds, _ = dataset()
+    ds = change(ds)
+    with pytest.raises(TypeError) as caught:
+        smr.xarray.classify(ds.chunk({"lat": 2}) if chunked else ds)
+    assert words in str(caught.value)
