@@ -361,6 +361,15 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
       settings.groupByStation, places,
       [&](const std::string& message) { reporter.Message(message); });
   std::vector<smr::input::Station> grouped;
+  bool refused = false;  // a station since the last check
+  if (settings.stationWhc) {
+    grouper.CheckWhc(*settings.stationWhc, [&](const std::string& message, std::size_t records) {
+      result.recordsSkipped += records;
+      result.yearsSimulated -= records;
+      if (!message.empty()) reporter.Message(message);
+      refused = true;
+    });
+  }
   // Hands the stations grouped so far over; false when the run is being abandoned.
   const auto handOver = [&]() {
     result.stations += grouped.size();
@@ -390,6 +399,11 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
           reporter.CountRecords(run.size());
           result.yearsSimulated += run.size();
           grouper.Add(run, grouped);
+          if (refused && settings.strict) {
+            result.status = PipelineStatus::BadRecord;
+            reading = false;
+            break;
+          }
           if (!handOver()) reading = false;
           break;
         case smr::ReadOutcome::BadRecord:
@@ -414,6 +428,10 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
             break;
           }
           grouper.Finish(grouped);
+          if (refused && settings.strict) {
+            result.status = PipelineStatus::BadRecord;
+            break;
+          }
           handOver();
           Add(to, batch, Station{}, stationCount, true);
           break;

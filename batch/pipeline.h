@@ -89,6 +89,9 @@ struct PipelineSettings {
   // in the order of their first record, each station's years sorted
   // stably by year. The whole input is held until its end.
   bool groupByStation = false;
+  // Refuse a station whose rows give different WHCs, a row without one
+  // giving this, as a bad record; none: rows' WHCs are not looked at.
+  std::optional<float> stationWhc = std::nullopt;
 };
 
 enum class PipelineStatus : std::uint8_t {

@@ -15,6 +15,7 @@
 #include "batch/writers.h"
 #include "cli/failure.h"
 #include "input/byte_input.h"
+#include "input/csv_input.h"
 #include "input/text.h"
 #include "io/cpu_count.h"
 #include "io/file_identity.h"
@@ -110,7 +111,41 @@ std::string NoUsableRecord(const PipelineResult& result, const std::vector<Input
 
 // The outputs of a run, in the order of the command line: the tables (as
 // files or GIS layers), the report, the pictures, the page.
+// The inputs as looked at before any output is opened, for what their first
+// lines say: whether a CSV header names a whc column. An input that cannot be
+// read twice (standard input, a pipe) is kept open for the run to read.
+struct InputGlance {
+  bool whcColumn = false;
+  std::vector<std::unique_ptr<smr::input::ByteInput>> kept;  // by input; null: opened again
+};
+
+InputGlance GlanceAtInputs(const std::vector<std::string>& names, const Options& options,
+                           bool inIsTerminal) {
+  InputGlance glance;
+  glance.kept.resize(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == "-" && inIsTerminal) continue;  // nothing is typed yet
+    std::string error;
+    std::unique_ptr<smr::input::ByteInput> bytes = smr::input::OpenInput(names[i], error);
+    if (bytes == nullptr) continue;  // the run tells it in its place
+    const std::string_view first = bytes->PeekLine();
+    const smr::input::InputFormat format = options.inputFormat == smr::input::InputFormat::Auto
+                                               ? smr::input::DetectFormat(first)
+                                               : options.inputFormat;
+    if (format == smr::input::InputFormat::Csv &&
+        smr::input::HeaderNamesColumn(first, options.separator, "whc")) {
+      glance.whcColumn = true;
+    }
+    // Standard input shares its offset with the reading: it is read once.
+    if (names[i] == "-" || !bytes->NeverWaits()) glance.kept[i] = std::move(bytes);
+  }
+  return glance;
+}
+
 struct Outputs {
+  // The tables and the layer have a whc column: a sweep, or inputs that
+  // give each station's WHC.
+  bool withWhc = false;
   std::vector<std::unique_ptr<smr::io::OutputFile>> files;  // the tables', then the report's
   std::vector<std::unique_ptr<StationLayer>> layers;
   std::unique_ptr<PictureFolder> pictures;
@@ -140,7 +175,7 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
       std::string error;
       std::unique_ptr<StationLayer> layer = LoadStationLayer(request.path, *request.layer, error);
       if (layer == nullptr) return cli::Failure::File(error);
-      layer->SetWhcColumn(!options.whcSweep.empty());
+      layer->SetWhcColumn(outputs.withWhc);
       if (auto failure = opened(*layer)) return failure;
       outputs.pipeline.layers.push_back(layer.get());
       outputs.layers.push_back(std::move(layer));
@@ -148,8 +183,7 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
     }
     outputs.files.push_back(std::make_unique<smr::io::OutputFile>(request.path));
     smr::io::OutputFile& file = *outputs.files.back();
-    if (!file.Open() ||
-        !file.Write(HeaderLine(request.kind, request.format, !options.whcSweep.empty()))) {
+    if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format, outputs.withWhc))) {
       return cli::Failure::File(file.error());
     }
     outputs.pipeline.tables.push_back({request.kind, &file});
@@ -194,16 +228,23 @@ StationWork MakeWork(const Options& options, const Outputs& outputs, const Stati
       }
     }
     if (!options.whcSweep.empty()) return output;
-    const smr::ModelConstants& constants = options.constants;
+    // The station's own WHC where its rows give one (they agree: the reader
+    // refuses a station whose rows do not).
+    smr::ModelConstants constants = options.constants;
+    if (!station.facts.empty() && station.facts.front().whc) {
+      constants.wtc = *station.facts.front().whc;
+    }
+    const std::optional<float> whcColumn =
+        outputs.withWhc ? std::optional<float>(constants.wtc) : std::nullopt;
     const smr::StationResult result = model(station.years, constants);
     for (const OutputRequest& request : options.outputs) {
       if (request.layer) continue;
       AppendStationRows(request.kind, request.format, station.name, station.facts, result,
-                        output.Rows(request.kind));
+                        output.Rows(request.kind), whcColumn);
     }
     // Every layer takes the same typed rows.
     if (!outputs.layers.empty()) {
-      output.features.push_back(StationFeatureOf(station.name, station.facts, result));
+      output.features.push_back(StationFeatureOf(station.name, station.facts, result, whcColumn));
     }
     std::string reason;
     if (outputs.pipeline.report != nullptr &&
@@ -302,7 +343,15 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   if (const std::string same = SameFileAmong(options); !same.empty()) {
     return fail(cli::Failure::Usage(same));
   }
+  const std::vector<std::string> inputNames =
+      options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+  InputGlance glance = GlanceAtInputs(inputNames, options, environment.inIsTerminal);
+  if (glance.whcColumn && !options.whcSweep.empty()) {
+    err << "smr-batch: warning: the inputs' whc column is not used: --whc-sweep gives every "
+           "station each WHC\n";
+  }
   Outputs outputs;
+  outputs.withWhc = glance.whcColumn || !options.whcSweep.empty();
   if (auto failure = OpenOutputs(options, outputs)) return fail(*failure);
   const StationWork work = MakeWork(options, outputs, environment.model);
 
@@ -310,8 +359,8 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   settings.threads = options.threads > 0 ? options.threads : smr::io::AvailableCores();
   settings.strict = options.strict;
   settings.groupByStation = options.groupByStation;
-  const std::vector<std::string> inputNames =
-      options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+  // A sweep gives every station each WHC: the rows' own are not used.
+  if (options.whcSweep.empty()) settings.stationWhc = options.constants.wtc;
   // A progress line would be drawn over the records being typed.
   const bool typed = environment.inIsTerminal &&
                      std::find(inputNames.begin(), inputNames.end(), "-") != inputNames.end();
@@ -321,12 +370,18 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   std::vector<InputGlimpse> glimpses;
   const smr::input::InputFormat inputFormat = options.inputFormat;
   bool toldTerminal = false;
+  std::size_t opened = 0;
   const smr::input::InputOpener opener = [&](const std::string& name, std::string& error) {
     if (name == "-" && environment.inIsTerminal && !toldTerminal) {
       toldTerminal = true;  // before the first line is waited for
       reporter.Message("smr-batch: reading climate records from the terminal; end with Ctrl-D");
     }
-    std::unique_ptr<smr::input::ByteInput> bytes = smr::input::OpenInput(name, error);
+    // The inputs are opened in their order, each once.
+    std::unique_ptr<smr::input::ByteInput> bytes =
+        opened < glance.kept.size() && glance.kept[opened] != nullptr
+            ? std::move(glance.kept[opened])
+            : smr::input::OpenInput(name, error);
+    ++opened;
     position.Opened(bytes != nullptr ? bytes->fd() : -1);
     if (bytes != nullptr) {
       const std::string_view first = bytes->PeekLine();  // not consumed

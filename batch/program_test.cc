@@ -867,3 +867,60 @@ TEST(SmrBatchWhcSweep, EachStationsRowsForEachWhcInTurnAsTheSeparateRunsGiveThem
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmrBatchStationWhc, EachStationGetsWhatARunWithItsWhcAloneGivesIt) {
+  const Folder dir({"two_stations.csv"});
+  // two_stations.csv with a whc column: ALPHA's own 80 mm, BETA's empty.
+  const std::vector<std::string> lines = SplitLines(dir.Read("two_stations.csv"));
+  std::string withWhc = lines[0] + ",whc\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    withWhc += lines[i] + (lines[i].starts_with("ALPHA,") ? ",80\n" : ",\n");
+  }
+  dir.Write("whc.csv", withWhc);
+  const ProcessResult own =
+      dir.Run({"whc.csv", "--whc", "150", "--years", "y.csv", "--stations", "s.csv"});
+  ASSERT_EQ(own.exitStatus, 0) << own.errors;
+  for (const char* table : {"y", "s"}) {
+    const std::vector<std::string> rows = SplitLines(dir.Read(std::string(table) + ".csv"));
+    std::vector<std::string> expected;
+    for (const auto& [whc, station] :
+         std::vector<std::pair<std::string, std::string>>{{"80", "ALPHA,"}, {"150", "BETA,"}}) {
+      const ProcessResult alone =
+          dir.Run({"two_stations.csv", "--whc", whc, "--years", "ya.csv", "--stations", "sa.csv"});
+      ASSERT_EQ(alone.exitStatus, 0) << alone.errors;
+      const std::vector<std::string> all =
+          WithWhcColumn(SplitLines(dir.Read(std::string(table) + "a.csv")), whc);
+      if (expected.empty()) expected.emplace_back();  // the header, below
+      for (const std::string& row : all) {
+        if (row.starts_with(station)) expected.push_back(row);
+      }
+    }
+    // The header's whc is after code, as the rows'.
+    expected[0] = SplitLines(dir.Read(std::string(table) + "a.csv"))[0];
+    expected[0].insert(expected[0].find(',', expected[0].find(',') + 1), ",whc");
+    EXPECT_EQ(rows, expected) << table;
+  }
+  // Standard input's header is looked at once, and read once.
+  const ProcessResult piped = dir.Run({"--whc", "150", "--stations", "-"}, withWhc);
+  EXPECT_EQ(piped.output, dir.Read("s.csv"));
+  // Rows that disagree refuse their station: a message, the others simulated.
+  dir.Write("bad.csv",
+            lines[0] + ",whc\n" + lines[1] + ",80\n" + lines[2] + ",90\n" + lines[3] + ",\n");
+  const ProcessResult refused = dir.Run({"bad.csv", "--stations", "b.csv"});
+  EXPECT_EQ(refused.exitStatus, 0);
+  EXPECT_NE(refused.errors.find("bad.csv:3: station 'ALPHA' gives whc 90 here and 80 at line 2; "
+                                "none of its years is simulated"),
+            std::string::npos)
+      << refused.errors;
+  EXPECT_EQ(SplitLines(dir.Read("b.csv")).size(), 2u);  // the header and BETA
+  EXPECT_EQ(dir.Run({"bad.csv", "--stations", "b.csv", "--strict"}).exitStatus, 2);
+  // A sweep gives every station each WHC, and says it leaves the column unused.
+  const ProcessResult sweep = dir.Run({"whc.csv", "--whc-sweep", "60,70", "--stations", "w.csv"});
+  EXPECT_EQ(sweep.exitStatus, 0);
+  EXPECT_NE(sweep.errors.find("the inputs' whc column is not used"), std::string::npos);
+  EXPECT_EQ(SplitLines(dir.Read("w.csv")).size(), 5u);
+}
+
+}  // namespace

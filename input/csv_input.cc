@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "input/text.h"
+#include "smr/model.h"
 
 namespace smr::input {
 namespace {
@@ -418,6 +419,13 @@ std::optional<char> PlausibleHeaderSeparator(std::string_view firstLine) {
   return best;
 }
 
+bool HeaderNamesColumn(std::string_view firstLine, std::optional<char> separator,
+                       std::string_view column) {
+  const std::vector<std::string> names =
+      HeaderNames(firstLine, separator.value_or(GuessSeparator(firstLine)));
+  return std::find(names.begin(), names.end(), column) != names.end();
+}
+
 char GuessSeparator(std::string_view firstLine) {
   if (const std::optional<char> plausible = PlausibleHeaderSeparator(firstLine)) return *plausible;
   char best = ',';
@@ -450,6 +458,7 @@ bool ParseCsvHeader(const std::vector<std::string>& header, CsvSchema& schema, s
       {"station", &schema.station, true},   {"year", &schema.year, true},
       {"latitude", &schema.latitude, true}, {"longitude", &schema.longitude, false},
       {"code", &schema.code, false},        {"units", &schema.units, false},
+      {"whc", &schema.whc, false},
   };
   for (int m = 0; m < 12; ++m) {
     char name[4];
@@ -507,6 +516,7 @@ void ValuesToStationYear(const ClimateRowValues& values, ClassicRecord& record,
     r.longitudeLetter = west ? 'W' : 'E';
     f.longitude = *values.longitude == 0.0 ? 0.0 : *values.longitude;
   }
+  f.whc = values.whc;
   r.unitsLetter = values.english ? ' ' : 'M';
   r.temperature = values.temperature;
   r.precipitation = values.precipitation;
@@ -557,6 +567,20 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
       return false;
     }
     v.longitude = longitude;
+  }
+
+  if (schema.whc >= 0) {
+    const std::string text(Trim(field(schema.whc)));
+    const std::string lower = ToLowerAscii(text);
+    // Empty, NA or NaN: the run's WHC.
+    if (!text.empty() && lower != "na" && lower != "nan") {
+      smr::ModelConstants constants;
+      if (!ParseNumber(text, dialect, constants.wtc) || smr::CheckConstants(constants)) {
+        reason = "bad whc " + Quoted(field(schema.whc)) + " (mm, above 0)";
+        return false;
+      }
+      v.whc = constants.wtc;
+    }
   }
 
   if (schema.units >= 0) {

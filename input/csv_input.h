@@ -43,6 +43,12 @@ std::optional<char> PlausibleHeaderSeparator(std::string_view firstLine);
 // that splits the first line into the most fields (',' on a tie).
 char GuessSeparator(std::string_view firstLine);
 
+// Whether a first line read as a CSV header (split on `separator`, else on
+// GuessSeparator's) names `column` (lower case; any case, blanks and quotes
+// around a name ignored).
+bool HeaderNamesColumn(std::string_view firstLine, std::optional<char> separator,
+                       std::string_view column);
+
 // "','", "';'", "tab", as messages name a separator.
 std::string SeparatorName(char separator);
 
@@ -112,6 +118,7 @@ struct CsvSchema {
   int longitude = -1;
   int code = -1;
   int units = -1;
+  int whc = -1;
   std::array<int, 12> temperature{};    // t01 .. t12
   std::array<int, 12> precipitation{};  // p01 .. p12
   std::size_t fieldCount = 0;
@@ -159,6 +166,7 @@ struct ClimateRowValues {
   std::int16_t year = 0;
   double latitude = 0.0;
   std::optional<double> longitude;
+  std::optional<float> whc;
   bool english = false;
   std::array<float, 12> temperature{};
   std::array<float, 12> precipitation{};

@@ -1,5 +1,6 @@
 // The stations of a climate input as smr-batch groups them.
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <utility>
 
@@ -41,10 +42,44 @@ void CheckYears(YearOrder& order, std::string_view name, const RecordRun& run, O
   }
 }
 
+std::string ShortestText(float value) {
+  char text[32];
+  return {text, std::to_chars(text, text + sizeof text, value).ptr};
+}
+
 }  // namespace
 
 StationGrouper::StationGrouper(bool byStation, const RowPlaces& places, Warn warn)
     : byStation_(byStation), places_(places), warn_(std::move(warn)) {}
+
+void StationGrouper::CheckWhc(float runWhc, Refuse refuse) {
+  runWhc_ = runWhc;
+  refuse_ = std::move(refuse);
+}
+
+void StationGrouper::SeeWhc(WhcSeen& seen, bool first, std::string_view name,
+                            const RecordFacts& facts, const Origin& place) const {
+  const float whc = facts.whc.value_or(*runWhc_);
+  if (first) {
+    seen = WhcSeen{whc, place, {}};
+    return;
+  }
+  if (whc == seen.whc || !seen.refusal.empty()) return;
+  seen.refusal = place.source + ":" + std::to_string(place.line) + ": station '" +
+                 std::string(name) + "' gives whc " + ShortestText(whc) + " here and " +
+                 ShortestText(seen.whc) + " at " + places_.Earlier(seen.place, place) +
+                 "; none of its years is simulated";
+  refuse_(seen.refusal, 0);
+}
+
+void StationGrouper::Deliver(Station&& station, WhcSeen& seen, std::vector<Station>& done) const {
+  if (seen.refusal.empty()) {
+    done.push_back(std::move(station));
+  } else {
+    refuse_({}, station.years.size());
+  }
+  seen = WhcSeen{};
+}
 
 void StationGrouper::Add(RecordRun& run, std::vector<Station>& done) {
   if (run.size() == 0) return;
@@ -57,6 +92,10 @@ void StationGrouper::Add(RecordRun& run, std::vector<Station>& done) {
       if (s == gathered_.size()) {
         gathered_.emplace_back();
         gathered_.back().name = run.stationName;
+        if (runWhc_) gatheredWhc_.emplace_back();
+      }
+      if (runWhc_) {
+        SeeWhc(gatheredWhc_[s], gathered_[s].years.empty(), gathered_[s].name, run.facts[i], here_);
       }
       gathered_[s].years.push_back(std::move(run.years[i]));
       gathered_[s].facts.push_back(std::move(run.facts[i]));
@@ -70,7 +109,15 @@ void StationGrouper::Add(RecordRun& run, std::vector<Station>& done) {
   if (!station_.years.empty() && run.stationKey != key_) {
     stations_.Next(key_, station_.name, start_, run.stationKey, run.stationName,
                    run.facts.front().code, here_, places_, warn_);
-    done.push_back(std::exchange(station_, Station{}));
+    Deliver(std::exchange(station_, Station{}), whcSeen_, done);
+  }
+  if (runWhc_) {
+    Origin place = here_;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      place.line = run.lines[i];
+      SeeWhc(whcSeen_, station_.years.empty() && i == 0,
+             station_.years.empty() ? run.stationName : station_.name, run.facts[i], place);
+    }
   }
   if (station_.years.empty()) {
     key_.swap(run.stationKey);
@@ -95,13 +142,15 @@ void StationGrouper::Finish(std::vector<Station>& done) {
         sorted.years.push_back(station.years[i]);
         sorted.facts.push_back(std::move(station.facts[i]));
       }
-      done.push_back(std::move(sorted));
+      WhcSeen none;
+      Deliver(std::move(sorted), runWhc_ ? gatheredWhc_[s] : none, done);
       station = Station{};  // released as soon as it is handed over
     }
     gathered_.clear();
+    gatheredWhc_.clear();
     return;
   }
-  if (!station_.years.empty()) done.push_back(std::exchange(station_, Station{}));
+  if (!station_.years.empty()) Deliver(std::exchange(station_, Station{}), whcSeen_, done);
 }
 
 StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptions& options) {
@@ -110,6 +159,14 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
   const RowPlaces places{};
   StationGrouper grouper(options.groupByStation, places,
                          [&](const std::string& message) { read.messages.push_back(message); });
+  bool refused = false;
+  if (options.whc) {
+    grouper.CheckWhc(*options.whc, [&](const std::string& message, std::size_t records) {
+      if (!message.empty()) read.messages.push_back(message);
+      read.recordsSkipped += records;
+      refused = true;
+    });
+  }
   RecordRun run;
   for (;;) {
     const InputEvent event = input.NextRun(run);
@@ -120,6 +177,10 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
       case ReadOutcome::Record:
         read.recordsRead += run.size();
         grouper.Add(run, read.stations);
+        if (refused && options.strict) {
+          read.stoppedAtBadRecord = true;
+          return read;
+        }
         continue;
       case ReadOutcome::BadRecord:
         ++read.recordsRead;

@@ -39,6 +39,8 @@ struct RecordFacts {
   std::string code;                 // the whole id, blanks around it removed
   double latitude = 0.0;            // signed decimal degrees, negative in the south
   std::optional<double> longitude;  // signed decimal degrees, negative in the west; none: missing
+  std::optional<float> whc =
+      std::nullopt;  // the row's own water holding capacity, mm; none: the run's
   // The code and the longitude as the classic layouts hold them, which the
   // classic reports print: 4 columns (a longer code cut), whole degrees and
   // minutes (as a classic record has them, whatever its letter).
@@ -213,7 +215,28 @@ class StationGrouper {
   // At the end of the input: appends every station still held.
   void Finish(std::vector<Station>& done);
 
+  // A station's rows that give different water holding capacities (a row
+  // without one gives `runWhc`) refuse the whole station: it is not handed
+  // over. `refuse` is told why when the first row that disagrees is added
+  // ("FILE:LINE: station 'A' gives whc 150 here and 100 at line 2; none of
+  // its years is simulated", no records), and how many records the station
+  // held when it ends (an empty message). Without this call no row's WHC is
+  // looked at.
+  using Refuse = std::function<void(const std::string& message, std::size_t records)>;
+  void CheckWhc(float runWhc, Refuse refuse);
+
  private:
+  // The WHC a station's rows agree on, and whether one disagreed.
+  struct WhcSeen {
+    float whc = 0.0f;
+    Origin place;
+    std::string refusal;  // empty: every row so far agrees
+  };
+  void SeeWhc(WhcSeen& seen, bool first, std::string_view name, const RecordFacts& facts,
+              const Origin& place) const;
+  // Hands `station` to `done`, or tells why it is refused.
+  void Deliver(Station&& station, WhcSeen& seen, std::vector<Station>& done) const;
+
   bool byStation_;
   const RowPlaces& places_;
   Warn warn_;
@@ -227,6 +250,10 @@ class StationGrouper {
   // --group-by station: every key's rows so far.
   StationGatherer gatherer_;
   std::vector<Station> gathered_;
+  std::optional<float> runWhc_;  // none: no check
+  Refuse refuse_;
+  WhcSeen whcSeen_;                   // of the station being filled
+  std::vector<WhcSeen> gatheredWhc_;  // of each gathered station
 };
 
 struct ReadOptions {
@@ -234,6 +261,9 @@ struct ReadOptions {
   std::optional<char> separator;           // the CSV separator of every file
   bool groupByStation = false;             // as StationGrouper's byStation
   bool strict = false;                     // the first bad record ends the reading
+  // Refuse a station whose rows give different WHCs, a row without one
+  // giving this (StationGrouper::CheckWhc); none: no check.
+  std::optional<float> whc;
 };
 
 struct StationsRead {
