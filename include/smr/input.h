@@ -39,8 +39,8 @@ struct RecordFacts {
   std::string code;                 // the whole id, blanks around it removed
   double latitude = 0.0;            // signed decimal degrees, negative in the south
   std::optional<double> longitude;  // signed decimal degrees, negative in the west; none: missing
-  std::optional<float> whc =
-      std::nullopt;  // the row's own water holding capacity, mm; none: the run's
+  // The row's own water holding capacity, mm; none: the run's.
+  std::optional<float> whc = std::nullopt;
   // The code and the longitude as the classic layouts hold them, which the
   // classic reports print: 4 columns (a longer code cut), whole degrees and
   // minutes (as a classic record has them, whatever its letter).
