@@ -174,7 +174,7 @@ bool HtmlPage::Open() {
     if (linkPrefix_.empty()) linkPrefix_ = folder.generic_string();
     linkPrefix_ = LinkText(linkPrefix_ + '/');
   }
-  return file_.Open() && file_.Write(plots::HtmlPageHead(constants_, kEmbeddedPictures));
+  return file_.Open() && file_.Write(plots::HtmlPageHead(constants_, kEmbeddedPictures, withWhc_));
 }
 
 std::string HtmlPage::LinkTo(std::string_view pictureFile) const {
@@ -193,8 +193,8 @@ bool HtmlPage::Finish() {
 }
 
 std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,
-                     std::string_view svg, std::string_view link,
-                     const plots::StationFacts* facts) {
+                     std::string_view svg, std::string_view link, const plots::StationFacts* facts,
+                     std::optional<float> whc) {
   const bool embed = sequence < kEmbeddedPictures;
   if (!embed) svg = {};
   const std::size_t fileStart = link.rfind('/') + 1;  // 0 without a folder
@@ -203,7 +203,7 @@ std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,
   // escaping unchanged, so the rows get the file name alone and the folder,
   // escaped already, goes in front of it in the link's attribute.
   std::string rows =
-      plots::HtmlStationRows(station, sequence + 1, embed, svg, link.substr(fileStart), facts);
+      plots::HtmlStationRows(station, sequence + 1, embed, svg, link.substr(fileStart), facts, whc);
   if (fileStart > 0) {
     constexpr std::string_view kAnchor = "<a href=\"";
     const std::size_t at = rows.find(kAnchor);

@@ -76,8 +76,10 @@ class HtmlPage : public smr::io::RunOutput {
  public:
   // `pictures`: the folder whose files the rows link to, or null; the
   // page's head shows `constants`.
-  HtmlPage(std::string path, const PictureFolder* pictures, const smr::ModelConstants& constants)
-      : file_(std::move(path)), pictures_(pictures), constants_(constants) {}
+  // `withWhc`: the page has a WHC column (the tables have one).
+  HtmlPage(std::string path, const PictureFolder* pictures, const smr::ModelConstants& constants,
+           bool withWhc = false)
+      : file_(std::move(path)), pictures_(pictures), constants_(constants), withWhc_(withWhc) {}
   [[nodiscard]] bool Open() override;
   // The link from the page to a file in the picture folder, as the page
   // holds it; empty without a picture folder. Valid once the page is open.
@@ -99,6 +101,7 @@ class HtmlPage : public smr::io::RunOutput {
   smr::io::OutputFile file_;
   const PictureFolder* pictures_;
   smr::ModelConstants constants_;
+  bool withWhc_ = false;
   std::uint64_t stations_ = 0;
   std::string linkPrefix_;  // from the page's folder to the pictures' folder
   plots::StationMap map_;
@@ -109,6 +112,7 @@ class HtmlPage : public smr::io::RunOutput {
 // to `link` unless that is empty; `facts` as HtmlStationRows takes them.
 std::string PageRows(const smr::StationResult& station, std::uint64_t sequence,
                      std::string_view svg, std::string_view link,
-                     const plots::StationFacts* facts = nullptr);
+                     const plots::StationFacts* facts = nullptr,
+                     std::optional<float> whc = std::nullopt);
 
 }  // namespace batch

@@ -199,8 +199,8 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
     outputs.pipeline.pictures = outputs.pictures.get();
   }
   if (!options.htmlPath.empty()) {
-    outputs.page =
-        std::make_unique<HtmlPage>(options.htmlPath, outputs.pictures.get(), options.constants);
+    outputs.page = std::make_unique<HtmlPage>(options.htmlPath, outputs.pictures.get(),
+                                              options.constants, outputs.withWhc);
     if (auto failure = opened(*outputs.page)) return failure;
     outputs.pipeline.page = outputs.page.get();
   }
@@ -264,8 +264,8 @@ StationWork MakeWork(const Options& options, const Outputs& outputs, const Stati
     const plots::StationFacts* shown = facts ? &*facts : nullptr;
     std::string svg = drawn ? plots::StationSvg(result, shown, constants.fcd) : std::string();
     if (page != nullptr) {
-      output.pageRows =
-          PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile), shown);
+      output.pageRows = PageRows(result, station.sequence, svg, page->LinkTo(station.pictureFile),
+                                 shown, whcColumn);
       if (auto mapped = plots::MapStationOf(result, station.sequence + 1, shown))
         output.mapStations.push_back(std::move(*mapped));
     }

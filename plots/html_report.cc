@@ -48,6 +48,7 @@ enum class Content : std::uint8_t {
   Longitude,
   Years,
   Count,
+  Whc,
   Moisture,
   Temperature,
   Condition,
@@ -71,7 +72,7 @@ struct Column {
   int condition = 0;   // 1 to 14 for a condition column
 };
 
-constexpr std::array<Column, 8> kStationColumns = {{
+constexpr std::array<Column, 9> kStationColumns = {{
     {Content::Name, "name", "Station", "", "", false, 144, true},
     {Content::Code, "code", "Code", "", "the station id as the input gave it", false, 96, true},
     {Content::Latitude, "latitude", "Latitude", "", "", true, 78},
@@ -79,6 +80,9 @@ constexpr std::array<Column, 8> kStationColumns = {{
      88},
     {Content::Years, "years", "Years", "", "the first and last year", true, 76},
     {Content::Count, "count", "N", "", "the number of years simulated", true, 46},
+    // Only on a page whose stations may each have their own.
+    {Content::Whc, "whc", "WHC", "water holding capacity, mm",
+     "the water holding capacity the station was simulated with, mm", true, 62},
     {Content::Moisture, "regime", "Moisture", "station moisture regime",
      "the station moisture regime", false, 92},
     {Content::Temperature, "temperature", "Temperature", "most frequent yearly temperature regime",
@@ -101,7 +105,18 @@ constexpr std::array<Column, kStationColumns.size() + 14> kColumns = [] {
   }
   return columns;
 }();
-static_assert(kColumns.size() == 22 && kColumns[8].condition == 1 && kColumns[21].condition == 14);
+static_assert(kColumns.size() == 23 && kColumns[9].condition == 1 && kColumns[22].condition == 14);
+
+// The columns a page shows: the WHC column only where the stations have
+// their own.
+std::vector<const Column*> ShownColumns(bool withWhc) {
+  std::vector<const Column*> shown;
+  shown.reserve(kColumns.size());
+  for (const Column& column : kColumns) {
+    if (column.content != Content::Whc || withWhc) shown.push_back(&column);
+  }
+  return shown;
+}
 
 // The table is laid out as a grid of fixed columns, one block per station,
 // rather than by the table algorithm: with content-visibility the browser
@@ -141,10 +156,11 @@ details .svg{overflow-x:auto;padding:.4em 0}
 
 // The grid's tracks, one per column, and the cells that wrap or that sit
 // closer to their neighbours (the narrow condition columns).
-std::string GridStyle() {
+std::string GridStyle(bool withWhc) {
   std::string tracks, cells;
-  for (std::size_t i = 0; i < kColumns.size(); ++i) {
-    const Column& column = kColumns[i];
+  const std::vector<const Column*> shown = ShownColumns(withWhc);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Column& column = *shown[i];
     tracks.append(tracks.empty() ? "" : " ").append(std::to_string(column.width)).append("px");
     const std::string cell = "#stations tr.station td:nth-child(" + std::to_string(i + 1) + ")";
     if (column.wraps) cells += cell + "{white-space:normal;overflow-wrap:anywhere}\n";
@@ -273,9 +289,10 @@ void CoordinateCell(std::string& out, double value, bool latitude) {
   out.append(">").append(EscapeMarkup(shown)).append("</td>");
 }
 
-std::string ColumnHeads() {
+std::string ColumnHeads(bool withWhc) {
   std::string out = "<tr>";
-  for (const Column& column : kColumns) {
+  for (const Column* shown : ShownColumns(withWhc)) {
+    const Column& column = *shown;
     out.append("<th data-key=\"").append(column.key).append("\" data-type=\"");
     out.append(column.numeric ? "number" : "text").append("\"");
     if (column.content == Content::Condition) {
@@ -288,9 +305,10 @@ std::string ColumnHeads() {
   return out + "</tr>";
 }
 
-std::string ColumnLegend() {
+std::string ColumnLegend(bool withWhc) {
   std::string out = "<dl>";
-  for (const Column& column : kColumns) {
+  for (const Column* shown : ShownColumns(withWhc)) {
+    const Column& column = *shown;
     if (column.legend.empty()) continue;
     out +=
         "<dt>" + EscapeMarkup(column.heading) + "</dt><dd>" + EscapeMarkup(column.legend) + "</dd>";
@@ -300,41 +318,46 @@ std::string ColumnLegend() {
 
 }  // namespace
 
-std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embeddedLimit) {
+std::string HtmlPageHead(const smr::ModelConstants& constants, std::size_t embeddedLimit,
+                         bool withWhc) {
   const std::string title(kTitle);
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>" + title + "</title>\n<style>" + std::string(kStyle) + GridStyle() +
+  out += "<title>" + title + "</title>\n<style>" + std::string(kStyle) + GridStyle(withWhc) +
          RegimeStyle() + "</style>\n</head>\n";
   out += "<body>\n<h1>" + title + "</h1>\n";
   out += "<p id=\"constants\">Model constants: water holding capacity WTC " + Real(constants.wtc) +
          " mm · soil temperature correction FC " + Real(constants.fc) +
-         " °C · amplitude factor FCD " + Real(constants.fcd) + "</p>\n";
+         " °C · amplitude factor FCD " + Real(constants.fcd) +
+         (withWhc ? " (the WHC column: each station's own where its input gives one)" : "") +
+         "</p>\n";
   out +=
       "<p>Click a column head to sort by it, again to reverse. The condition columns give "
       "the percentage of a station's years in which each of the fourteen diagnostic "
       "conditions held; bold marks a frequent condition. A station with a single year has "
       "no frequencies and keeps that year's moisture regime.</p>\n";
-  out += "<details id=\"legend\"><summary>Columns</summary>" + ColumnLegend() +
+  out += "<details id=\"legend\"><summary>Columns</summary>" + ColumnLegend(withWhc) +
          "<p>A condition is frequent when it holds in 50 % of the years or more (conditions 3 "
          "and 4: 60 %).</p></details>\n";
   out += "<p id=\"pictures\">Calendar pictures are embedded for the first " +
          std::to_string(embeddedLimit) +
          " stations (open “calendar” under a station); later stations "
          "link to their picture file where the run wrote one.</p>\n";
-  out += "<table id=\"stations\">\n<thead>" + ColumnHeads() + "</thead>\n";
+  out += "<table id=\"stations\">\n<thead>" + ColumnHeads(withWhc) + "</thead>\n";
   return out;
 }
 
 std::string HtmlStationRows(const smr::StationResult& station, std::size_t index, bool embed,
                             std::string_view svg, std::string_view svgHref,
-                            const StationFacts* facts) {
+                            const StationFacts* facts, std::optional<float> whc) {
   // The whole name as the input gave it: a CSV name may run past the
   // record's 16 columns.
   const std::string name = PictureNameText(station, facts);
   const smr::StationYear* first = station.years.empty() ? nullptr : &station.years.front().record;
   std::string out = "<tbody id=\"s" + std::to_string(index) + "\"><tr class=\"station\">";
-  for (const Column& column : kColumns) {
+  const std::vector<const Column*> shown = ShownColumns(whc.has_value());
+  for (const Column* each : shown) {
+    const Column& column = *each;
     switch (column.content) {
       case Content::Name:
         if (svgHref.empty()) {
@@ -379,6 +402,9 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
         NumberCell(out, static_cast<double>(station.years.size()),
                    std::to_string(station.years.size()));
         break;
+      case Content::Whc:
+        NumberCell(out, *whc, Real(*whc));
+        break;
       case Content::Moisture:
         if (first == nullptr) {
           Cell(out, "");
@@ -406,7 +432,7 @@ std::string HtmlStationRows(const smr::StationResult& station, std::size_t index
   out += "</tr>\n";
   if (embed) {
     const std::string drawn = svg.empty() ? StationSvg(station, facts) : std::string();
-    out += "<tr class=\"picture\"><td colspan=\"" + std::to_string(kColumns.size()) +
+    out += "<tr class=\"picture\"><td colspan=\"" + std::to_string(shown.size()) +
            "\"><details><summary>calendar of " + EscapeMarkup(name) +
            "</summary><div class=\"svg\">\n";
     out += WithoutXmlDeclaration(svg.empty() ? std::string_view(drawn) : svg);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,9 @@ namespace plots {
 
 // The head of the page, the constants and the head of the table; the page
 // says that the first `embeddedLimit` stations carry their picture.
+// `withWhc`: a WHC column, the stations' rows each giving theirs.
 [[nodiscard]] std::string HtmlPageHead(const smr::ModelConstants& constants,
-                                       std::size_t embeddedLimit);
+                                       std::size_t embeddedLimit, bool withWhc = false);
 
 // Station `index` (from 1) of the page: its table row and, when `embed`, its
 // picture. `svg`: the picture as StationSvg made it, or empty to have it drawn
@@ -35,11 +37,13 @@ namespace plots {
 // linked from the station's name; empty for none. `facts`: the whole name,
 // the whole id, shown after the name, and the coordinates as given (cut to
 // four decimals, the whole value in the cell's title); null: the first
-// record's name, id and latitude, and no longitude.
+// record's name, id and latitude, and no longitude. `whc`: the WHC the
+// station was simulated with, for a page whose head has the WHC column.
 [[nodiscard]] std::string HtmlStationRows(const smr::StationResult& station, std::size_t index,
                                           bool embed, std::string_view svg = {},
                                           std::string_view svgHref = {},
-                                          const StationFacts* facts = nullptr);
+                                          const StationFacts* facts = nullptr,
+                                          std::optional<float> whc = std::nullopt);
 
 // The end of the table, the counts (`stations` in all, `embedded` of them
 // with their picture), the map of the stations and the script that sorts the

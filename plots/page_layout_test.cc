@@ -197,7 +197,9 @@ std::string Fixed(double value) {
 // Thirty years of each climate, varied from year to year the same way on
 // every run.
 std::string StationTable() {
-  std::string csv = "station,code,year,latitude,longitude";
+  // Each station its own WHC, or the run's: the page has a WHC column.
+  constexpr const char* kWhcs[] = {"75", "", "312.5", "150"};
+  std::string csv = "station,code,year,latitude,longitude,whc";
   for (int m = 1; m <= 12; ++m) csv += (m < 10 ? ",t0" : ",t") + std::to_string(m);
   for (int m = 1; m <= 12; ++m) csv += (m < 10 ? ",p0" : ",p") + std::to_string(m);
   csv += "\n";
@@ -206,12 +208,14 @@ std::string StationTable() {
     state = state * 1664525u + 1013904223u;
     return static_cast<double>(state >> 8) / 16777216.0;
   };
+  std::size_t station = 0;
   for (const Climate& c : kClimates) {
+    const char* whc = kWhcs[station++ % std::size(kWhcs)];
     for (int year = 1961; year <= 1990; ++year) {
       const double wetness = 0.6 + 0.8 * unit(), warmth = 1.6 * unit() - 0.8;
       csv.append("\"").append(c.name).append("\",").append(c.code).append(",");
       csv.append(std::to_string(year)).append(",").append(std::to_string(c.latitude));
-      csv.append(",").append(c.longitude);
+      csv.append(",").append(c.longitude).append(",").append(whc);
       for (const double t : c.temperature) csv.append(",").append(Fixed(t + warmth));
       for (const double p : c.precipitation)
         csv.append(",").append(Fixed(p * wetness * (0.7 + 0.6 * unit())));
