@@ -293,6 +293,11 @@ bool GisStationLayer::writesInPlace() const {
   return layer_ && layer_->file.writesInPlace();
 }
 
+bool GisStationLayer::commitsToStream() const {
+  if (json_) return json_->commitsToStream();
+  return layer_ && layer_->file.commitsToStream();
+}
+
 std::uint64_t GisStationLayer::bytesDelivered() const {
   // A GeoPackage reaches its target only at Commit.
   return json_ ? json_->bytesDelivered() : 0;

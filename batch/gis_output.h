@@ -44,6 +44,7 @@ class GisStationLayer : public StationLayer {
   const std::string& error() const override { return error_; }
   const std::string& path() const override { return path_; }
   bool writesInPlace() const override;
+  bool commitsToStream() const override;
   std::uint64_t bytesDelivered() const override;
 
   std::uint64_t stationsPlaced() const { return placed_; }

@@ -93,6 +93,7 @@ class HtmlPage : public smr::io::RunOutput {
   const std::string& error() const override { return file_.error(); }
   const std::string& path() const override { return file_.path(); }
   bool writesInPlace() const override { return file_.writesInPlace(); }
+  bool commitsToStream() const override { return file_.commitsToStream(); }
   std::uint64_t bytesDelivered() const override { return file_.bytesDelivered(); }
 
  private:

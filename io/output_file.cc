@@ -76,6 +76,7 @@ bool OutputFile::OpenTarget(bool byName, std::string_view extension) {
   // A library needs a file of its own, which a device or a FIFO then takes
   // whole at Commit.
   const bool copied = exists && (info.st_nlink > 1 || !S_ISREG(info.st_mode));
+  regularTarget_ = !exists || S_ISREG(info.st_mode);
   mode_ = copied ? Mode::InPlace : Mode::Replace;
   if (mode_ == Mode::InPlace && ::access(target_.c_str(), W_OK) != 0) return Fail("write", errno);
   keep_ = exists && mode_ == Mode::Replace;

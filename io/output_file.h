@@ -66,6 +66,8 @@ class OutputFile : public OutputStream, public RunOutput {
   const std::string& path() const override { return path_; }
   // Commit rewrites the target in place instead of renaming over it.
   bool writesInPlace() const override { return mode_ == Mode::InPlace; }
+  // Commit copies the file into a target that is no regular file.
+  bool commitsToStream() const override { return mode_ == Mode::InPlace && !regularTarget_; }
   // The bytes already delivered to a target written directly, which a
   // failed run cannot take back.
   std::uint64_t bytesDelivered() const override { return delivered_; }
@@ -91,8 +93,9 @@ class OutputFile : public OutputStream, public RunOutput {
   int slot_ = -1;  // of the temporary file among the process's temporaries
   int fd_ = -1;
   Mode mode_;
-  bool byName_ = false;  // written by a library (OpenForName)
-  bool keep_ = false;    // of a file replaced: its owner, group and mode
+  bool byName_ = false;        // written by a library (OpenForName)
+  bool keep_ = false;          // of a file replaced: its owner, group and mode
+  bool regularTarget_ = true;  // false for a target that is no regular file
   uid_t owner_ = 0;
   gid_t group_ = 0;
   mode_t permissions_ = 0;

@@ -96,18 +96,19 @@ TEST(OutputFile, AFileWrittenByNameTakesItsNameAsAnyOther) {
     const char* what;
     std::function<void(const testing_support::TempDir&)> before;  // makes out.gpkg
     bool inPlace;
+    bool stream;  // Commit copies the bytes into a target that is no file
     std::function<void(const testing_support::TempDir&)> check;
   };
   int reader = -1;  // of the FIFO, not blocking its open
   const Case kCases[] = {
-      {"a new file", [](const testing_support::TempDir&) {}, false,
+      {"a new file", [](const testing_support::TempDir&) {}, false, false,
        [](const testing_support::TempDir& d) { EXPECT_EQ(d.Read("out.gpkg"), "new\n"); }},
       {"the mode is kept",
        [](const testing_support::TempDir& d) {
          d.Write("out.gpkg", "old contents\n");
          ASSERT_EQ(::chmod(d.File("out.gpkg").c_str(), 0600), 0);
        },
-       false,
+       false, false,
        [&](const testing_support::TempDir& d) {
          EXPECT_EQ(d.Read("out.gpkg"), "new\n");
          EXPECT_EQ(statOf(d.File("out.gpkg")).st_mode & 07777, 0600u);
@@ -117,7 +118,7 @@ TEST(OutputFile, AFileWrittenByNameTakesItsNameAsAnyOther) {
          d.Write("out.gpkg", "old contents\n");
          ASSERT_EQ(::link(d.File("out.gpkg").c_str(), d.File("link.gpkg").c_str()), 0);
        },
-       true,
+       true, false,
        [&](const testing_support::TempDir& d) {
          EXPECT_EQ(d.Read("out.gpkg"), "new\n");  // cut to the new length
          EXPECT_EQ(d.Read("link.gpkg"), "new\n");
@@ -129,7 +130,7 @@ TEST(OutputFile, AFileWrittenByNameTakesItsNameAsAnyOther) {
          reader = ::open(d.File("out.gpkg").c_str(), O_RDONLY | O_NONBLOCK);
          ASSERT_GE(reader, 0);
        },
-       true,
+       true, true,
        [&](const testing_support::TempDir& d) {
          EXPECT_TRUE(S_ISFIFO(statOf(d.File("out.gpkg")).st_mode));
          char got[16] = {};
@@ -145,6 +146,7 @@ TEST(OutputFile, AFileWrittenByNameTakesItsNameAsAnyOther) {
       OutputFile file(dir.File("out.gpkg"));
       ASSERT_TRUE(file.OpenForName(".gpkg")) << c.what << ": " << file.error();
       EXPECT_EQ(file.writesInPlace(), c.inPlace) << c.what;
+      EXPECT_EQ(file.commitsToStream(), c.stream) << c.what;
       const std::string temporary = file.temporaryPath();
       EXPECT_TRUE(temporary.ends_with(".gpkg")) << temporary;
       EXPECT_FALSE(std::filesystem::exists(temporary)) << c.what;  // the library creates it
