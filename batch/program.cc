@@ -228,6 +228,33 @@ std::string Delivered(const std::vector<smr::io::RunOutput*>& outputs) {
   return names;
 }
 
+// The address space a run of `workers` workers takes besides what is mapped
+// before it starts: every thread's stack and malloc arena (the workers, a
+// parse-ahead helper for each of up to eight, the writer and the reader), the
+// blocks read ahead and the batches in flight, with room to spare.
+std::uint64_t RunAddressSpace(int workers) {
+  if (workers <= 1) return 0;
+  const auto count = static_cast<std::uint64_t>(workers);
+  const std::uint64_t threads = count + std::min<std::uint64_t>(count, 8) + 2;
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  return threads * smr::io::ThreadAddressSpace() + count * 4 * kMiB + 16 * kMiB;
+}
+
+// One worker per core, fewer when a limit on the address space (ulimit -v)
+// leaves no room for their threads, which is said once.
+int DefaultThreads(std::ostream& err) {
+  const int cores = smr::io::AvailableCores();
+  const std::optional<std::uint64_t> left = smr::io::AddressSpaceLeft();
+  if (!left) return cores;
+  const int fit = smr::io::WorkersWithin(cores, *left, RunAddressSpace);
+  if (fit < cores) {
+    err << "smr-batch: warning: the address space limit (ulimit -v) leaves room for " << fit
+        << " of " << cores << (cores == 1 ? " thread" : " threads")
+        << "; going on with those (--threads sets the count)\n";
+  }
+  return fit;
+}
+
 }  // namespace
 
 std::optional<cli::Failure> FailureOf(const PipelineResult& result, std::string_view delivered) {
@@ -290,7 +317,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   const StationWork work = MakeWork(options, outputs, environment.model);
 
   PipelineSettings settings;
-  settings.threads = options.threads > 0 ? options.threads : smr::io::AvailableCores();
+  settings.threads = options.threads > 0 ? options.threads : DefaultThreads(err);
   settings.strict = options.strict;
   settings.groupByStation = options.groupByStation;
   const std::vector<std::string> inputNames =
@@ -322,8 +349,13 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     return bytes;
   };
   smr::input::ClimateInput input(options.inputs, options.inputFormat, opener, options.separator);
-  const PipelineResult result = RunPipeline(input, work, outputs.pipeline, settings, reporter);
+  PipelineResult result = RunPipeline(input, work, outputs.pipeline, settings, reporter);
   reporter.Stop();
+  if (result.status == PipelineStatus::OutOfResources &&
+      result.message.starts_with("out of memory") && settings.threads > 1) {
+    result.message +=
+        "; fewer threads need less (--threads N, " + std::to_string(settings.threads) + " now)";
+  }
 
   const std::vector<smr::io::RunOutput*> all = outputs.All();
   if (auto failure = FailureOf(result, Delivered(all))) return fail(*failure);

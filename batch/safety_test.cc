@@ -25,6 +25,7 @@
 #include "batch/pipeline.h"
 #include "input/byte_input.h"
 #include "input/csv_input.h"
+#include "io/cpu_count.h"
 #include "tests/smr_process.h"
 
 namespace {
@@ -593,6 +594,36 @@ TEST(SmrBatchMemory, TooFewThreadsForTheAskingMeansFewerWorkersOrExitOne) {
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "y.csv"}));
   }
 }
+
+// Without --threads, a run under ulimit -v takes as many threads as the
+// limit leaves room for: limits in which one thread runs never fail, and a
+// run that lowers its count says so once.
+TEST(SmrBatchMemory, TheDefaultThreadsFitUnderAnAddressSpaceLimit) {
+  const std::string input = Stations(3000, 4);
+  const std::string years = YearsOf(input);
+  const bool severalCores = smr::io::AvailableCores() > 1;
+  for (const std::size_t megabytes : {40, 200, 300, 1200}) {
+    const TempDir dir;
+    dir.Write("in.dat", input);
+    const ProcessResult run =
+        RunBatch(dir, {"--quiet", "--years", "y.csv", "in.dat"}, "", megabytes << 20);
+    EXPECT_EQ(run.exitStatus, 0) << megabytes << " MB: " << run.errors;
+    EXPECT_EQ(dir.Read("y.csv"), years) << megabytes << " MB";
+    if (severalCores && megabytes <= 300) {
+      // Two workers need their stacks and arenas: more than these allow.
+      EXPECT_EQ(run.errors.rfind("smr-batch: warning: the address space limit (ulimit -v) leaves "
+                                 "room for 1 of ",
+                                 0),
+                0u)
+          << megabytes << " MB: " << run.errors;
+    }
+    EXPECT_TRUE(run.errors.empty() ||
+                (run.errors.find("(--threads sets the count)\n") != std::string::npos &&
+                 run.errors.find('\n') == run.errors.size() - 1))
+        << megabytes << " MB, at most the one warning: " << run.errors;
+  }
+}
+
 #endif
 
 TEST(SmrBatchMemory, ACsvRecordOfSeparatorsIsBoundedLikeAnyOther) {
