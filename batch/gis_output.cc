@@ -84,6 +84,7 @@ bool GisStationLayer::Open() {
   switch (format_) {
     case GisFormat::GeoJson:
       json_ = std::make_unique<smr::io::OutputFile>(path_);
+      if (hold_) json_->HoldUntilCommit();
       if (!json_->Open() || !json_->Write(R"({"type":"FeatureCollection","features":[)")) {
         return Fail(json_->error());
       }

@@ -94,6 +94,7 @@ class HtmlPage : public smr::io::RunOutput {
   const std::string& path() const override { return file_.path(); }
   bool writesInPlace() const override { return file_.writesInPlace(); }
   bool commitsToStream() const override { return file_.commitsToStream(); }
+  void HoldUntilCommit() override { file_.HoldUntilCommit(); }
   std::uint64_t bytesDelivered() const override { return file_.bytesDelivered(); }
 
  private:

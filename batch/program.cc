@@ -130,7 +130,10 @@ struct Outputs {
 
 // Opens every output; a table file gets its header at once.
 std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs) {
-  const auto opened = [](smr::io::RunOutput& output) -> std::optional<cli::Failure> {
+  // With --strict nothing reaches a stream before the input is read without
+  // error, whatever the threads.
+  const auto opened = [&options](smr::io::RunOutput& output) -> std::optional<cli::Failure> {
+    if (options.strict) output.HoldUntilCommit();
     if (output.Open()) return std::nullopt;
     return cli::Failure::File(output.error());
   };
@@ -147,6 +150,7 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
     }
     outputs.files.push_back(std::make_unique<smr::io::OutputFile>(request.path));
     smr::io::OutputFile& file = *outputs.files.back();
+    if (options.strict) file.HoldUntilCommit();
     if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format))) {
       return cli::Failure::File(file.error());
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -548,20 +549,62 @@ TEST(SmrBatchSignals, AReaderThatStopsEarlyEndsTheRunBySigpipeSilently) {
   }
 }
 
-TEST(SmrBatchOutputs, StrictSaysWhatAlreadyWentToStandardOutput) {
+// With --strict, standard output (a pipe here) and a FIFO get nothing
+// before the input has been read without error, on any number of threads;
+// a run that succeeds gives them the rows that a run without --strict gives.
+TEST(SmrBatchOutputs, StrictHoldsStreamsUntilTheInputIsRead) {
   const TempDir dir;
-  // One thread holds few stations in flight: most rows are written before
-  // the reader meets the bad record.
-  dir.Write("in.dat", Stations(6000) + "not a record\n");
+  const std::string good = Stations(6000);
+  dir.Write("good.dat", good);
+  dir.Write("bad.dat", good + "not a record\n" + Stations(100));
   dir.Write("y.csv", "older years\n");
-  const ProcessResult run = RunBatch(
-      dir, {"--strict", "--threads", "1", "--years", "y.csv", "--calendars", "-", "in.dat"});
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(LastLine(run.errors),
-            "smr-batch: stopped at the first bad record (--strict); no file was replaced, but "
-            "output already went to standard output\n");
-  EXPECT_GT(run.output.size(), std::size_t{1} << 20);
-  EXPECT_EQ(dir.Read("y.csv"), "older years\n");
+  const ProcessResult lenient = RunBatch(dir, {"--quiet", "--calendars", "-", "good.dat"});
+  ASSERT_EQ(lenient.exitStatus, 0) << lenient.errors;
+  ASSERT_GT(lenient.output.size(), std::size_t{1} << 20);  // far more than a buffer
+  for (const char* threads : {"1", "2", "15"}) {
+    const ProcessResult stopped = RunBatch(
+        dir, {"--strict", "--threads", threads, "--years", "y.csv", "--calendars", "-", "bad.dat"});
+    EXPECT_EQ(stopped.exitStatus, 2) << threads;
+    EXPECT_EQ(LastLine(stopped.errors),
+              "smr-batch: stopped at the first bad record (--strict); no output written\n")
+        << threads;
+    EXPECT_EQ(stopped.output.size(), 0u) << threads;
+    EXPECT_EQ(dir.Read("y.csv"), "older years\n") << threads;
+    const ProcessResult passed = RunBatch(
+        dir, {"--quiet", "--strict", "--threads", threads, "--calendars", "-", "good.dat"});
+    EXPECT_EQ(passed.exitStatus, 0) << threads << ": " << passed.errors;
+    EXPECT_TRUE(passed.output == lenient.output) << threads;
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"bad.dat", "good.dat", "y.csv"}))
+        << threads;
+  }
+  // A FIFO, drained as the run goes: its reader sees nothing of a run
+  // stopped by a bad record.
+  ASSERT_EQ(::mkfifo(dir.File("c.fifo").c_str(), 0644), 0);
+  const int reader = ::open(dir.File("c.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (const char* threads : {"1", "4"}) {
+    std::atomic<bool> ended{false};
+    std::size_t got = 0;
+    std::thread drain([&] {
+      char buffer[1 << 16];
+      for (bool last = false; !last;) {
+        last = ended;
+        while (true) {
+          const ssize_t n = ::read(reader, buffer, sizeof buffer);
+          if (n <= 0) break;
+          got += static_cast<std::size_t>(n);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const ProcessResult stopped =
+        RunBatch(dir, {"--strict", "--threads", threads, "--calendars", "c.fifo", "bad.dat"});
+    ended = true;
+    drain.join();
+    EXPECT_EQ(stopped.exitStatus, 2) << threads;
+    EXPECT_EQ(got, 0u) << threads << " threads: the FIFO got bytes";
+  }
+  ::close(reader);
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

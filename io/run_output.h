@@ -34,6 +34,9 @@ class RunOutput {
   // Commit copies the bytes to a pipe, a FIFO, a terminal or a device,
   // whose reader may keep it waiting as long as it likes.
   virtual bool commitsToStream() const { return false; }
+  // Called before Open: a target written directly (standard output, a FIFO,
+  // a device) is to get nothing before Commit, its bytes held until then.
+  virtual void HoldUntilCommit() {}
   // Bytes already delivered to a target written directly (standard output,
   // a device), which a failed run cannot take back.
   virtual std::uint64_t bytesDelivered() const { return 0; }
