@@ -163,6 +163,13 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
   }
   if (!options.plotsFolder.empty()) {
     outputs.pictures = std::make_unique<PictureFolder>(options.plotsFolder);
+    // No picture may replace an input or another output in its folder.
+    std::vector<std::string> others = options.inputs;
+    for (const OutputRequest& request : options.outputs) others.push_back(request.path);
+    for (const std::string* path : {&options.reportPath, &options.htmlPath}) {
+      if (!path->empty()) others.push_back(*path);
+    }
+    outputs.pictures->KeepClearOf(std::move(others));
     if (auto failure = opened(*outputs.pictures)) return failure;
     outputs.pipeline.pictures = outputs.pictures.get();
   }

@@ -303,6 +303,54 @@ TEST(SmrBatchOutputs, APictureNameTakenByAFolderFailsBeforeAnythingIsReplaced) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "p", "y.csv"}));
 }
 
+// An input or another output in the picture folder keeps its file: the
+// picture that would take its name takes another, as alike names do; it is
+// found where it lies, whatever link names it. A FIFO there that a picture
+// would replace stops the run before anything is replaced, as a folder does.
+TEST(SmrBatchOutputs, NoPictureReplacesAnInputAnOutputOrAFifoInItsFolder) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir.File("p"));
+  const std::string first = Stations(3);
+  const std::string second = Stations(2, 1, "OTHER ");
+  dir.Write("p/STATION_0.svg", first);
+  dir.Write("p/STATION_2.svg", second);
+  ASSERT_EQ(::symlink("p/STATION_2.svg", dir.File("link.dat").c_str()), 0);
+  const ProcessResult run =
+      RunBatch(dir, {"--quiet", "--format", "csv", "--years", "p/STATION_1.svg", "--plots", "p",
+                     "p/STATION_0.svg", "link.dat"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(dir.Read("p/STATION_0.svg"), first);
+  EXPECT_EQ(dir.Read("p/STATION_2.svg"), second);
+  EXPECT_EQ(dir.Read("p/STATION_1.svg").rfind("station,", 0), 0u);
+  std::vector<std::string> pictures;
+  for (const std::string& name : Names(dir.File("p"))) {
+    if (dir.Read("p/" + name).find("<svg") != std::string::npos) pictures.push_back(name);
+  }
+  ASSERT_EQ(pictures.size(), 5u) << testing::PrintToString(Names(dir.File("p")));
+  EXPECT_EQ(pictures[0], "OTHER_0.svg");
+  EXPECT_EQ(pictures[1], "OTHER_1.svg");
+  for (std::size_t s = 0; s < 3; ++s) {
+    const std::string& name = pictures[2 + s];
+    const std::string stem = "STATION_" + std::to_string(s) + "-";
+    EXPECT_TRUE(name.rfind(stem, 0) == 0 && name.size() == stem.size() + 12) << name;
+  }
+
+  const TempDir fifo;
+  fifo.Write("in.dat", first);
+  fifo.Write("y.csv", "older years\n");
+  std::filesystem::create_directories(fifo.File("p"));
+  ASSERT_EQ(::mkfifo(fifo.File("p/STATION_1.svg").c_str(), 0644), 0);
+  const ProcessResult stopped =
+      RunBatch(fifo, {"--quiet", "--years", "y.csv", "--plots", "p", "in.dat"});
+  EXPECT_EQ(stopped.exitStatus, 1);
+  EXPECT_EQ(stopped.errors,
+            "smr-batch: cannot move a picture into p/STATION_1.svg: the name is taken by a FIFO, "
+            "a device or a socket\n");
+  EXPECT_EQ(fifo.Read("y.csv"), "older years\n");
+  EXPECT_TRUE(IsType(fifo.File("p/STATION_1.svg"), S_IFIFO));
+  EXPECT_EQ(Names(fifo.File("p")), (std::vector<std::string>{"STATION_1.svg"}));
+}
+
 TEST(SmrBatchOutputs, AnOutputThatIsAnInputOrAnotherOutputIsAUsageError) {
   struct Case {
     std::vector<std::string> arguments;
@@ -645,7 +693,8 @@ TEST(SmrBatchMemory, TheDefaultThreadsFitUnderAnAddressSpaceLimit) {
   const std::string input = Stations(3000, 4);
   const std::string years = YearsOf(input);
   const bool severalCores = smr::io::AvailableCores() > 1;
-  for (const std::size_t megabytes : {40, 200, 300, 1200}) {
+  for (const std::size_t megabytes :
+       {std::size_t{40}, std::size_t{200}, std::size_t{300}, std::size_t{1200}}) {
     const TempDir dir;
     dir.Write("in.dat", input);
     const ProcessResult run =
