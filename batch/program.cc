@@ -1,5 +1,6 @@
 #include "batch/program.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,6 +267,24 @@ int DefaultThreads(std::ostream& err) {
   return fit;
 }
 
+// What a run out of memory had come to, for its message: the records that
+// --group-by station held and the memory in use at most; fewer threads.
+std::string HowFarMemoryReached(const PipelineResult& result, const PipelineSettings& settings) {
+  std::string text;
+  if (settings.groupByStation) {
+    rusage usage{};
+    const long peakKib = ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+    text += ", with " + Counted(result.recordsRead, "record", "records") +
+            " held for --group-by station (" + std::to_string(peakKib / 1024) +
+            " MiB in use at most; it holds the whole input until its end, 350 to 600 bytes a "
+            "record)";
+  }
+  if (settings.threads > 1) {
+    text += "; fewer threads need less (--threads N, " + std::to_string(settings.threads) + " now)";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<cli::Failure> FailureOf(const PipelineResult& result, std::string_view delivered) {
@@ -363,9 +382,8 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   PipelineResult result = RunPipeline(input, work, outputs.pipeline, settings, reporter);
   reporter.Stop();
   if (result.status == PipelineStatus::OutOfResources &&
-      result.message.starts_with("out of memory") && settings.threads > 1) {
-    result.message +=
-        "; fewer threads need less (--threads N, " + std::to_string(settings.threads) + " now)";
+      result.message.starts_with("out of memory")) {
+    result.message += HowFarMemoryReached(result, settings);
   }
 
   const std::vector<smr::io::RunOutput*> all = outputs.All();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -716,6 +717,29 @@ TEST(SmrBatchMemory, TheDefaultThreadsFitUnderAnAddressSpaceLimit) {
   }
 }
 
+// --group-by station holds the whole input: a run that runs out of memory
+// says how many records it held and how much memory it had in use.
+TEST(SmrBatchMemory, GroupingOutOfMemorySaysHowFarItGot) {
+  const TempDir dir;
+  dir.Write("in.dat", Stations(120000));
+  dir.Write("y.csv", "older years\n");
+  const ProcessResult run = RunBatch(
+      dir, {"--quiet", "--group-by", "station", "--threads", "1", "--years", "y.csv", "in.dat"}, "",
+      std::size_t{32} << 20);
+  EXPECT_EQ(run.exitStatus, 1) << run.errors;
+  const std::string told = "smr-batch: out of memory while reading the input, with ";
+  EXPECT_EQ(run.errors.rfind(told, 0), 0u) << run.errors;
+  const std::size_t records = std::strtoull(run.errors.c_str() + told.size(), nullptr, 10);
+  EXPECT_GT(records, 1000u) << run.errors;
+  EXPECT_LT(records, 120000u) << run.errors;
+  EXPECT_NE(run.errors.find(" records held for --group-by station ("), std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find(" MiB in use at most; it holds the whole input until its end"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+  EXPECT_EQ(dir.Read("y.csv"), "older years\n");
+}
 #endif
 
 TEST(SmrBatchMemory, ACsvRecordOfSeparatorsIsBoundedLikeAnyOther) {
