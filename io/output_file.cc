@@ -117,6 +117,13 @@ bool OutputFile::OpenTarget(bool byName, std::string_view extension) {
   return true;
 }
 
+bool OutputFile::FailHeld(const char* what, int error) {
+  const std::string name = mode_ == Mode::StandardOutput ? "standard output" : path_;
+  error_ =
+      std::string("cannot ") + what + " " + name + " in " + heldIn_ + ": " + std::strerror(error);
+  return false;
+}
+
 bool OutputFile::OpenHeld() {
   if (!hold_) return true;
   const char* folder = std::getenv("TMPDIR");
@@ -129,11 +136,7 @@ bool OutputFile::OpenHeld() {
     if (held >= 0) ::unlink(name.c_str());
   }
   if (held < 0) {
-    const int error = errno;
-    error_ = "cannot hold back the output for " +
-             (mode_ == Mode::StandardOutput ? std::string("standard output") : path_) + " in " +
-             heldIn_ + ": " + std::strerror(error);
-    return false;
+    return FailHeld("hold back the output for", errno);
   }
   directFd_ = fd_;
   fd_ = held;
@@ -164,12 +167,7 @@ bool OutputFile::DeliverHeld() {
     fd_ = -1;
   }
   ::close(held);
-  if (!ok) {
-    error_ = "cannot read back the output held for " +
-             (mode_ == Mode::StandardOutput ? std::string("standard output") : path_) + " in " +
-             heldIn_ + ": " + std::strerror(error);
-    return false;
-  }
+  if (!ok) return FailHeld("read back the output held for", error);
   const int direct = directFd_;
   directFd_ = -1;
   if (mode_ == Mode::Direct && ::close(direct) != 0) return Fail("write", errno);
@@ -205,13 +203,7 @@ bool OutputFile::Send(std::string_view bytes) {
   if (!held && (mode_ == Mode::StandardOutput || mode_ == Mode::Direct)) delivered_ += written;
   if (!ok) {
     if (error == EPIPE && mode_ == Mode::StandardOutput && !held) EndByBrokenPipe();
-    if (held) {
-      error_ = "cannot hold back the output for " +
-               (mode_ == Mode::StandardOutput ? std::string("standard output") : path_) + " in " +
-               heldIn_ + ": " + std::strerror(error);
-      return false;
-    }
-    return Fail("write", error);
+    return held ? FailHeld("hold back the output for", error) : Fail("write", error);
   }
   return true;
 }
@@ -314,7 +306,9 @@ void OutputFile::Discard() {
     ::close(heldFd_);
     if (fd_ == heldFd_) fd_ = -1;
     heldFd_ = -1;
-    if (mode_ == Mode::Direct) ::close(directFd_);
+  }
+  if (directFd_ >= 0) {
+    if (mode_ == Mode::Direct) ::close(directFd_);  // standard output stays open
     directFd_ = -1;
   }
   if (mode_ == Mode::StandardOutput) {

@@ -96,6 +96,8 @@ class OutputFile : public OutputStream, public RunOutput {
   // replaces, where the user may set them.
   void KeepOwnerAndMode(int fd) const;
   bool Fail(const char* what, int error);
+  // A failure of the unnamed file: "cannot WHAT NAME in FOLDER: reason".
+  bool FailHeld(const char* what, int error);
   void ForgetTemporary();
 
   std::string path_;
