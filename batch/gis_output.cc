@@ -100,6 +100,7 @@ bool GisStationLayer::Open() {
   switch (format_) {
     case GisFormat::GeoJson:
       json_ = std::make_unique<smr::io::OutputFile>(path_);
+      if (hold_) json_->HoldUntilCommit();
       if (!json_->Open() || !json_->Write(R"({"type":"FeatureCollection","features":[)")) {
         return Fail(json_->error());
       }
@@ -307,6 +308,11 @@ bool GisStationLayer::CheckCommittable() {
 bool GisStationLayer::writesInPlace() const {
   if (json_) return json_->writesInPlace();
   return layer_ && layer_->file.writesInPlace();
+}
+
+bool GisStationLayer::commitsToStream() const {
+  if (json_) return json_->commitsToStream();
+  return layer_ && layer_->file.commitsToStream();
 }
 
 std::uint64_t GisStationLayer::bytesDelivered() const {

@@ -44,6 +44,8 @@ class GisStationLayer : public StationLayer {
   const std::string& error() const override { return error_; }
   const std::string& path() const override { return path_; }
   bool writesInPlace() const override;
+  bool commitsToStream() const override;
+  void HoldUntilCommit() override { hold_ = true; }
   std::uint64_t bytesDelivered() const override;
 
   std::uint64_t stationsPlaced() const { return placed_; }
@@ -63,6 +65,7 @@ class GisStationLayer : public StationLayer {
   std::unique_ptr<smr::io::OutputFile> style_;  // GeoJSON's QGIS style beside it
   std::unique_ptr<Layer> layer_;                // GeoPackage
   bool finished_ = false;
+  bool hold_ = false;  // a GeoJSON target written directly gets its bytes at Commit
   std::uint64_t placed_ = 0;
   std::uint64_t omitted_ = 0;
   std::vector<std::string> omittedNames_;

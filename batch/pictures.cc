@@ -62,6 +62,7 @@ bool PictureFolder::Open() {
       target_ = real;
       std::free(real);
     }
+    ReserveTakenNames();
   }
   static std::atomic<unsigned> counter{0};
   const std::string tag = ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
@@ -72,6 +73,23 @@ bool PictureFolder::Open() {
   const bool parentLocked = error == EACCES || error == EPERM || error == EROFS;
   if (exists && parentLocked && MakeStaging(target_ + "/.pictures" + tag, error)) return true;
   return Fail("cannot create the folder " + folder_, error);
+}
+
+void PictureFolder::ReserveTakenNames() {
+  struct stat folder {};
+  if (::stat(target_.c_str(), &folder) != 0) return;
+  const auto inFolder = [&folder](const std::string& path) {
+    const std::string parent = smr::io::FolderOf(path);
+    struct stat info {};
+    return ::stat(parent.empty() ? "." : parent.c_str(), &info) == 0 &&
+           info.st_dev == folder.st_dev && info.st_ino == folder.st_ino;
+  };
+  for (const std::string& path : clearOf_) {
+    if (path == "-") continue;
+    for (const std::string& name : {path, smr::io::FollowLinks(path)}) {
+      if (inFolder(name)) namer_.Reserve(smr::io::BaseNameOf(name));
+    }
+  }
 }
 
 bool PictureFolder::MakeStaging(const std::string& path, int& error) {
@@ -121,8 +139,15 @@ bool PictureFolder::CheckCommittable() {
          entry.increment(error)) {
       const std::string name = entry->path().filename().string();
       struct stat taken {};
-      if (::lstat((target_ + "/" + name).c_str(), &taken) == 0 && S_ISDIR(taken.st_mode)) {
+      if (::lstat((target_ + "/" + name).c_str(), &taken) != 0) continue;
+      if (S_ISDIR(taken.st_mode)) {
         return Fail("cannot move a picture into " + folder_ + "/" + name, EISDIR);
+      }
+      // Nor may a rename make a FIFO or a device a regular file.
+      if (!S_ISREG(taken.st_mode) && !S_ISLNK(taken.st_mode)) {
+        error_ = "cannot move a picture into " + folder_ + "/" + name +
+                 ": the name is taken by a FIFO, a device or a socket";
+        return false;
       }
     }
     return !error || Fail("cannot read the pictures of " + folder_, error.value());

@@ -39,6 +39,11 @@ class PictureFolder : public smr::io::RunOutput {
   PictureFolder(const PictureFolder&) = delete;
   PictureFolder& operator=(const PictureFolder&) = delete;
 
+  // Names no picture may take, call before Open: the run's inputs and other
+  // outputs, where one lies in the folder (its links followed or not). A
+  // station whose picture would take one of them takes another name, as
+  // alike names do (plots::FileNamer).
+  void KeepClearOf(std::vector<std::string> paths) { clearOf_ = std::move(paths); }
   // Creates the staging folder; fails when the name is taken by a file.
   [[nodiscard]] bool Open() override;
   // The file name of the next station's picture; call in input order.
@@ -47,8 +52,8 @@ class PictureFolder : public smr::io::RunOutput {
   // Each picture is whole once written.
   [[nodiscard]] bool Finish() override { return error_.empty(); }
   // Whether the pictures can still be moved in: the folder is a writable
-  // folder whose files of the pictures' names are no folders, or missing in
-  // a writable one.
+  // folder whose files of the pictures' names are regular files or links
+  // (no folder, FIFO, device or socket), or missing in a writable one.
   [[nodiscard]] bool CheckCommittable() override;
   // Moves the staged pictures into the folder, creating it when missing.
   [[nodiscard]] bool Commit() override;
@@ -61,6 +66,8 @@ class PictureFolder : public smr::io::RunOutput {
  private:
   bool Fail(const std::string& what, int error);
   bool MakeStaging(const std::string& path, int& error);
+  // Reserves the names of clearOf_ that lie in the folder.
+  void ReserveTakenNames();
 
   std::string folder_;
   std::string target_;   // folder_ with its links followed
@@ -68,6 +75,7 @@ class PictureFolder : public smr::io::RunOutput {
   int slot_ = -1;        // of the staging folder among the process's temporaries
   std::string error_;
   plots::FileNamer namer_;
+  std::vector<std::string> clearOf_;
 };
 
 // The HTML page: its head at Open, the stations' rows as they are written,
@@ -95,6 +103,8 @@ class HtmlPage : public smr::io::RunOutput {
   const std::string& error() const override { return file_.error(); }
   const std::string& path() const override { return file_.path(); }
   bool writesInPlace() const override { return file_.writesInPlace(); }
+  bool commitsToStream() const override { return file_.commitsToStream(); }
+  void HoldUntilCommit() override { file_.HoldUntilCommit(); }
   std::uint64_t bytesDelivered() const override { return file_.bytesDelivered(); }
 
  private:

@@ -1,5 +1,6 @@
 #include "batch/program.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,7 +166,10 @@ struct Outputs {
 
 // Opens every output; a table file gets its header at once.
 std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs) {
-  const auto opened = [](smr::io::RunOutput& output) -> std::optional<cli::Failure> {
+  // With --strict nothing reaches a stream before the input is read without
+  // error, whatever the threads.
+  const auto opened = [&options](smr::io::RunOutput& output) -> std::optional<cli::Failure> {
+    if (options.strict) output.HoldUntilCommit();
     if (output.Open()) return std::nullopt;
     return cli::Failure::File(output.error());
   };
@@ -183,6 +187,7 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
     }
     outputs.files.push_back(std::make_unique<smr::io::OutputFile>(request.path));
     smr::io::OutputFile& file = *outputs.files.back();
+    if (options.strict) file.HoldUntilCommit();
     if (!file.Open() || !file.Write(HeaderLine(request.kind, request.format, outputs.withWhc))) {
       return cli::Failure::File(file.error());
     }
@@ -195,6 +200,13 @@ std::optional<cli::Failure> OpenOutputs(const Options& options, Outputs& outputs
   }
   if (!options.plotsFolder.empty()) {
     outputs.pictures = std::make_unique<PictureFolder>(options.plotsFolder);
+    // No picture may replace an input or another output in its folder.
+    std::vector<std::string> others = options.inputs;
+    for (const OutputRequest& request : options.outputs) others.push_back(request.path);
+    for (const std::string* path : {&options.reportPath, &options.htmlPath}) {
+      if (!path->empty()) others.push_back(*path);
+    }
+    outputs.pictures->KeepClearOf(std::move(others));
     if (auto failure = opened(*outputs.pictures)) return failure;
     outputs.pipeline.pictures = outputs.pictures.get();
   }
@@ -286,6 +298,51 @@ std::string Delivered(const std::vector<smr::io::RunOutput*>& outputs) {
   return names;
 }
 
+// The address space a run of `workers` workers takes besides what is mapped
+// before it starts: every thread's stack and malloc arena (the workers, a
+// parse-ahead helper for each of up to eight, the writer and the reader), the
+// blocks read ahead and the batches in flight, with room to spare.
+std::uint64_t RunAddressSpace(int workers) {
+  if (workers <= 1) return 0;
+  const auto count = static_cast<std::uint64_t>(workers);
+  const std::uint64_t threads = count + std::min<std::uint64_t>(count, 8) + 2;
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  return threads * smr::io::ThreadAddressSpace() + count * 4 * kMiB + 16 * kMiB;
+}
+
+// One worker per core, fewer when a limit on the address space (ulimit -v)
+// leaves no room for their threads, which is said once.
+int DefaultThreads(std::ostream& err) {
+  const int cores = smr::io::AvailableCores();
+  const std::optional<std::uint64_t> left = smr::io::AddressSpaceLeft();
+  if (!left) return cores;
+  const int fit = smr::io::WorkersWithin(cores, *left, RunAddressSpace);
+  if (fit < cores) {
+    err << "smr-batch: warning: the address space limit (ulimit -v) leaves room for " << fit
+        << " of " << cores << (cores == 1 ? " thread" : " threads")
+        << "; going on with those (--threads sets the count)\n";
+  }
+  return fit;
+}
+
+// What a run out of memory had come to, for its message: the records that
+// --group-by station held and the memory in use at most; fewer threads.
+std::string HowFarMemoryReached(const PipelineResult& result, const PipelineSettings& settings) {
+  std::string text;
+  if (settings.groupByStation) {
+    rusage usage{};
+    const long peakKib = ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+    text += ", with " + Counted(result.recordsRead, "record", "records") +
+            " held for --group-by station (" + std::to_string(peakKib / 1024) +
+            " MiB in use at most; it holds the whole input until its end, 350 to 600 bytes a "
+            "record)";
+  }
+  if (settings.threads > 1) {
+    text += "; fewer threads need less (--threads N, " + std::to_string(settings.threads) + " now)";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<cli::Failure> FailureOf(const PipelineResult& result, std::string_view delivered) {
@@ -356,7 +413,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   const StationWork work = MakeWork(options, outputs, environment.model);
 
   PipelineSettings settings;
-  settings.threads = options.threads > 0 ? options.threads : smr::io::AvailableCores();
+  settings.threads = options.threads > 0 ? options.threads : DefaultThreads(err);
   settings.strict = options.strict;
   settings.groupByStation = options.groupByStation;
   // A sweep gives every station each WHC: the rows' own are not used.
@@ -394,8 +451,12 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
     return bytes;
   };
   smr::input::ClimateInput input(options.inputs, options.inputFormat, opener, options.separator);
-  const PipelineResult result = RunPipeline(input, work, outputs.pipeline, settings, reporter);
+  PipelineResult result = RunPipeline(input, work, outputs.pipeline, settings, reporter);
   reporter.Stop();
+  if (result.status == PipelineStatus::OutOfResources &&
+      result.message.starts_with("out of memory")) {
+    result.message += HowFarMemoryReached(result, settings);
+  }
 
   const std::vector<smr::io::RunOutput*> all = outputs.All();
   if (auto failure = FailureOf(result, Delivered(all))) return fail(*failure);

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "batch/pipeline.h"
 #include "input/byte_input.h"
 #include "input/csv_input.h"
+#include "io/cpu_count.h"
 #include "tests/smr_process.h"
 
 namespace {
@@ -301,6 +304,54 @@ TEST(SmrBatchOutputs, APictureNameTakenByAFolderFailsBeforeAnythingIsReplaced) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "p", "y.csv"}));
 }
 
+// An input or another output in the picture folder keeps its file: the
+// picture that would take its name takes another, as alike names do; it is
+// found where it lies, whatever link names it. A FIFO there that a picture
+// would replace stops the run before anything is replaced, as a folder does.
+TEST(SmrBatchOutputs, NoPictureReplacesAnInputAnOutputOrAFifoInItsFolder) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir.File("p"));
+  const std::string first = Stations(3);
+  const std::string second = Stations(2, 1, "OTHER ");
+  dir.Write("p/STATION_0.svg", first);
+  dir.Write("p/STATION_2.svg", second);
+  ASSERT_EQ(::symlink("p/STATION_2.svg", dir.File("link.dat").c_str()), 0);
+  const ProcessResult run =
+      RunBatch(dir, {"--quiet", "--format", "csv", "--years", "p/STATION_1.svg", "--plots", "p",
+                     "p/STATION_0.svg", "link.dat"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(dir.Read("p/STATION_0.svg"), first);
+  EXPECT_EQ(dir.Read("p/STATION_2.svg"), second);
+  EXPECT_EQ(dir.Read("p/STATION_1.svg").rfind("station,", 0), 0u);
+  std::vector<std::string> pictures;
+  for (const std::string& name : Names(dir.File("p"))) {
+    if (dir.Read("p/" + name).find("<svg") != std::string::npos) pictures.push_back(name);
+  }
+  ASSERT_EQ(pictures.size(), 5u) << testing::PrintToString(Names(dir.File("p")));
+  EXPECT_EQ(pictures[0], "OTHER_0.svg");
+  EXPECT_EQ(pictures[1], "OTHER_1.svg");
+  for (std::size_t s = 0; s < 3; ++s) {
+    const std::string& name = pictures[2 + s];
+    const std::string stem = "STATION_" + std::to_string(s) + "-";
+    EXPECT_TRUE(name.rfind(stem, 0) == 0 && name.size() == stem.size() + 12) << name;
+  }
+
+  const TempDir fifo;
+  fifo.Write("in.dat", first);
+  fifo.Write("y.csv", "older years\n");
+  std::filesystem::create_directories(fifo.File("p"));
+  ASSERT_EQ(::mkfifo(fifo.File("p/STATION_1.svg").c_str(), 0644), 0);
+  const ProcessResult stopped =
+      RunBatch(fifo, {"--quiet", "--years", "y.csv", "--plots", "p", "in.dat"});
+  EXPECT_EQ(stopped.exitStatus, 1);
+  EXPECT_EQ(stopped.errors,
+            "smr-batch: cannot move a picture into p/STATION_1.svg: the name is taken by a FIFO, "
+            "a device or a socket\n");
+  EXPECT_EQ(fifo.Read("y.csv"), "older years\n");
+  EXPECT_TRUE(IsType(fifo.File("p/STATION_1.svg"), S_IFIFO));
+  EXPECT_EQ(Names(fifo.File("p")), (std::vector<std::string>{"STATION_1.svg"}));
+}
+
 TEST(SmrBatchOutputs, AnOutputThatIsAnInputOrAnotherOutputIsAUsageError) {
   struct Case {
     std::vector<std::string> arguments;
@@ -547,20 +598,62 @@ TEST(SmrBatchSignals, AReaderThatStopsEarlyEndsTheRunBySigpipeSilently) {
   }
 }
 
-TEST(SmrBatchOutputs, StrictSaysWhatAlreadyWentToStandardOutput) {
+// With --strict, standard output (a pipe here) and a FIFO get nothing
+// before the input has been read without error, on any number of threads;
+// a run that succeeds gives them the rows that a run without --strict gives.
+TEST(SmrBatchOutputs, StrictHoldsStreamsUntilTheInputIsRead) {
   const TempDir dir;
-  // One thread holds few stations in flight: most rows are written before
-  // the reader meets the bad record.
-  dir.Write("in.dat", Stations(6000) + "not a record\n");
+  const std::string good = Stations(6000);
+  dir.Write("good.dat", good);
+  dir.Write("bad.dat", good + "not a record\n" + Stations(100));
   dir.Write("y.csv", "older years\n");
-  const ProcessResult run = RunBatch(
-      dir, {"--strict", "--threads", "1", "--years", "y.csv", "--calendars", "-", "in.dat"});
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(LastLine(run.errors),
-            "smr-batch: stopped at the first bad record (--strict); no file was replaced, but "
-            "output already went to standard output\n");
-  EXPECT_GT(run.output.size(), std::size_t{1} << 20);
-  EXPECT_EQ(dir.Read("y.csv"), "older years\n");
+  const ProcessResult lenient = RunBatch(dir, {"--quiet", "--calendars", "-", "good.dat"});
+  ASSERT_EQ(lenient.exitStatus, 0) << lenient.errors;
+  ASSERT_GT(lenient.output.size(), std::size_t{1} << 20);  // far more than a buffer
+  for (const char* threads : {"1", "2", "15"}) {
+    const ProcessResult stopped = RunBatch(
+        dir, {"--strict", "--threads", threads, "--years", "y.csv", "--calendars", "-", "bad.dat"});
+    EXPECT_EQ(stopped.exitStatus, 2) << threads;
+    EXPECT_EQ(LastLine(stopped.errors),
+              "smr-batch: stopped at the first bad record (--strict); no output written\n")
+        << threads;
+    EXPECT_EQ(stopped.output.size(), 0u) << threads;
+    EXPECT_EQ(dir.Read("y.csv"), "older years\n") << threads;
+    const ProcessResult passed = RunBatch(
+        dir, {"--quiet", "--strict", "--threads", threads, "--calendars", "-", "good.dat"});
+    EXPECT_EQ(passed.exitStatus, 0) << threads << ": " << passed.errors;
+    EXPECT_TRUE(passed.output == lenient.output) << threads;
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"bad.dat", "good.dat", "y.csv"}))
+        << threads;
+  }
+  // A FIFO, drained as the run goes: its reader sees nothing of a run
+  // stopped by a bad record.
+  ASSERT_EQ(::mkfifo(dir.File("c.fifo").c_str(), 0644), 0);
+  const int reader = ::open(dir.File("c.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (const char* threads : {"1", "4"}) {
+    std::atomic<bool> ended{false};
+    std::size_t got = 0;
+    std::thread drain([&] {
+      char buffer[1 << 16];
+      for (bool last = false; !last;) {
+        last = ended;
+        while (true) {
+          const ssize_t n = ::read(reader, buffer, sizeof buffer);
+          if (n <= 0) break;
+          got += static_cast<std::size_t>(n);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const ProcessResult stopped =
+        RunBatch(dir, {"--strict", "--threads", threads, "--calendars", "c.fifo", "bad.dat"});
+    ended = true;
+    drain.join();
+    EXPECT_EQ(stopped.exitStatus, 2) << threads;
+    EXPECT_EQ(got, 0u) << threads << " threads: the FIFO got bytes";
+  }
+  ::close(reader);
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -592,6 +685,60 @@ TEST(SmrBatchMemory, TooFewThreadsForTheAskingMeansFewerWorkersOrExitOne) {
     EXPECT_EQ(dir.Read("y.csv"), c.exitStatus == 0 ? years : "older years\n");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.dat", "y.csv"}));
   }
+}
+
+// Without --threads, a run under ulimit -v takes as many threads as the
+// limit leaves room for: limits in which one thread runs never fail, and a
+// run that lowers its count says so once.
+TEST(SmrBatchMemory, TheDefaultThreadsFitUnderAnAddressSpaceLimit) {
+  const std::string input = Stations(3000, 4);
+  const std::string years = YearsOf(input);
+  const bool severalCores = smr::io::AvailableCores() > 1;
+  for (const std::size_t megabytes :
+       {std::size_t{40}, std::size_t{200}, std::size_t{300}, std::size_t{1200}}) {
+    const TempDir dir;
+    dir.Write("in.dat", input);
+    const ProcessResult run =
+        RunBatch(dir, {"--quiet", "--years", "y.csv", "in.dat"}, "", megabytes << 20);
+    EXPECT_EQ(run.exitStatus, 0) << megabytes << " MB: " << run.errors;
+    EXPECT_EQ(dir.Read("y.csv"), years) << megabytes << " MB";
+    if (severalCores && megabytes <= 300) {
+      // Two workers need their stacks and arenas: more than these allow.
+      EXPECT_EQ(run.errors.rfind("smr-batch: warning: the address space limit (ulimit -v) leaves "
+                                 "room for 1 of ",
+                                 0),
+                0u)
+          << megabytes << " MB: " << run.errors;
+    }
+    EXPECT_TRUE(run.errors.empty() ||
+                (run.errors.find("(--threads sets the count)\n") != std::string::npos &&
+                 run.errors.find('\n') == run.errors.size() - 1))
+        << megabytes << " MB, at most the one warning: " << run.errors;
+  }
+}
+
+// --group-by station holds the whole input: a run that runs out of memory
+// says how many records it held and how much memory it had in use.
+TEST(SmrBatchMemory, GroupingOutOfMemorySaysHowFarItGot) {
+  const TempDir dir;
+  dir.Write("in.dat", Stations(120000));
+  dir.Write("y.csv", "older years\n");
+  const ProcessResult run = RunBatch(
+      dir, {"--quiet", "--group-by", "station", "--threads", "1", "--years", "y.csv", "in.dat"}, "",
+      std::size_t{32} << 20);
+  EXPECT_EQ(run.exitStatus, 1) << run.errors;
+  const std::string told = "smr-batch: out of memory while reading the input, with ";
+  EXPECT_EQ(run.errors.rfind(told, 0), 0u) << run.errors;
+  const std::size_t records = std::strtoull(run.errors.c_str() + told.size(), nullptr, 10);
+  EXPECT_GT(records, 1000u) << run.errors;
+  EXPECT_LT(records, 120000u) << run.errors;
+  EXPECT_NE(run.errors.find(" records held for --group-by station ("), std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find(" MiB in use at most; it holds the whole input until its end"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+  EXPECT_EQ(dir.Read("y.csv"), "older years\n");
 }
 #endif
 

@@ -674,27 +674,20 @@ TEST(SmrBatchThreads, StrictStopsAtTheSameDeepBadRecordOnAnyNumberOfThreads) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string threads = std::to_string(kThreads[i]) + " threads";
     if (i > 0) ExpectSameOutcome(one, files[i], "files, " + threads);
-    // Rows already written stay written; which ones depends on how far the
-    // writer got, but they are the rows of the stations before the stop.
+    // Standard output gets nothing before the input has been read whole,
+    // whatever the threads.
     const Outcome& run = piped[i];
     EXPECT_EQ(run.exitStatus, 2) << threads;
-    const std::string rows = run.output;
-    EXPECT_LE(rows.size(), deep) << threads;
-    EXPECT_TRUE(lenient.output.compare(0, rows.size(), rows) == 0)
-        << threads << ": " << FirstDifference(lenient.output.substr(0, rows.size()), rows);
-    EXPECT_TRUE(rows.empty() || rows.back() == '\n') << threads;
+    EXPECT_EQ(run.output.size(), 0u) << threads;
     std::string expected = told;
     for (std::size_t at = 0; (at = expected.find("in.dat:", at)) != std::string::npos;) {
       expected.replace(at, 6, "<stdin>");
     }
-    expected += rows.empty() ? "smr-batch: stopped at the first bad record (--strict); no "
-                               "output written\n"
-                             : "smr-batch: stopped at the first bad record (--strict); no file "
-                               "was replaced, but output already went to standard output\n";
+    expected += "smr-batch: stopped at the first bad record (--strict); no output written\n";
     EXPECT_TRUE(run.errors == expected) << threads << ": " << FirstDifference(expected, run.errors);
   }
-  // One thread holds few stations in flight: most rows before the stop are out.
-  EXPECT_GT(piped.front().output.size(), std::size_t{1} << 20);
+  // Far more rows than a buffer come before the stop: none of them is out.
+  EXPECT_GT(deep, std::size_t{1} << 20);
 }
 
 }  // namespace

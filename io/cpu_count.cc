@@ -1,6 +1,9 @@
 #include "io/cpu_count.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -96,6 +99,45 @@ int AvailableCores() {
   if (::sched_getaffinity(0, sizeof set, &set) == 0) affinity = CPU_COUNT(&set);
   if (affinity <= 0) affinity = static_cast<int>(std::thread::hardware_concurrency());
   return AvailableCoresWithin(affinity, ReadWholeFile);
+}
+
+std::uint64_t ThreadAddressSpace() {
+  std::uint64_t stack = std::uint64_t{8} << 20;
+#ifdef __GLIBC__
+  pthread_attr_t attributes;
+  if (::pthread_getattr_default_np(&attributes) == 0) {
+    std::size_t size = 0;
+    if (::pthread_attr_getstacksize(&attributes, &size) == 0 && size > 0) stack = size;
+    ::pthread_attr_destroy(&attributes);
+  }
+  // The arena: twice the largest mmap threshold, 4 MiB a word.
+  const std::uint64_t arena = std::uint64_t{8} * 1024 * 1024 * sizeof(long);
+#else
+  const std::uint64_t arena = 0;
+#endif
+  return stack + arena;
+}
+
+std::optional<std::uint64_t> AddressSpaceLeft() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  std::uint64_t mapped = 0;
+  if (const std::optional<std::string> statm = ReadWholeFile("/proc/self/statm")) {
+    const std::optional<std::int64_t> pages = Digits(statm->substr(0, statm->find(' ')));
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages && pageSize > 0) {
+      mapped = static_cast<std::uint64_t>(*pages) * static_cast<std::uint64_t>(pageSize);
+    }
+  }
+  const auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
+  return cap > mapped ? cap - mapped : 0;
+}
+
+int WorkersWithin(int wanted, std::uint64_t left,
+                  const std::function<std::uint64_t(int workers)>& need) {
+  int workers = std::max(wanted, 1);
+  while (workers > 1 && need(workers) > left) --workers;
+  return workers;
 }
 
 }  // namespace smr::io

@@ -5,6 +5,7 @@
 // it can run at once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,5 +45,21 @@ std::optional<int> CgroupQuotaCores(const std::string& root, std::string_view cg
 // this process's cgroup, read through `read` from /proc/self/cgroup and the
 // cpu.max files under /sys/fs/cgroup.
 int AvailableCoresWithin(int affinityCores, const FileReader& read);
+
+// The address space one more thread may take: its stack and, with glibc,
+// the malloc arena it may be given (64 MiB reserved on a 64-bit system),
+// which a limit on the address space (ulimit -v) counts whole however little
+// of it is used.
+std::uint64_t ThreadAddressSpace();
+
+// What RLIMIT_AS leaves this process beyond what it maps now
+// (/proc/self/statm); none without a limit.
+std::optional<std::uint64_t> AddressSpaceLeft();
+
+// The most workers, up to `wanted`, whose run needs (`need` of that many
+// workers, in bytes) no more than `left`; at least 1, which needs no thread
+// of its own.
+int WorkersWithin(int wanted, std::uint64_t left,
+                  const std::function<std::uint64_t(int workers)>& need);
 
 }  // namespace smr::io

@@ -1,8 +1,14 @@
 #include "io/cpu_count.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -117,6 +123,66 @@ TEST(AvailableCores, FollowsTheAffinityOfTheCaller) {
   const int cores = AvailableCores();
   ASSERT_EQ(::sched_setaffinity(0, sizeof saved, &saved), 0);
   EXPECT_EQ(cores, 1);
+}
+
+TEST(WorkersWithin, TakesTheMostWorkersWhoseNeedFits) {
+  // 100 bytes for the run, 30 a worker, as a pipeline of threads needs.
+  const auto need = [](int workers) { return 100 + 30 * static_cast<std::uint64_t>(workers); };
+  struct Case {
+    int wanted;
+    std::uint64_t left;
+    int workers;
+  };
+  const Case kCases[] = {
+      {15, 1000, 15},  // room for all
+      {15, 250, 5},   {15, 249, 4},
+      {15, 190, 3},   {15, 159, 1},  // not even two: one, on the calling thread
+      {15, 0, 1},     {1, 0, 1},
+      {0, 1000, 1},   {4, 220, 4},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(WorkersWithin(c.wanted, c.left, need), c.workers) << c.wanted << " in " << c.left;
+  }
+}
+
+TEST(AddressSpaceLeft, IsTheLimitLessWhatIsMapped) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) ::_exit(10);
+    std::fclose(statm);
+    const std::uint64_t mapped = pages * static_cast<std::uint64_t>(page);
+    const std::uint64_t room = std::uint64_t{100} << 20;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) ::_exit(11);
+    limit.rlim_cur = mapped + room;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(12);
+    const std::optional<std::uint64_t> left = AddressSpaceLeft();
+    if (!left) ::_exit(13);
+    // What the reading itself mapped is all the difference.
+    if (*left > room || *left < room - (std::uint64_t{4} << 20)) ::_exit(14);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10-12: the test's own calls; 13: no limit seen; "
+                                       "14: not the room left";
+}
+
+TEST(ThreadAddressSpace, CoversTheStackOfAThread) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(::pthread_getattr_default_np(&attributes), 0);
+  std::size_t stack = 0;
+  ASSERT_EQ(::pthread_attr_getstacksize(&attributes, &stack), 0);
+  ::pthread_attr_destroy(&attributes);
+  EXPECT_GE(ThreadAddressSpace(), stack);
+  // A thread of glibc can be given a malloc arena of its own besides.
+  EXPECT_GE(ThreadAddressSpace(), stack + (std::uint64_t{64} << 20));
 }
 
 }  // namespace

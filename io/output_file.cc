@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "io/file_identity.h"
@@ -60,7 +61,7 @@ bool OutputFile::OpenForName(std::string_view extension) {
 bool OutputFile::OpenTarget(bool byName, std::string_view extension) {
   if (mode_ == Mode::StandardOutput) {
     fd_ = STDOUT_FILENO;
-    return true;
+    return OpenHeld();
   }
   byName_ = byName;
   target_ = FollowLinks(path_);
@@ -71,11 +72,12 @@ bool OutputFile::OpenTarget(bool byName, std::string_view extension) {
     // A device or a FIFO cannot be replaced by a file; it takes the bytes.
     mode_ = Mode::Direct;
     fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    return fd_ >= 0 || Fail("open", errno);
+    return (fd_ >= 0 || Fail("open", errno)) && OpenHeld();
   }
   // A library needs a file of its own, which a device or a FIFO then takes
   // whole at Commit.
   const bool copied = exists && (info.st_nlink > 1 || !S_ISREG(info.st_mode));
+  regularTarget_ = !exists || S_ISREG(info.st_mode);
   mode_ = copied ? Mode::InPlace : Mode::Replace;
   if (mode_ == Mode::InPlace && ::access(target_.c_str(), W_OK) != 0) return Fail("write", errno);
   keep_ = exists && mode_ == Mode::Replace;
@@ -115,6 +117,63 @@ bool OutputFile::OpenTarget(bool byName, std::string_view extension) {
   return true;
 }
 
+bool OutputFile::FailHeld(const char* what, int error) {
+  const std::string name = mode_ == Mode::StandardOutput ? "standard output" : path_;
+  error_ =
+      std::string("cannot ") + what + " " + name + " in " + heldIn_ + ": " + std::strerror(error);
+  return false;
+}
+
+bool OutputFile::OpenHeld() {
+  if (!hold_) return true;
+  const char* folder = std::getenv("TMPDIR");
+  heldIn_ = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  int held = ::open(heldIn_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (held < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = heldIn_ + "/.smr-held.XXXXXX";
+    held = ::mkostemp(name.data(), O_CLOEXEC);
+    if (held >= 0) ::unlink(name.c_str());
+  }
+  if (held < 0) {
+    return FailHeld("hold back the output for", errno);
+  }
+  directFd_ = fd_;
+  fd_ = held;
+  heldFd_ = held;
+  return true;
+}
+
+bool OutputFile::DeliverHeld() {
+  const int held = heldFd_;
+  heldFd_ = -1;
+  bool ok = ::lseek(held, 0, SEEK_SET) == 0;
+  int error = errno;
+  std::string chunk(kBufferBytes, '\0');
+  while (ok) {
+    const ssize_t got = ::read(held, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      error = errno;
+      break;
+    }
+    fd_ = directFd_;
+    if (!Send(std::string_view(chunk.data(), static_cast<std::size_t>(got)))) {
+      fd_ = -1;
+      ::close(held);
+      return false;
+    }
+    fd_ = -1;
+  }
+  ::close(held);
+  if (!ok) return FailHeld("read back the output held for", error);
+  const int direct = directFd_;
+  directFd_ = -1;
+  if (mode_ == Mode::Direct && ::close(direct) != 0) return Fail("write", errno);
+  return true;
+}
+
 void OutputFile::KeepOwnerAndMode(int fd) const {
   // The owner first: changing it clears the set-user-ID bits.
   if (::fchown(fd, owner_, group_) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), group_);
@@ -140,10 +199,11 @@ bool OutputFile::Send(std::string_view bytes) {
   std::uint64_t written = 0;
   const bool ok = WriteAll(fd_, bytes.data(), bytes.size(), written);
   const int error = errno;
-  if (mode_ == Mode::StandardOutput || mode_ == Mode::Direct) delivered_ += written;
+  const bool held = heldFd_ >= 0;  // into the unnamed file, not yet delivered
+  if (!held && (mode_ == Mode::StandardOutput || mode_ == Mode::Direct)) delivered_ += written;
   if (!ok) {
-    if (error == EPIPE && mode_ == Mode::StandardOutput) EndByBrokenPipe();
-    return Fail("write", error);
+    if (error == EPIPE && mode_ == Mode::StandardOutput && !held) EndByBrokenPipe();
+    return held ? FailHeld("hold back the output for", error) : Fail("write", error);
   }
   return true;
 }
@@ -164,7 +224,7 @@ bool OutputFile::Finish() {
   if (!Flush()) return false;
   const int fd = fd_;
   fd_ = -1;
-  if (mode_ == Mode::StandardOutput) return true;
+  if (mode_ == Mode::StandardOutput || heldFd_ >= 0) return true;  // kept for Commit
   if (::close(fd) != 0) return Fail("write", errno);
   return true;
 }
@@ -185,7 +245,9 @@ bool OutputFile::Commit() {
   switch (mode_) {
     case Mode::StandardOutput:
     case Mode::Direct:
-      return true;
+      if (heldFd_ < 0) return true;
+      if (fd_ >= 0) return Fail("write", EBADF);  // not finished
+      return DeliverHeld();
     case Mode::Replace:
       if (temporary_.empty() || fd_ >= 0) return Fail("rename to", EBADF);
       if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail("rename to", errno);
@@ -240,6 +302,15 @@ bool OutputFile::CopyInPlace() {
 }
 
 void OutputFile::Discard() {
+  if (heldFd_ >= 0) {
+    ::close(heldFd_);
+    if (fd_ == heldFd_) fd_ = -1;
+    heldFd_ = -1;
+  }
+  if (directFd_ >= 0) {
+    if (mode_ == Mode::Direct) ::close(directFd_);  // standard output stays open
+    directFd_ = -1;
+  }
   if (mode_ == Mode::StandardOutput) {
     fd_ = -1;
     return;

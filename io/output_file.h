@@ -66,6 +66,15 @@ class OutputFile : public OutputStream, public RunOutput {
   const std::string& path() const override { return path_; }
   // Commit rewrites the target in place instead of renaming over it.
   bool writesInPlace() const override { return mode_ == Mode::InPlace; }
+  // Commit copies the file into a target that is no regular file, or the
+  // bytes held back into a target written directly.
+  bool commitsToStream() const override {
+    return (mode_ == Mode::InPlace && !regularTarget_) || heldFd_ >= 0;
+  }
+  // A target written directly (standard output, a FIFO, a device) takes the
+  // bytes only at Commit; until then they are held in an unnamed file in
+  // TMPDIR (/tmp without it), which no exit can leave behind.
+  void HoldUntilCommit() override { hold_ = true; }
   // The bytes already delivered to a target written directly, which a
   // failed run cannot take back.
   std::uint64_t bytesDelivered() const override { return delivered_; }
@@ -79,10 +88,16 @@ class OutputFile : public OutputStream, public RunOutput {
   // Writes the bytes out whole; the bytes delivered counted.
   [[nodiscard]] bool Send(std::string_view bytes);
   [[nodiscard]] bool CopyInPlace();
+  // For a target written directly, open as fd_, with hold_: the bytes go
+  // to an unnamed file instead, and from it at Commit.
+  [[nodiscard]] bool OpenHeld();
+  [[nodiscard]] bool DeliverHeld();
   // Gives the open temporary file the owner, group and mode of the file it
   // replaces, where the user may set them.
   void KeepOwnerAndMode(int fd) const;
   bool Fail(const char* what, int error);
+  // A failure of the unnamed file: "cannot WHAT NAME in FOLDER: reason".
+  bool FailHeld(const char* what, int error);
   void ForgetTemporary();
 
   std::string path_;
@@ -91,8 +106,13 @@ class OutputFile : public OutputStream, public RunOutput {
   int slot_ = -1;  // of the temporary file among the process's temporaries
   int fd_ = -1;
   Mode mode_;
-  bool byName_ = false;  // written by a library (OpenForName)
-  bool keep_ = false;    // of a file replaced: its owner, group and mode
+  bool byName_ = false;        // written by a library (OpenForName)
+  bool keep_ = false;          // of a file replaced: its owner, group and mode
+  bool regularTarget_ = true;  // false for a target that is no regular file
+  bool hold_ = false;          // a target written directly gets its bytes at Commit
+  int heldFd_ = -1;            // the unnamed file holding them, while it does
+  int directFd_ = -1;          // the target they then go to
+  std::string heldIn_;         // the folder of the unnamed file
   uid_t owner_ = 0;
   gid_t group_ = 0;
   mode_t permissions_ = 0;

@@ -1,5 +1,7 @@
 #include "io/run_output.h"
 
+#include "io/temporaries.h"
+
 namespace smr::io {
 
 RunOutput* FinishAll(std::span<RunOutput* const> outputs) {
@@ -13,9 +15,15 @@ RunOutput* CommitAll(std::span<RunOutput* const> outputs) {
   for (RunOutput* output : outputs) {
     if (!output->CheckCommittable()) return output;
   }
+  for (RunOutput* output : outputs) {
+    if (output->commitsToStream() && !output->Commit()) return output;
+  }
+  // A signal now would leave some outputs new and some old: it waits.
+  const CleanupSignalsDeferred deferred;
   for (const bool inPlace : {true, false}) {
     for (RunOutput* output : outputs) {
-      if (output->writesInPlace() == inPlace && !output->Commit()) return output;
+      if (output->commitsToStream() || output->writesInPlace() != inPlace) continue;
+      if (!output->Commit()) return output;
     }
   }
   return nullptr;

@@ -31,6 +31,12 @@ class RunOutput {
   // Commit rewrites the target in place (a file with several links) rather
   // than renaming over it.
   virtual bool writesInPlace() const { return false; }
+  // Commit copies the bytes to a pipe, a FIFO, a terminal or a device,
+  // whose reader may keep it waiting as long as it likes.
+  virtual bool commitsToStream() const { return false; }
+  // Called before Open: a target written directly (standard output, a FIFO,
+  // a device) is to get nothing before Commit, its bytes held until then.
+  virtual void HoldUntilCommit() {}
   // Bytes already delivered to a target written directly (standard output,
   // a device), which a failed run cannot take back.
   virtual std::uint64_t bytesDelivered() const { return 0; }
@@ -40,10 +46,13 @@ class RunOutput {
 [[nodiscard]] RunOutput* FinishAll(std::span<RunOutput* const> outputs);
 
 // Checks that every finished output can take its name, and only then
-// commits them: those rewritten in place first, so that a full disk shows
-// while they are copied, before anything is renamed; then the others, in
-// order. The first that fails, or null. (The one window left: a commit that
-// fails midway leaves the outputs committed before it new and the rest old.)
+// commits them: those copied to a stream first (a signal still ends the run
+// while one waits on its reader, before anything is replaced); then, with
+// SIGINT, SIGTERM and SIGHUP deferred until the last is done, those
+// rewritten in place, so that a full disk shows while they are copied,
+// before anything is renamed, and then the others, in order. The first that
+// fails, or null. (The one window left: a commit that fails midway leaves
+// the outputs committed before it new and the rest old.)
 [[nodiscard]] RunOutput* CommitAll(std::span<RunOutput* const> outputs);
 
 }  // namespace smr::io

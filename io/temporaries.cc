@@ -28,6 +28,12 @@ struct Slot {
 };
 static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
 
+// While a CleanupSignalsDeferred lives: set, and the signal that came
+// meanwhile to another thread, which that thread's handler leaves for the
+// deferring one.
+std::atomic<bool> deferring{false};
+std::atomic<int> deferred{0};
+
 // A signal handler reaches only what the whole process shares: this table
 // is the one piece of mutable state that must live there.
 Slot* Slots() {
@@ -70,6 +76,11 @@ void RemoveFolder(const char* path, const char* away) {
 }
 
 void OnCleanupSignal(int signal) {
+  if (deferring.load()) {
+    int none = 0;
+    deferred.compare_exchange_strong(none, signal);
+    return;
+  }
   const int saved = errno;
   RemoveTemporaries();
   struct sigaction action {};
@@ -158,5 +169,22 @@ CleanupSignalsHeld::CleanupSignalsHeld() {
 }
 
 CleanupSignalsHeld::~CleanupSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+CleanupSignalsDeferred::CleanupSignalsDeferred() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kCleanupSignals) sigaddset(&set, signal);
+  // This thread's own signals wait in its mask; the others' handlers see
+  // the flag.
+  ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  deferring.store(true);
+}
+
+CleanupSignalsDeferred::~CleanupSignalsDeferred() {
+  deferring.store(false);
+  // A signal pending here is delivered, and ends the process, right away.
+  ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  if (const int signal = deferred.exchange(0); signal != 0) ::raise(signal);
+}
 
 }  // namespace smr::io

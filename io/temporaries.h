@@ -43,4 +43,20 @@ class CleanupSignalsHeld {
   sigset_t saved_;  // the caller's mask
 };
 
+// Defers SIGINT, SIGTERM and SIGHUP, on every thread, while it lives: a
+// sequence of renames that one of them would cut short runs to its end, and
+// the signal is acted on (the temporaries removed, the process ended by it)
+// when this goes. One at a time, on the thread that registers the
+// temporaries.
+class CleanupSignalsDeferred {
+ public:
+  CleanupSignalsDeferred();
+  ~CleanupSignalsDeferred();
+  CleanupSignalsDeferred(const CleanupSignalsDeferred&) = delete;
+  CleanupSignalsDeferred& operator=(const CleanupSignalsDeferred&) = delete;
+
+ private:
+  sigset_t saved_;  // the caller's mask
+};
+
 }  // namespace smr::io

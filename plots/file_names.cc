@@ -152,4 +152,6 @@ std::string FileNamer::NameFor(std::string_view stationName) {
   return name;
 }
 
+void FileNamer::Reserve(std::string_view fileName) { taken_.insert(Lower(std::string(fileName))); }
+
 }  // namespace plots

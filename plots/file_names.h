@@ -31,6 +31,9 @@ class FileNamer {
   // that hash too; one still taken (the same name again) gets "-2", "-3", ...
   // added. Every other name keeps its plain stem.
   std::string NameFor(std::string_view stationName);
+  // A file name never to be given (compared without case), as if given
+  // already: a station whose name makes it takes the hash as above.
+  void Reserve(std::string_view fileName);
 
  private:
   std::unordered_set<std::string> taken_;  // lower-case file names given so far

@@ -96,6 +96,16 @@ TEST(FileNamer, LatinNamesAlikeInAsciiStayApart) {
   EXPECT_EQ(other.NameFor("Evora"), "Evora-84f71d7a.svg");
 }
 
+TEST(FileNamer, AReservedNameIsNeverGiven) {
+  // As a name given already: the station that would take it takes its hash.
+  FileNamer namer;
+  namer.Reserve("in.svg");
+  namer.Reserve("EVORA.SVG");
+  EXPECT_EQ(namer.NameFor("in"), "in-41387a9e.svg");
+  EXPECT_EQ(namer.NameFor("Evora"), "Evora-84f71d7a.svg");
+  EXPECT_EQ(namer.NameFor("Lisboa"), "Lisboa.svg");
+}
+
 TEST(FileNamer, HashIsFnv1a) {
   EXPECT_EQ(NameHash(""), 0x811c9dc5u);
   EXPECT_EQ(NameHash("a"), 0xe40c292cu);
