@@ -91,7 +91,7 @@ clang: setup
 # (cmake/sanitizer_suppressions.cc).
 # Any report fails the run and is kept in $(BUILD_TSAN)/tsan-reports. The test
 # of too little address space for the threads cannot run under the sanitizer.
-TSAN_TESTS ?= Thread|^SmrBatch|^Pipeline\.|^RunWorkers\.|^ForEachIndex\.|^GisStationLayer\.|^StationLayerStyle\.|^LoadStationLayer\.
+TSAN_TESTS ?= Thread|^SmrBatch|^Pipeline\.|^RunWorkers\.|^ForEachIndex\.|^GisStationLayer\.|^StationLayerStyle\.|^LoadStationLayer\.|^CommitAll\.
 TSAN_SKIP  ?= TooFewThreads
 tsan: setup
 	@$(call phase_start,tsan)
