@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +29,7 @@
 #include "io/output_file.h"
 #include "io/run_output.h"
 #include "io/worker_pool.h"
+#include "smr/usable.h"
 #include "smr/version.h"
 
 namespace grid {
@@ -157,6 +160,9 @@ struct WindowOutcome {
   std::uint64_t unusable = 0;
   std::uint64_t unplaced = 0;  // complete cells whose centre has no latitude
   std::string firstUnusable;   // "column C, row R: reason"
+  // The lowest temperature read (NaN none): a grid whose every value lies
+  // above the usable range is most likely in kelvin without saying so.
+  float lowestTemperature = std::numeric_limits<float>::quiet_NaN();
 };
 
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
@@ -274,7 +280,30 @@ struct RunOutcome {
   Tally tally;
   std::uint64_t unusable = 0, unplaced = 0;
   std::string firstUnusable;
+  float lowestTemperature = std::numeric_limits<float>::quiet_NaN();
 };
+
+// A run that simulated no cell fails rather than put outputs in place that
+// are missing throughout; the message gives the first reason its cells have.
+cli::Failure NothingSimulated(const RunOutcome& run, std::uint64_t cells) {
+  std::string text = "no cell simulated of " + std::to_string(cells) + ": ";
+  if (run.unusable > 0) {
+    text += Plural(run.unusable, "cell has", "cells have") +
+            " values the model cannot use (first at " + run.firstUnusable + ")";
+  } else if (run.unplaced > 0) {
+    text += Plural(run.unplaced, "cell centre has", "cell centres have") + " no latitude in WGS 84";
+  } else {
+    text += "every cell has a missing (no-data) month";
+  }
+  if (run.lowestTemperature > smr::kHighestUsableTemperature) {
+    char highest[16];
+    std::snprintf(highest, sizeof highest, "%.1f", double{smr::kHighestUsableTemperature});
+    text.append("; every temperature is above ")
+        .append(highest)
+        .append(" °C: kelvin given as degrees C?");
+  }
+  return cli::Failure::NothingUsable(std::move(text));
+}
 
 // Simulates every window on the run's threads and writes its bands.
 std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& inputs, int rows,
@@ -320,6 +349,10 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
       for (std::size_t c = 0; c < climate.cells; ++c) {
         outcome.unplaced += std::isnan(climate.latitude[c]) ? 1 : 0;
       }
+      // std::fmin passes NaN over.
+      for (const float t : climate.temperature) {
+        outcome.lowestTemperature = std::fmin(outcome.lowestTemperature, t);
+      }
       {
         const std::lock_guard<std::mutex> lock(mutex);
         std::optional<cli::Failure> f = rasters.classes->WriteWindow(
@@ -350,6 +383,7 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
     if (run.firstUnusable.empty()) run.firstUnusable = outcome.firstUnusable;
     run.unusable += outcome.unusable;
     run.unplaced += outcome.unplaced;
+    run.lowestTemperature = std::fmin(run.lowestTemperature, outcome.lowestTemperature);
   }
   return std::nullopt;
 }
@@ -455,6 +489,9 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
   Progress progress(environment.err, environment.errIsTerminal && !options.quiet, totalCells);
   RunOutcome run;
   if (auto f = SimulateGrid(options, inputs, rows, rasters, progress, run)) return f;
+  if (run.tally.moistureCells[smr::kMissingCode] == totalCells) {
+    return NothingSimulated(run, totalCells);
+  }
   if (auto f = CompleteRasters(options, run, rasters)) return f;
 
   // The rasters are finished before the files made from them; every output

@@ -651,6 +651,77 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
   }
 }
 
+// A run in which no cell could be simulated fails with the first reason,
+// and leaves the older outputs as they were; one cell simulated is a run.
+TEST(GridProgram, ARunThatSimulatesNoCellFailsWithTheFirstReason) {
+  struct Case {
+    const char* label;
+    std::function<void(Climate&)> change;
+    int status;
+    std::string message;  // the whole message; empty for a run that succeeds
+  };
+  constexpr double kNoData = -9999.0;
+  const auto each = [](std::vector<double>& values, const std::function<double(double)>& f) {
+    for (double& v : values) v = f(v);
+  };
+  const std::string kelvinHint = "; every temperature is above 99.9 °C: kelvin given as degrees C?";
+  const Case kCases[] = {
+      {"kelvin without units",
+       [&](Climate& c) { each(c.temperature, [](double v) { return v + 273.15; }); }, 1,
+       "smr-grid: no cell simulated of 20: 20 cells have values the model cannot use (first at "
+       "column 1, row 1: temperature of January (286.55 degrees C) is outside -99.9 to 99.9)" +
+           kelvinHint + "\n"},
+      {"kelvin where not no-data",
+       [&](Climate& c) {
+         for (std::size_t i = 0; i < c.temperature.size(); ++i) {
+           c.temperature[i] = i % 20 < 10 ? kNoData : c.temperature[i] + 273.15;
+         }
+       },
+       1,
+       "smr-grid: no cell simulated of 20: 10 cells have values the model cannot use (first at "
+       "column 1, row 3: temperature of January (272.55 degrees C) is outside -99.9 to 99.9)" +
+           kelvinHint + "\n"},
+      {"negative precipitation",
+       [&](Climate& c) { each(c.precipitation, [](double v) { return -1.0 - v; }); }, 1,
+       "smr-grid: no cell simulated of 20: 20 cells have values the model cannot use (first at "
+       "column 1, row 1: precipitation of January is negative (-8.5), a missing value?)\n"},
+      {"every cell no-data",
+       [&](Climate& c) { each(c.temperature, [](double) { return kNoData; }); }, 1,
+       "smr-grid: no cell simulated of 20: every cell has a missing (no-data) month\n"},
+      {"one cell in degrees C",
+       [&](Climate& c) {
+         for (std::size_t i = 0; i < c.temperature.size(); ++i) {
+           if (i % 20 != 7) c.temperature[i] += 273.15;
+         }
+       },
+       0, ""},
+  };
+  for (const Case& k : kCases) {
+    const TempDir dir;
+    Climate c = MakeClimate(5, 4, 1);
+    k.change(c);
+    RasterSpec raster = Geographic(c);
+    raster.noData = kNoData;
+    WritePair(dir, c, raster);
+    dir.Write("out.tif", kOld);
+    dir.Write("out.tif.aux.xml", kOld);
+    const GridRun run = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
+                                 dir.File("out.tif"), "--quiet", "--threads", "3"});
+    EXPECT_EQ(run.status, k.status) << k.label << ": " << run.err;
+    if (k.status == 0) {
+      EXPECT_NE(ReadText(dir.File("out.tif")), kOld) << k.label;
+      continue;
+    }
+    EXPECT_EQ(run.err, k.message) << k.label;
+    EXPECT_EQ(ReadText(dir.File("out.tif")), kOld) << k.label;
+    EXPECT_EQ(ReadText(dir.File("out.tif.aux.xml")), kOld) << k.label;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+          << k.label << ": " << entry.path();
+    }
+  }
+}
+
 // The outputs take their names as smr-batch's do: a symbolic link's target
 // is replaced and the link stays, a replaced file keeps its mode, and two
 // outputs that are one file are a usage error before anything is written.
