@@ -13,6 +13,7 @@
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
 #include "grid/geometry.h"
+#include "grid/hdf5_errors.h"
 #include "grid/map_decoration.h"
 #include "grid/options.h"
 #include "grid/overviews.h"
@@ -315,8 +316,10 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
   const bool withAreas = !options.summaryPath.empty();
   std::mutex mutex;  // the output datasets and `failure`
   std::optional<cli::Failure> failure;
-  // Each thread reads and simulates its windows with readers of its own.
+  // Each thread reads and simulates its windows with readers of its own,
+  // HDF5 silenced on it as on the main thread.
   const auto work = [&](smr::io::IndexQueue& queue) {
+    SilenceHdf5Errors();
     WindowReader temperatureReader(inputs.temperature), precipitationReader(inputs.precipitation);
     const GridGeometry geometry(grid, options.latitude);
     WindowClimate climate;
@@ -474,6 +477,7 @@ std::optional<cli::Failure> CompleteRasters(const Options& options, const RunOut
 std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironment& environment) {
   GDALAllRegister();
   CPLSetErrorHandler(CPLQuietErrorHandler);
+  SilenceHdf5Errors();
   if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) == nullptr) GDALSetCacheMax64(kCacheBytes);
 
   Inputs inputs;

@@ -797,6 +797,45 @@ TEST(GridProgram, AGridWithoutGeoreferencingNeedsALatitude) {
   ExpectCellsAreStations(dir.File("out.tif"), c, [](int) { return -33.5; });
 }
 
+// CF files as xarray writes them through netCDF4 make HDF5 print errors on
+// every thread that reads them without having silenced it; none may reach
+// standard error, whatever thread reads or writes, while an unreadable file
+// still gets GDAL's message. The windows go to whichever thread is free, so
+// each threaded run is repeated.
+TEST(GridProgram, NetcdfOnManyThreadsPrintsNoHdf5Diagnostics) {
+  const TempDir dir;
+  const std::string program = testing_support::BuiltProgram("grid/smr-grid");
+  const std::string tas = testing_support::SourceFile("grid/testdata/xarray_tas.nc");
+  const std::string pr = testing_support::SourceFile("grid/testdata/xarray_pr.nc");
+  const std::string bytes = ReadText(tas);
+  dir.Write("cut.nc", bytes.substr(0, bytes.size() / 2));
+  struct Case {
+    const char* label;
+    std::string temperature, output, threads;
+    int status;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"one thread", tas, "one.tif", "1", 0, "smr-grid: 36 x 18 cells, 30 years: 648 simulated"},
+      {"GeoTIFF", tas, "many.tif", "8", 0, "smr-grid: 36 x 18 cells, 30 years: 648 simulated"},
+      {"NetCDF", tas, "many.nc", "4", 0, "smr-grid: 36 x 18 cells, 30 years: 648 simulated"},
+      {"a file cut short", dir.File("cut.nc"), "cut.tif", "4", 1, "smr-grid: cannot read "},
+  };
+  for (const Case& c : kCases) {
+    for (int attempt = 0; attempt < (c.threads == "1" ? 1 : 4); ++attempt) {
+      const testing_support::ProcessResult run = testing_support::RunProgram(
+          program, {"-t", c.temperature, "-p", pr, "-o", c.output, "--threads", c.threads},
+          dir.path(), "");
+      EXPECT_EQ(run.exitStatus, c.status) << c.label << ": " << run.errors;
+      EXPECT_TRUE(run.errors.starts_with(c.message)) << c.label << ": " << run.errors;
+      EXPECT_EQ(run.errors.find("HDF5"), std::string::npos) << c.label << ": " << run.errors;
+    }
+  }
+  for (int b = 1; b <= 32; ++b) {
+    EXPECT_EQ(ReadBand(dir.File("one.tif"), b), ReadBand(dir.File("many.tif"), b)) << b;
+  }
+}
+
 TEST(GridProgram, TheBuiltProgramAnswersHelpVersionAndUsage) {
   const TempDir dir;
   const std::string program = testing_support::BuiltProgram("grid/smr-grid");
