@@ -1,5 +1,6 @@
 #include "grid/raster_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,24 @@ std::string TransformText(const std::optional<std::array<double, 6>>& t) {
   std::snprintf(text, sizeof text, "%.10g, %.10g, %.10g, %.10g, %.10g, %.10g", (*t)[0], (*t)[1],
                 (*t)[2], (*t)[3], (*t)[4], (*t)[5]);
   return text;
+}
+
+// A geotransform places every cell only when it is finite and its cells
+// have an area; GDAL reads NaN where a coordinate variable holds missing
+// values.
+std::optional<cli::Failure> CheckGeoTransform(const Grid& grid, const std::string& name) {
+  if (!grid.geoTransform) return std::nullopt;
+  const std::array<double, 6>& t = *grid.geoTransform;
+  if (!std::all_of(t.begin(), t.end(), [](double v) { return std::isfinite(v); })) {
+    return cli::Failure::RefusedInput(name + ": its geotransform (" + TransformText(t) +
+                                      ") is not finite, so its cells have no place (a "
+                                      "coordinate variable with missing values?)");
+  }
+  if (t[1] * t[5] - t[2] * t[4] == 0.0) {
+    return cli::Failure::RefusedInput(name + ": its geotransform (" + TransformText(t) +
+                                      ") gives its cells no area");
+  }
+  return std::nullopt;
 }
 
 // "{time}" or "{time,level}" as a list of names.
@@ -265,6 +284,7 @@ std::optional<cli::Failure> DescribeVariable(Variable variable,
       return cli::Failure::RefusedInput(name + " has no raster bands");
     }
     const Grid grid = GridOf(*dataset);
+    if (std::optional<cli::Failure> bad = CheckGeoTransform(grid, name)) return bad;
     if (f == 0) {
       layout.grid = grid;
       int blockWidth = 0;
