@@ -11,4 +11,10 @@ namespace grid {
 // Stops HDF5's printing of errors on the calling thread.
 void SilenceHdf5Errors();
 
+// Keeps HDF5 from closing at exit the files left open: after a failed write
+// (a full disk) it would flush a file it cannot, and crash. Every output is
+// closed, or removed, before the program ends. Only before HDF5 is first
+// used (before GDAL's drivers are registered).
+void KeepHdf5OutOfExit();
+
 }  // namespace grid

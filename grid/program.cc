@@ -12,6 +12,7 @@
 #include "cli/failure.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
+#include "grid/gdal_errors.h"
 #include "grid/geometry.h"
 #include "grid/hdf5_errors.h"
 #include "grid/map_decoration.h"
@@ -174,15 +175,17 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
 // the map's size (nearest cell).
 std::optional<cli::Failure> ReadMap(const std::string& path, const std::string& name,
                                     const MapLayout& layout, std::vector<std::uint8_t>& codes) {
+  ResetGdalErrors();
   std::unique_ptr<GDALDataset> dataset(
-      GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+      GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
   codes.resize(static_cast<std::size_t>(layout.mapWidth) *
                static_cast<std::size_t>(layout.mapHeight));
   if (!dataset ||
       dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, dataset->GetRasterXSize(),
                                           dataset->GetRasterYSize(), codes.data(), layout.mapWidth,
                                           layout.mapHeight, GDT_Byte, 0, 0, nullptr) != CE_None) {
-    return cli::Failure::File("cannot read back " + name + " for the picture");
+    return cli::Failure::File("cannot read back " + name +
+                              " for the picture: " + GdalFailure("GDAL cannot read it"));
   }
   return std::nullopt;
 }
@@ -475,8 +478,9 @@ std::optional<cli::Failure> CompleteRasters(const Options& options, const RunOut
 
 // Runs the grid; the failure that stopped it, or none.
 std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironment& environment) {
+  KeepHdf5OutOfExit();
   GDALAllRegister();
-  CPLSetErrorHandler(CPLQuietErrorHandler);
+  InstallGdalErrorHandler();
   SilenceHdf5Errors();
   if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) == nullptr) GDALSetCacheMax64(kCacheBytes);
 

@@ -836,6 +836,61 @@ TEST(GridProgram, NetcdfOnManyThreadsPrintsNoHdf5Diagnostics) {
   }
 }
 
+// A failure met through GDAL names the file and the system's cause, never
+// GDAL's internals or a temporary name: files that are not there, and
+// writes refused for their size (a shell's ulimit -f, SIGXFSZ ignored: the
+// same path through GDAL as a full disk, with EFBIG for ENOSPC).
+TEST(GridProgram, FailuresThroughGdalNameTheFileAndTheCause) {
+  const TempDir dir;
+  const Climate c = MakeClimate(5, 4, 1);
+  WritePair(dir, c, Geographic(c));
+  const std::string t = dir.File("t.tif"), p = dir.File("p.tif");
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case kInProcess[] = {
+      {"a missing GeoTIFF",
+       {"-t", t, "-p", dir.File("none.tif"), "-o", dir.File("out.tif")},
+       "smr-grid: cannot read " + dir.File("none.tif") + ": No such file or directory\n"},
+      {"a missing NetCDF variable",
+       {"-t", "NETCDF:\"" + dir.File("none.nc") + "\":tas", "-p", p, "-o", dir.File("out.tif")},
+       "smr-grid: cannot read NETCDF:\"" + dir.File("none.nc") +
+           "\":tas: No such file or directory\n"},
+      {"a missing folder",
+       {"-t", t, "-p", p, "-o", dir.File("none/out.tif")},
+       "smr-grid: cannot write " + dir.File("none/out.tif") + ": No such file or directory\n"},
+      {"a missing NetCDF folder",
+       {"-t", t, "-p", p, "-o", dir.File("none/out.nc")},
+       "smr-grid: cannot write " + dir.File("none/out.nc") + ": No such file or directory\n"},
+  };
+  for (const Case& k : kInProcess) {
+    const GridRun run = RunGrid(k.arguments);
+    EXPECT_EQ(run.status, 1) << k.label;
+    EXPECT_EQ(run.err, k.message) << k.label;
+  }
+  const std::string program = testing_support::BuiltProgram("grid/smr-grid");
+  const std::string tas = testing_support::SourceFile("grid/testdata/xarray_tas.nc");
+  const std::string pr = testing_support::SourceFile("grid/testdata/xarray_pr.nc");
+  for (const char* output : {"big.tif", "big.nc"}) {
+    const TempDir out;
+    out.Write(output, kOld);
+    const testing_support::ProcessResult run =
+        testing_support::RunProgram("/bin/sh",
+                                    {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"",
+                                     program, "-t", tas, "-p", pr, "-o", output},
+                                    out.path(), "");
+    EXPECT_EQ(run.exitStatus, 1) << output << ": " << run.errors;
+    EXPECT_EQ(run.errors, "smr-grid: cannot write " + std::string(output) + ": File too large\n")
+        << output;
+    EXPECT_EQ(out.Read(output), kOld) << output;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+      EXPECT_EQ(entry.path().filename().string(), output);
+    }
+  }
+}
+
 TEST(GridProgram, TheBuiltProgramAnswersHelpVersionAndUsage) {
   const TempDir dir;
   const std::string program = testing_support::BuiltProgram("grid/smr-grid");

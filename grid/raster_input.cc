@@ -8,6 +8,7 @@
 
 #include "gdal_priv.h"
 #include "grid/cf_time.h"
+#include "grid/gdal_errors.h"
 #include "ogr_spatialref.h"
 
 namespace grid {
@@ -20,14 +21,11 @@ using Dataset = std::unique_ptr<GDALDataset, CloseDataset>;
 
 std::string Bands(int n) { return std::to_string(n) + (n == 1 ? " band" : " bands"); }
 
-std::string LastGdalError() {
-  const char* message = CPLGetLastErrorMsg();
-  return message != nullptr && *message != '\0' ? message : "GDAL cannot open it";
-}
-
+// Verbose: GDAL then says why a file cannot be opened.
 Dataset OpenRaster(const std::string& name) {
-  CPLErrorReset();
-  return Dataset(GDALDataset::Open(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+  ResetGdalErrors();
+  return Dataset(
+      GDALDataset::Open(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
 }
 
 // Whether a NetCDF file has CF latitude and longitude coordinates, by
@@ -268,7 +266,7 @@ std::optional<cli::Failure> DescribeVariable(Variable variable,
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string& name = files[f];
     const Dataset dataset = OpenRaster(name);
-    if (!dataset) return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
+    if (!dataset) return cli::Failure::File("cannot read " + name + ": " + GdalOpenFailure(name));
     if (char** list = dataset->GetFileList(); list != nullptr) {
       for (int i = 0; list[i] != nullptr; ++i) layout.paths.emplace_back(list[i]);
       CSLDestroy(list);
@@ -364,14 +362,14 @@ std::optional<cli::Failure> WindowReader::Read(int x0, int y0, int w, int h,
     if (dataset == nullptr) {
       dataset = OpenRaster(name).release();
       if (dataset == nullptr)
-        return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
+        return cli::Failure::File("cannot read " + name + ": " + GdalOpenFailure(name));
     }
-    CPLErrorReset();
+    ResetGdalErrors();
     // All of a file's bands at once: a pixel-interleaved file is decoded once.
     if (dataset->RasterIO(GF_Read, x0, y0, w, h, raw_.data() + read.firstMonth, w, h, GDT_Float64,
                           static_cast<int>(read.bands.size()), read.bands.data(), pixelSpace,
                           pixelSpace * w, sizeof(double), nullptr) != CE_None) {
-      return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
+      return cli::Failure::File("cannot read " + name + ": " + GdalFailure("GDAL cannot read it"));
     }
   }
   for (std::size_t c = 0; c < cells; ++c) {

@@ -71,6 +71,8 @@ class PendingRaster : public smr::io::RunOutput {
 
  private:
   bool Fail(std::string message);
+  // Why GDAL could not create the temporary file.
+  std::string CreateFailure() const;
   bool CloudOptimise(Resampling resampling);
 
   smr::io::OutputFile file_;
