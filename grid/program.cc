@@ -91,19 +91,31 @@ struct Inputs {
   VariableLayout temperature, precipitation;
 };
 
+// Whether QGIS styles are written beside a raster: a GeoTIFF that is a
+// file (QGIS looks for none beside a NetCDF variable).
+bool WithStyles(const std::string& raster) { return !IsNetcdfName(raster) && IsFileName(raster); }
+
 // An output that is one of the inputs, or the same file as an earlier
 // output, by file identity (a name not yet there: its folder and name).
 std::optional<cli::Failure> CheckOutputs(const Options& options, const Inputs& inputs) {
-  std::vector<std::string> outputs = {options.output, options.output + ".aux.xml"};
-  if (!IsNetcdfName(options.output)) {
-    outputs.insert(outputs.end(),
-                   {StylePath(options.output), TemperatureStylePath(options.output)});
+  // Each raster with its sidecar and its styles, as the messages name them.
+  std::vector<std::pair<std::string, std::string>> outputs;  // label, path
+  const auto add = [&](const std::string& path, const std::string& of, const char* what) {
+    outputs.emplace_back(of.empty() ? path : path + " (" + what + " of " + of + ")", path);
+  };
+  const auto raster = [&](const std::string& path, bool styled) {
+    add(path, "", "");
+    add(path + ".aux.xml", path, "the sidecar");
+    if (styled && WithStyles(path)) add(StylePath(path), path, "the style");
+  };
+  raster(options.output, true);
+  if (WithStyles(options.output))
+    add(TemperatureStylePath(options.output), options.output, "a style");
+  if (options.values) raster(ValuesPath(options.output), false);
+  if (!options.palettePath.empty()) raster(options.palettePath, true);
+  for (const std::string* path : {&options.pngPath, &options.summaryPath}) {
+    if (!path->empty()) add(*path, "", "");
   }
-  if (options.values) outputs.push_back(ValuesPath(options.output));
-  for (const std::string* path : {&options.palettePath, &options.pngPath, &options.summaryPath}) {
-    if (!path->empty()) outputs.push_back(*path);
-  }
-  if (!options.palettePath.empty()) outputs.push_back(StylePath(options.palettePath));
   std::vector<std::string> named = inputs.lists;
   for (const VariableLayout* layout : {&inputs.temperature, &inputs.precipitation}) {
     named.insert(named.end(), layout->paths.begin(), layout->paths.end());
@@ -115,8 +127,8 @@ std::optional<cli::Failure> CheckOutputs(const Options& options, const Inputs& i
     }
   }
   const std::size_t inputCount = seen.size();
-  for (const std::string& output : outputs) {
-    const std::optional<smr::io::FileIdentity> identity = smr::io::IdentityOf(output, false);
+  for (const auto& [output, path] : outputs) {
+    const std::optional<smr::io::FileIdentity> identity = smr::io::IdentityOf(path, false);
     if (!identity) continue;
     for (std::size_t k = 0; k < seen.size(); ++k) {
       if (seen[k].second != *identity) continue;
@@ -319,27 +331,27 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
   const bool withAreas = !options.summaryPath.empty();
   std::mutex mutex;  // the output datasets and `failure`
   std::optional<cli::Failure> failure;
+  const auto stop = [&](smr::io::IndexQueue& queue, cli::Failure f) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!failure) failure = std::move(f);
+    queue.Stop();
+  };
   // Each thread reads and simulates its windows with readers of its own,
   // HDF5 silenced on it as on the main thread.
-  const auto work = [&](smr::io::IndexQueue& queue) {
+  const auto simulate = [&](smr::io::IndexQueue& queue) {
     SilenceHdf5Errors();
     WindowReader temperatureReader(inputs.temperature), precipitationReader(inputs.precipitation);
     const GridGeometry geometry(grid, options.latitude);
     WindowClimate climate;
     climate.years = years;
     std::vector<double> areas;
-    const auto stop = [&](cli::Failure f) {
-      const std::lock_guard<std::mutex> lock(mutex);
-      if (!failure) failure = std::move(f);
-      queue.Stop();
-    };
     while (const std::optional<std::size_t> i = queue.Next()) {
       const Window& w = windows[*i];
       climate.cells = static_cast<std::size_t>(w.w) * static_cast<std::size_t>(w.h);
       if (auto f = temperatureReader.Read(w.x0, w.y0, w.w, w.h, climate.temperature))
-        return stop(*f);
+        return stop(queue, *f);
       if (auto f = precipitationReader.Read(w.x0, w.y0, w.w, w.h, climate.precipitation))
-        return stop(*f);
+        return stop(queue, *f);
       geometry.Latitudes(w.x0, w.y0, w.w, w.h, climate.latitude);
       WindowResult result = SimulateWindow(climate, options.constants, options.values);
       if (withAreas) geometry.Areas(w.x0, w.y0, w.w, w.h, areas);
@@ -379,6 +391,17 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
         }
       }
       progress.CellsDone(climate.cells);
+    }
+  };
+  // An exception on a thread ends the run with its message, as on the
+  // main thread, never by std::terminate.
+  const auto work = [&](smr::io::IndexQueue& queue) {
+    try {
+      simulate(queue);
+    } catch (const std::bad_alloc&) {
+      stop(queue, cli::Failure::Resources("out of memory while simulating a window of the grid"));
+    } catch (const std::exception& e) {
+      stop(queue, cli::Failure::Resources(e.what()));
     }
   };
   smr::io::RunWorkers(windows.size(), options.threads, work);
@@ -435,7 +458,7 @@ std::optional<cli::Failure> WriteProducts(
     if (auto f = writeFile(options.summaryPath, SummaryCsv(run.tally, withArea))) return f;
   }
   const std::vector<RegimeClass> moistureClasses = PresentClasses(StationBand::Moisture, run.tally);
-  if (!IsNetcdfName(options.output)) {
+  if (WithStyles(options.output)) {
     if (auto f = writeFile(StylePath(options.output), PalettedStyleQml(1, moistureClasses)))
       return f;
     if (auto f =
@@ -443,7 +466,7 @@ std::optional<cli::Failure> WriteProducts(
                       PalettedStyleQml(2, PresentClasses(StationBand::Temperature, run.tally))))
       return f;
   }
-  if (!options.palettePath.empty()) {
+  if (!options.palettePath.empty() && WithStyles(options.palettePath)) {
     if (auto f = writeFile(StylePath(options.palettePath), PalettedStyleQml(1, moistureClasses)))
       return f;
   }

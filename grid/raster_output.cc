@@ -1,5 +1,6 @@
 #include "grid/raster_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,6 +64,7 @@ bool PendingRaster::Open() {
   if (!file_.OpenForName(IsNetcdfName(file_.path()) ? ".nc" : ".tif")) return Fail(file_.error());
   sidecar_ = file_.temporaryPath() + ".aux.xml";
   sidecarSlot_ = smr::io::RegisterTemporary(sidecar_, false);
+  sidecarBeside_ = IsFileName(file_.path());
   return true;
 }
 
@@ -156,6 +158,10 @@ bool PendingRaster::Commit() {
   if (!error_.empty()) return false;
   if (!file_.Commit()) return Fail(file_.error());
   committed_ = true;
+  if (!sidecarBeside_) {
+    if (Exists(sidecar_)) std::remove(sidecar_.c_str());
+    return true;
+  }
   const std::string target = path() + ".aux.xml";
   if (Exists(sidecar_)) {
     if (std::rename(sidecar_.c_str(), target.c_str()) != 0) {
@@ -346,6 +352,11 @@ std::optional<cli::Failure> PendingRaster::WriteWindow(int x0, int y0, int w, in
 std::string PendingRaster::FirstBandName() const {
   return netcdf_ ? "NETCDF:\"" + file_.temporaryPath() + "\":station_moisture_regime"
                  : file_.temporaryPath();
+}
+
+bool IsFileName(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
 void DescribeClassBands(GDALDataset& dataset, std::optional<int> firstYear) {

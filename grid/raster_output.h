@@ -62,7 +62,7 @@ class PendingRaster : public smr::io::RunOutput {
   [[nodiscard]] bool CheckCommittable() override;
   // Puts the finished file in place, then its sidecar (an older sidecar of
   // that name goes, so that no stale category names stay beside the new
-  // file).
+  // file); a device or FIFO takes the file alone.
   [[nodiscard]] bool Commit() override;
   const std::string& error() const override { return error_; }
   const std::string& path() const override { return file_.path(); }
@@ -82,9 +82,15 @@ class PendingRaster : public smr::io::RunOutput {
   std::vector<std::shared_ptr<GDALMDArray>> arrays_;  // NetCDF only
   bool netcdf_ = false;
   bool committed_ = false;
+  bool sidecarBeside_ = true;  // the target is a regular file
   std::optional<Resampling> cog_;
   std::string error_;
 };
+
+// Whether a name is, or will be, a regular file (its links followed): a
+// device or FIFO takes a raster's bytes, and nothing is written beside it
+// (no sidecar, no style), as there is no file for a GIS to open.
+bool IsFileName(const std::string& path);
 
 // The class bands' descriptions, no-data 0 and category names; years are
 // numbered from firstYear when the input has dates, from 1 if not.
