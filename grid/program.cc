@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "cli/failure.h"
 #include "gdal_priv.h"
@@ -147,25 +148,57 @@ struct Window {
   int x0, y0, w, h;
 };
 
-// Windows are strips of whole rows holding about kCellYearsPerWindow
-// cell-years (at least one row), so that a worker's memory does not grow
-// with the grid, and every input strip and output strip is read or written
-// once. A strip aligns with the input's strips where it can.
-constexpr std::size_t kCellYearsPerWindow = 4096;
+struct WindowShape {
+  int width, height;  // cells; the grid's width: strips of whole rows
+};
 
-int WindowRows(int width, std::size_t years, int inputBlockRows) {
-  const std::size_t perRow = static_cast<std::size_t>(width) * std::max<std::size_t>(years, 1);
-  int rows = static_cast<int>(std::max<std::size_t>(1, kCellYearsPerWindow / perRow));
-  rows = std::min(rows, 1 << 16);
-  if (inputBlockRows > 1 && rows >= inputBlockRows) rows -= rows % inputBlockRows;
-  return rows;
+// A worker's window holds a bounded number of cell-years, so that its
+// memory grows with neither the grid's width nor its height: strips of
+// whole rows of about kCellYearsPerWindow (at least one row) while a row
+// fits, aligned with the input's strips where they can be; when a row does
+// not fit, tiles of 16 rows and up to kCellYearsPerTile, as wide as they
+// can be, so that a striped input is decoded as few times as may be (GDAL's
+// block cache keeps it only within its bound). The outputs' blocks are the
+// windows (GeoTIFF's tiles are multiples of 16 cells), so that every window
+// writes whole blocks.
+constexpr std::size_t kCellYearsPerWindow = 4096;
+constexpr std::size_t kCellYearsPerTile = 65536;
+constexpr int kTileRows = 16;
+
+WindowShape PlanWindowShape(int width, std::size_t years, int inputBlockRows) {
+  const std::size_t perCell = std::max<std::size_t>(years, 1);
+  const std::size_t perRow = static_cast<std::size_t>(width) * perCell;
+  if (perRow <= kCellYearsPerWindow) {
+    int rows = static_cast<int>(kCellYearsPerWindow / perRow);
+    rows = std::min(rows, 1 << 16);
+    if (inputBlockRows > 1 && rows >= inputBlockRows) rows -= rows % inputBlockRows;
+    return {width, rows};
+  }
+  const std::size_t columns = kCellYearsPerTile / (kTileRows * perCell);
+  return {static_cast<int>(std::max<std::size_t>(16, columns - columns % 16)), kTileRows};
 }
 
-std::vector<Window> PlanWindows(int width, int height, int rows) {
+std::vector<Window> PlanWindows(int width, int height, const WindowShape& shape) {
   std::vector<Window> windows;
-  for (int y = 0; y < height; y += rows)
-    windows.push_back({0, y, width, std::min(rows, height - y)});
+  for (int y = 0; y < height; y += shape.height) {
+    for (int x = 0; x < width; x += shape.width) {
+      windows.push_back(
+          {x, y, std::min(shape.width, width - x), std::min(shape.height, height - y)});
+    }
+  }
   return windows;
+}
+
+// The bytes a worker holds for a window of the shape: the two variables'
+// months as read and converted, and the bands of the results.
+std::size_t WindowBytes(const WindowShape& shape, std::size_t years, bool values) {
+  const std::size_t cells =
+      static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height);
+  const std::size_t months = 12 * years;
+  std::size_t bytes = cells * months * 2 * (sizeof(float) + sizeof(double));
+  bytes += cells * ClassBandCount(years);
+  if (values) bytes += cells * ValueBandCount(years) * sizeof(float);
+  return bytes + cells * 2 * sizeof(double);  // latitudes and areas
 }
 
 // What each window gives besides its bands.
@@ -253,8 +286,8 @@ std::optional<cli::Failure> OpenRaster(PendingRaster& raster) {
   return std::nullopt;
 }
 
-std::optional<cli::Failure> CreateRasters(const Options& options, const Inputs& inputs, int rows,
-                                          Rasters& rasters) {
+std::optional<cli::Failure> CreateRasters(const Options& options, const Inputs& inputs,
+                                          const WindowShape& shape, Rasters& rasters) {
   const Grid& grid = inputs.temperature.grid;
   const std::size_t years = inputs.temperature.years;
   const std::optional<int> firstYear =
@@ -266,7 +299,8 @@ std::optional<cli::Failure> CreateRasters(const Options& options, const Inputs& 
   if (netcdf) {
     if (auto f = classes.CreateNetcdf(grid, years, firstYear, false)) return f;
   } else {
-    if (auto f = classes.CreateGeoTiff(grid, static_cast<int>(ClassBandCount(years)), false, rows))
+    if (auto f = classes.CreateGeoTiff(grid, static_cast<int>(ClassBandCount(years)), false,
+                                       shape.width, shape.height))
       return f;
     DescribeClassBands(classes.dataset(), firstYear);
   }
@@ -277,7 +311,8 @@ std::optional<cli::Failure> CreateRasters(const Options& options, const Inputs& 
     if (netcdf) {
       if (auto f = values.CreateNetcdf(grid, years, firstYear, true)) return f;
     } else {
-      if (auto f = values.CreateGeoTiff(grid, static_cast<int>(ValueBandCount(years)), true, rows))
+      if (auto f = values.CreateGeoTiff(grid, static_cast<int>(ValueBandCount(years)), true,
+                                        shape.width, shape.height))
         return f;
       DescribeValueBands(values.dataset(), years, firstYear);
     }
@@ -285,7 +320,8 @@ std::optional<cli::Failure> CreateRasters(const Options& options, const Inputs& 
   if (!options.palettePath.empty()) {
     rasters.palette = std::make_unique<PendingRaster>(options.palettePath);
     if (auto f = OpenRaster(*rasters.palette)) return f;
-    if (auto f = rasters.palette->CreateGeoTiff(grid, 1, false, rows)) return f;
+    if (auto f = rasters.palette->CreateGeoTiff(grid, 1, false, shape.width, shape.height))
+      return f;
     DescribePaletteBand(rasters.palette->dataset());
   }
   return std::nullopt;
@@ -322,11 +358,12 @@ cli::Failure NothingSimulated(const RunOutcome& run, std::uint64_t cells) {
 }
 
 // Simulates every window on the run's threads and writes its bands.
-std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& inputs, int rows,
-                                         Rasters& rasters, Progress& progress, RunOutcome& run) {
+std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& inputs,
+                                         const WindowShape& shape, int threads, Rasters& rasters,
+                                         Progress& progress, RunOutcome& run) {
   const Grid& grid = inputs.temperature.grid;
   const std::size_t years = inputs.temperature.years;
-  const std::vector<Window> windows = PlanWindows(grid.width, grid.height, rows);
+  const std::vector<Window> windows = PlanWindows(grid.width, grid.height, shape);
   std::vector<WindowOutcome> outcomes(windows.size());
   const bool withAreas = !options.summaryPath.empty();
   std::mutex mutex;  // the output datasets and `failure`
@@ -404,7 +441,7 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
       stop(queue, cli::Failure::Resources(e.what()));
     }
   };
-  smr::io::RunWorkers(windows.size(), options.threads, work);
+  smr::io::RunWorkers(windows.size(), threads, work);
   progress.Stop();
   if (failure) return failure;
   for (const WindowOutcome& outcome : outcomes) {
@@ -499,6 +536,44 @@ std::optional<cli::Failure> CompleteRasters(const Options& options, const RunOut
   return std::nullopt;
 }
 
+// Besides its window, a worker holds its own datasets of the inputs (a
+// NetCDF variable's chunk cache among them), its stack and its arena of
+// the C library's allocator (64 MB of address space); the run as a whole,
+// GDAL's block cache and the libraries' own. GDAL ends the process when an
+// allocation of its own fails, so these are had before the work starts.
+constexpr std::size_t kWorkerBytes = std::size_t{96} << 20;
+constexpr std::size_t kRunBytes = std::size_t{64} << 20;
+
+// The threads of the run: those asked for (one per core by default), fewer
+// when the memory for their windows cannot be had, with one warning; a
+// failure when not even one window's can.
+std::optional<cli::Failure> ThreadsWithMemory(const Options& options, std::size_t windowBytes,
+                                              std::size_t windows, std::ostream& err,
+                                              int& threads) {
+  const int asked = smr::io::ThreadCount(options.threads, windows);
+  const std::size_t perWorker = windowBytes + kWorkerBytes;
+  // Reserved, not touched: what an address-space limit allows.
+  const auto canHave = [&](int n) {
+    const std::size_t bytes = kRunBytes + perWorker * static_cast<std::size_t>(n);
+    return std::unique_ptr<char[]>(new (std::nothrow) char[bytes]) != nullptr;
+  };
+  threads = asked;
+  while (threads > 0 && !canHave(threads)) threads = threads > 8 ? threads / 2 : threads - 1;
+  const auto megabytes = [](std::size_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20);
+  };
+  if (threads == 0) {
+    return cli::Failure::Resources("out of memory: a worker needs about " + megabytes(perWorker) +
+                                   " MB for its window and datasets");
+  }
+  if (threads < asked) {
+    err << "smr-grid: warning: the memory for " << asked << " threads' windows (about "
+        << megabytes(perWorker * static_cast<std::size_t>(asked))
+        << " MB) cannot be had; going on with " << threads << " (--threads " << threads << ")\n";
+  }
+  return std::nullopt;
+}
+
 // Runs the grid; the failure that stopped it, or none.
 std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironment& environment) {
   KeepHdf5OutOfExit();
@@ -512,14 +587,20 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
   if (auto f = CheckOutputs(options, inputs)) return f;
   const Grid& grid = inputs.temperature.grid;
   const std::size_t years = inputs.temperature.years;
-  const int rows = WindowRows(grid.width, years, inputs.temperature.blockRows);
+  const WindowShape shape = PlanWindowShape(grid.width, years, inputs.temperature.blockRows);
+  int threads = 1;
+  if (auto f = ThreadsWithMemory(options, WindowBytes(shape, years, options.values),
+                                 PlanWindows(grid.width, grid.height, shape).size(),
+                                 environment.err, threads)) {
+    return f;
+  }
   Rasters rasters;
-  if (auto f = CreateRasters(options, inputs, rows, rasters)) return f;
+  if (auto f = CreateRasters(options, inputs, shape, rasters)) return f;
   const std::uint64_t totalCells =
       static_cast<std::uint64_t>(grid.width) * static_cast<std::uint64_t>(grid.height);
   Progress progress(environment.err, environment.errIsTerminal && !options.quiet, totalCells);
   RunOutcome run;
-  if (auto f = SimulateGrid(options, inputs, rows, rasters, progress, run)) return f;
+  if (auto f = SimulateGrid(options, inputs, shape, threads, rasters, progress, run)) return f;
   if (run.tally.moistureCells[smr::kMissingCode] == totalCells) {
     return NothingSimulated(run, totalCells);
   }

@@ -373,6 +373,51 @@ TEST(GridProgram, TheResultDoesNotDependOnTheThreads) {
   EXPECT_EQ(ReadText(dir.File("s1.csv")), ReadText(dir.File("s7.csv")));
 }
 
+// A grid whose row holds more cell-years than a window is simulated in
+// tiles of 16 rows, and written in tiles of that size, GeoTIFF and NetCDF
+// alike: the same regimes, whatever the threads.
+TEST(GridProgram, AGridTooWideForARowIsSimulatedInTiles) {
+  const TempDir dir;
+  Climate c = MakeClimate(1000, 3, 12);  // 12,000 cell-years a row: tiles of 336 x 16
+  // The test climate's spread, repeated along the rows.
+  for (std::size_t i = 0; i < c.temperature.size(); ++i) {
+    const int column = static_cast<int>(i % 1000), row = static_cast<int>(i / 1000) % 3;
+    const int band = static_cast<int>(i / 3000);
+    c.temperature[i] = TestTemperature(column % 9, row, band / 12, band % 12);
+    c.precipitation[i] = TestPrecipitation(column % 9, row, band / 12, band % 12);
+  }
+  RasterSpec raster = Geographic(c);
+  raster.geoTransform = std::array<double, 6>{-150.0, 0.25, 0.0, 40.0, 0.0, -20.0};
+  WritePair(dir, c, raster);
+  const auto latitude = [](int cell) { return 40.0 - 20.0 * (cell / 1000 + 0.5); };
+  for (const char* threads : {"1", "5"}) {
+    const std::string out = dir.File(std::string("out") + threads + ".tif");
+    const GridRun run = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", out,
+                                 "--threads", threads, "--bands", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(ExpectCellsAreStations(out, c, latitude), 2u);
+    std::unique_ptr<GDALDataset> dataset(GDALDataset::Open(out.c_str(), GDAL_OF_RASTER));
+    ASSERT_TRUE(dataset);
+    int blockWidth = 0, blockHeight = 0;
+    dataset->GetRasterBand(1)->GetBlockSize(&blockWidth, &blockHeight);
+    EXPECT_EQ(blockWidth, 336) << threads;
+    EXPECT_EQ(blockHeight, 16) << threads;
+  }
+  for (int b = 1; b <= 14; ++b) {
+    EXPECT_EQ(ReadBand(dir.File("out1.tif"), b), ReadBand(dir.File("out5.tif"), b)) << b;
+  }
+  for (int b = 1; b <= static_cast<int>(kValueFields.size()) * 12; b += 13) {
+    const std::vector<double> one = ReadBand(dir.File("out1_values.tif"), b);
+    const std::vector<double> five = ReadBand(dir.File("out5_values.tif"), b);
+    EXPECT_EQ(one, five) << b;
+  }
+  const GridRun netcdf = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
+                                  dir.File("out.nc"), "--threads", "5", "--quiet"});
+  ASSERT_EQ(netcdf.status, 0) << netcdf.err;
+  EXPECT_EQ(ReadBand("NETCDF:\"" + dir.File("out.nc") + "\":station_moisture_regime", 1),
+            ReadBand(dir.File("out1.tif"), 1));
+}
+
 TEST(GridProgram, NoDataInAnyMonthLeavesTheCellMissingEverywhere) {
   const TempDir dir;
   Climate c = MakeClimate(5, 4, 2);

@@ -69,12 +69,16 @@ bool PendingRaster::Open() {
 }
 
 std::optional<cli::Failure> PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool float32,
-                                                         int rowsPerStrip) {
+                                                         int blockWidth, int blockHeight) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   if (driver == nullptr)
     return cli::Failure::File("cannot write " + path() + ": no GeoTIFF driver");
-  const std::string rows = std::to_string(rowsPerStrip);
+  const std::string columns = std::to_string(blockWidth), rows = std::to_string(blockHeight);
   char** options = nullptr;
+  if (blockWidth < grid.width) {
+    options = CSLSetNameValue(options, "TILED", "YES");
+    options = CSLSetNameValue(options, "BLOCKXSIZE", columns.c_str());
+  }
   options = CSLSetNameValue(options, "BLOCKYSIZE", rows.c_str());
   options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
   options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");

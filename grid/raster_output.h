@@ -34,11 +34,12 @@ class PendingRaster : public smr::io::RunOutput {
   PendingRaster& operator=(const PendingRaster&) = delete;
 
   [[nodiscard]] bool Open() override;
-  // A GeoTIFF (compressed, in strips of `rowsPerStrip` rows: the windows'
-  // height, so that every window writes whole blocks) of `bands` bands of
-  // Byte or Float32 on `grid` (its geotransform and coordinate system copied).
+  // A GeoTIFF (compressed, in blocks of the windows' size, so that every
+  // window writes whole blocks: strips when a block is as wide as the grid,
+  // tiles when not) of `bands` bands of Byte or Float32 on `grid` (its
+  // geotransform and coordinate system copied).
   [[nodiscard]] std::optional<cli::Failure> CreateGeoTiff(const Grid& grid, int bands, bool float32,
-                                                          int rowsPerStrip);
+                                                          int blockWidth, int blockHeight);
   // A NetCDF file with CF coordinates and grid mapping: the class variables
   // (station_moisture_regime and station_temperature_regime on y, x;
   // moisture_regime on year, y, x) with flag_values/flag_meanings, or with

@@ -270,6 +270,24 @@ TEST(SmrGridOutputs, AnOutputThatIsAnInputOrAnotherOutputIsAUsageError) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers reserve far more address space than the limit allows.
+TEST(SmrGridMemory, TooLittleMemoryForTheThreadsMeansFewerOfThemWithOneWarning) {
+  const TempDir dir;
+  WriteClimate(dir, 2048, 64);  // 32 strips of 2 rows
+  dir.Write("out.tif", "older\n");
+  const ProcessResult run =
+      RunGrid(dir, {"-o", "out.tif", "--threads", "32"}, std::size_t{1} << 30);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_TRUE(
+      run.errors.starts_with("smr-grid: warning: the memory for 32 threads' windows (about "))
+      << run.errors;
+  EXPECT_NE(run.errors.find(" MB) cannot be had; going on with "), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+  EXPECT_NE(dir.Read("out.tif"), "older\n");
+}
+#endif
+
 // Waits up to five seconds for `ready`.
 bool WaitFor(const std::function<bool()>& ready) {
   for (int i = 0; i < 500; ++i) {
