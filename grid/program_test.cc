@@ -389,7 +389,10 @@ TEST(GridProgram, AGridTooWideForARowIsSimulatedInTiles) {
   RasterSpec raster = Geographic(c);
   raster.geoTransform = std::array<double, 6>{-150.0, 0.25, 0.0, 40.0, 0.0, -20.0};
   WritePair(dir, c, raster);
-  const auto latitude = [](int cell) { return 40.0 - 20.0 * (cell / 1000 + 0.5); };
+  const auto latitude = [](int cell) {
+    const int row = cell / 1000;
+    return 40.0 - 20.0 * (row + 0.5);
+  };
   for (const char* threads : {"1", "5"}) {
     const std::string out = dir.File(std::string("out") + threads + ".tif");
     const GridRun run = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", out,

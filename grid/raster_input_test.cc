@@ -215,7 +215,7 @@ TEST(RasterInput, RefusesInputThatDoesNotFitAsATable) {
     return [transform](const TempDir& dir) {
       RasterSpec raster;
       raster.geoTransform = transform;
-      WriteRaster(dir.File("v.tif"), raster, std::vector<double>(12 * 12, 1.0));
+      WriteRaster(dir.File("v.tif"), raster, std::vector<double>(std::size_t{12} * 12, 1.0));
       return std::vector<std::string>{dir.File("v.tif")};
     };
   };
