@@ -134,7 +134,7 @@ TEST(SmrGridOutputs, ADeviceIsWrittenDirectlyAndStaysADevice) {
   };
   const Case kCases[] = {
       {"null", 3, {"-o", "null"}, 0, ""},
-      {"null", 3, {"-o", "out.tif", "--palette", "null", "--png", "null.png"}, 0, ""},
+      {"null", 3, {"-o", "out.tif", "--palette", "null", "--summary", "s.csv"}, 0, ""},
       {"full", 7, {"-o", "full"}, 1, "smr-grid: cannot write full: No space left on device\n"},
       {"full",
        7,
@@ -155,7 +155,7 @@ TEST(SmrGridOutputs, ADeviceIsWrittenDirectlyAndStaysADevice) {
     std::vector<std::string> expected = {c.name, "p.tif", "t.tif"};
     if (c.exitStatus == 0 && c.arguments[1] == "out.tif") {
       expected.insert(expected.end(),
-                      {"null.png", "out.qml", "out.tif", "out.tif.aux.xml", "out_temperature.qml"});
+                      {"s.csv", "out.qml", "out.tif", "out.tif.aux.xml", "out_temperature.qml"});
     }
     EXPECT_EQ(Names(dir.path()), Sorted(expected)) << c.arguments[1];
   }
