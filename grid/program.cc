@@ -207,6 +207,9 @@ struct WindowOutcome {
   std::uint64_t unusable = 0;
   std::uint64_t unplaced = 0;  // complete cells whose centre has no latitude
   std::string firstUnusable;   // "column C, row R: reason"
+  // Its place in the grid, row by row (none: the largest), so that the
+  // first of the run is the first in the grid whatever the windows' shape.
+  std::uint64_t firstUnusableAt = std::numeric_limits<std::uint64_t>::max();
   // The lowest temperature read (NaN none): a grid whose every value lies
   // above the usable range is most likely in kelvin without saying so.
   float lowestTemperature = std::numeric_limits<float>::quiet_NaN();
@@ -332,6 +335,7 @@ struct RunOutcome {
   Tally tally;
   std::uint64_t unusable = 0, unplaced = 0;
   std::string firstUnusable;
+  std::uint64_t firstUnusableAt = std::numeric_limits<std::uint64_t>::max();
   float lowestTemperature = std::numeric_limits<float>::quiet_NaN();
 };
 
@@ -397,9 +401,12 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
       outcome.unusable = result.unusableCells;
       if (result.firstUnusableCell) {
         const std::size_t c = *result.firstUnusableCell;
-        outcome.firstUnusable = "column " + std::to_string(w.x0 + static_cast<int>(c) % w.w + 1) +
-                                ", row " + std::to_string(w.y0 + static_cast<int>(c) / w.w + 1) +
-                                ": " + result.firstUnusableReason;
+        const int column = w.x0 + static_cast<int>(c) % w.w, row = w.y0 + static_cast<int>(c) / w.w;
+        outcome.firstUnusableAt =
+            static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(grid.width) +
+            static_cast<std::uint64_t>(column);
+        outcome.firstUnusable = "column " + std::to_string(column + 1) + ", row " +
+                                std::to_string(row + 1) + ": " + result.firstUnusableReason;
       }
       for (std::size_t c = 0; c < climate.cells; ++c) {
         outcome.unplaced += std::isnan(climate.latitude[c]) ? 1 : 0;
@@ -446,7 +453,10 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
   if (failure) return failure;
   for (const WindowOutcome& outcome : outcomes) {
     run.tally.Add(outcome.tally);
-    if (run.firstUnusable.empty()) run.firstUnusable = outcome.firstUnusable;
+    if (outcome.firstUnusableAt < run.firstUnusableAt) {
+      run.firstUnusableAt = outcome.firstUnusableAt;
+      run.firstUnusable = outcome.firstUnusable;
+    }
     run.unusable += outcome.unusable;
     run.unplaced += outcome.unplaced;
     run.lowestTemperature = std::fmin(run.lowestTemperature, outcome.lowestTemperature);

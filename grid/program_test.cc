@@ -386,6 +386,9 @@ TEST(GridProgram, AGridTooWideForARowIsSimulatedInTiles) {
     c.temperature[i] = TestTemperature(column % 9, row, band / 12, band % 12);
     c.precipitation[i] = TestPrecipitation(column % 9, row, band / 12, band % 12);
   }
+  // Unusable cells in two tiles: the first in the grid lies in the second.
+  c.temperature[2 * 1000 + 10] = 150.0;
+  c.temperature[500] = 150.0;
   RasterSpec raster = Geographic(c);
   raster.geoTransform = std::array<double, 6>{-150.0, 0.25, 0.0, 40.0, 0.0, -20.0};
   WritePair(dir, c, raster);
@@ -398,7 +401,10 @@ TEST(GridProgram, AGridTooWideForARowIsSimulatedInTiles) {
     const GridRun run = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", out,
                                  "--threads", threads, "--bands", "--quiet"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_GT(ExpectCellsAreStations(out, c, latitude), 2u);
+    EXPECT_EQ(run.err,
+              "smr-grid: 2 cells left missing for values the model cannot use (first at column "
+              "501, row 1: temperature of January (150 degrees C) is outside -99.9 to 99.9)\n");
+    EXPECT_GT(ExpectCellsAreStations(out, c, latitude, {500, 2010}), 2u);
     std::unique_ptr<GDALDataset> dataset(GDALDataset::Open(out.c_str(), GDAL_OF_RASTER));
     ASSERT_TRUE(dataset);
     int blockWidth = 0, blockHeight = 0;
@@ -410,9 +416,14 @@ TEST(GridProgram, AGridTooWideForARowIsSimulatedInTiles) {
     EXPECT_EQ(ReadBand(dir.File("out1.tif"), b), ReadBand(dir.File("out5.tif"), b)) << b;
   }
   for (int b = 1; b <= static_cast<int>(kValueFields.size()) * 12; b += 13) {
+    // Missing (NaN) in both, or equal.
     const std::vector<double> one = ReadBand(dir.File("out1_values.tif"), b);
     const std::vector<double> five = ReadBand(dir.File("out5_values.tif"), b);
-    EXPECT_EQ(one, five) << b;
+    ASSERT_EQ(one.size(), five.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      EXPECT_TRUE(one[i] == five[i] || (std::isnan(one[i]) && std::isnan(five[i])))
+          << b << " " << i;
+    }
   }
   const GridRun netcdf = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
                                   dir.File("out.nc"), "--threads", "5", "--quiet"});
