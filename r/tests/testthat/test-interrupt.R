@@ -46,10 +46,11 @@ example_csv <- function() {
   path
 }
 
-# A one-year raster of `rows` rows of 300 cells, climates varying by cell.
+# A one-year raster of `rows` rows of 300 cells from 20 to 60 degrees north,
+# climates varying by cell.
 climate_grid <- function(rows) {
-  grid <- terra::rast(nrows = rows, ncols = 300L, xmin = 0, xmax = 30, ymin = 20,
-                      ymax = 20 + rows / 10, crs = "EPSG:4326")
+  grid <- terra::rast(nrows = rows, ncols = 300L, xmin = 0, xmax = 30, ymin = 20, ymax = 60,
+                      crs = "EPSG:4326")
   t <- terra::rast(grid, nlyrs = 12L)
   p <- t
   shift <- (seq_len(terra::ncell(grid)) %% 17L) * 0.8
@@ -72,38 +73,45 @@ test_that("an interrupt stops a long run soon, leaves no thread and a usable ses
            paths <- rep(csv, copies)
            function() read_climate(paths)
          }),
-    list(label = "simulate on one thread", small = 8000L, largest = 100000L,
+    list(label = "simulate on one thread", small = 8000L, largest = 60000L,
          make = function(copies) {
            climate <- example_copies(copies)
            function() simulate(climate, threads = 1, tables = "stations")
          }),
-    list(label = "simulate on three threads", small = 8000L, largest = 100000L,
+    list(label = "simulate on two threads", small = 8000L, largest = 60000L,
          make = function(copies) {
            climate <- example_copies(copies)
-           function() simulate(climate, threads = 3, tables = "stations")
+           function() simulate(climate, threads = 2, tables = "stations")
          }),
     list(label = "classify on three threads", small = 400L, largest = 3000L,
          make = function(rows) {
            rasters <- climate_grid(rows)
            function() terra::values(classify(rasters$t, rasters$p, threads = 3))
          }))
+  run <- NULL
   for (case in cases) {
+    # The last case's large input collected now, not while a run is timed.
+    run <- NULL
+    invisible(gc())
     small <- case$make(case$small)
     expected <- small()  # once, so that what the first run starts is running
     before <- threads_now()
     started <- Sys.time()
     expect_identical(small(), expected, label = paste(case$label, "calibration"))
     per_unit <- seconds_since(started) / case$small
-    # A run that would take some 8 s, with the signal a tenth of the way in.
+    # A run that would take some 8 s, with the signal 40% of the way in:
+    # past the work before the first block, so that the checks between
+    # blocks are what stops it.
     size <- min(case$largest, max(case$small, ceiling(8 / per_unit)))
     whole <- size * per_unit
-    delay <- whole / 10
+    delay <- whole * 0.4
     run <- case$make(size)
+    invisible(gc())
     outcome <- interrupt_after(delay, run)
     expect_true(outcome$interrupted,
                 label = sprintf("%s ended by the interrupt (the run finished after %.2f s)",
                                 case$label, outcome$finished))
-    expect_lt(outcome$took, delay + whole / 2,
+    expect_lt(outcome$took, delay + whole * 0.35,
               label = sprintf("%s: seconds to stop, the signal at %.2f s of some %.2f s",
                               case$label, delay, whole))
     expect_identical(threads_now(), before, label = paste(case$label, "threads after"))
