@@ -270,6 +270,33 @@ TEST(SmrBatch, CsvAsToolsWriteItGivesTheSameRows) {
   }
 }
 
+// R's write.csv: the unnamed row-name column, quoted texts, NA for the
+// longitude that is missing. Only that longitude differs from the CSV's rows.
+TEST(SmrBatch, ReadsRsWriteCsvWithNaForAMissingLongitude) {
+  const Folder dir({"two_stations.csv", "r_write_csv.csv"});
+  const ProcessResult csv = dir.Run({"--quiet", "two_stations.csv"});
+  ASSERT_EQ(csv.exitStatus, 0) << csv.errors;
+  const ProcessResult r = dir.Run({"r_write_csv.csv"});
+  EXPECT_EQ(r.exitStatus, 0) << r.errors;
+  EXPECT_EQ(r.errors,
+            "smr-batch: 3 records read, 2 stations, 3 years simulated, 0 records skipped\n");
+  std::string expected = csv.output;
+  const std::string longitude = ",-33.5,-70.66666666666667,";
+  ASSERT_NE(expected.find(longitude), std::string::npos) << expected;
+  expected.replace(expected.find(longitude), longitude.size(), ",-33.5,,");
+  EXPECT_EQ(r.output, expected);
+
+  // Where a value is required, NA is told as a missing value.
+  std::string na = Fixture("r_write_csv.csv");
+  na.replace(na.find("\"metric\",-5,"), 12, "\"metric\",NA,");
+  dir.Write("na.csv", na);
+  const ProcessResult required = dir.Run({"na.csv"});
+  EXPECT_EQ(required.exitStatus, 0) << required.errors;
+  EXPECT_EQ(
+      required.errors.rfind("na.csv:2: 'NA' stands for a missing value; t01 is required\n", 0), 0u)
+      << required.errors;
+}
+
 // The whole id and the coordinates as given reach every output.
 TEST(SmrBatch, KeepsTheWholeIdInEveryOutput) {
   std::string csv = Fixture("two_stations.csv");

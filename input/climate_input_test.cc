@@ -287,6 +287,39 @@ TEST(ClimateInput, NormalisesCsvRecordsAndKeysStationsByTheirFullName) {
   EXPECT_EQ(second.year.precipitation[0], 2.0f);
 }
 
+TEST(ClimateInput, ReadsWhatRsWriteCsvWrites) {
+  // write.csv: every name quoted, the unnamed row-name column first, NA for
+  // a missing value, which a station's name may also be.
+  std::string header = "\"\",\"station\",\"year\",\"latitude\",\"longitude\"";
+  std::string months;
+  for (const char prefix : {'t', 'p'}) {
+    for (int m = 1; m <= 12; ++m) {
+      header += std::string(",\"") + prefix + (m < 10 ? "0" : "") + std::to_string(m) + "\"";
+      months += prefix == 't' ? ",12.5" : ",40";
+    }
+  }
+  const std::map<std::string, std::string> files = {
+      {"r.csv", header + "\n\"1\",\"NA\",1971,40.5,NA" + months + "\n\"2\",\"B\",1972,40.5,-3.25" +
+                    months + "\n\"3\",\"B\",1973,NA,1" + months + "\n"},
+  };
+  const InputOpener opener = [&](const std::string& name, std::string&) {
+    return std::make_unique<ByteInput>(files.at(name));
+  };
+  ClimateInput input({"r.csv"}, InputFormat::Auto, opener);
+  InputRecord record;
+  ASSERT_EQ(input.Next(record).outcome, ReadOutcome::Record);
+  EXPECT_EQ(record.stationName, "NA");  // a text column keeps NA
+  EXPECT_EQ(record.facts.longitude, std::nullopt);
+  EXPECT_EQ(record.year.longitude, std::nullopt);
+  ASSERT_EQ(input.Next(record).outcome, ReadOutcome::Record);
+  EXPECT_EQ(record.stationName, "B");
+  EXPECT_EQ(record.facts.longitude, -3.25);
+  const InputEvent bad = input.Next(record);
+  EXPECT_EQ(bad.outcome, ReadOutcome::BadRecord);
+  EXPECT_EQ(bad.message, "r.csv:4: 'NA' stands for a missing value; latitude is required");
+  EXPECT_EQ(input.Next(record).outcome, ReadOutcome::EndOfInput);
+}
+
 TEST(ClimateInput, StopsAtAFatalError) {
   const std::map<std::string, std::string> files = {
       {"good.csv", std::string(kCsvHeader) + "\n" + CsvRow("S", 1) + "\n"},

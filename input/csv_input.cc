@@ -101,6 +101,27 @@ bool ParseYear(std::string_view text, const CsvDialect& dialect, std::int64_t& y
   return true;
 }
 
+// A required field that cannot be read: a missing-value mark is told as
+// such, so that R's NA is not taken for a typing error; else `bad`.
+std::string RequiredReason(std::string_view column, std::string_view text, std::string bad) {
+  if (Trim(text).empty() || !IsMissingValue(text)) return bad;
+  return Quoted(Trim(text)) + " stands for a missing value; " + std::string(column) +
+         " is required";
+}
+
+// A numeric column that may be missing: a missing-value mark (IsMissingValue)
+// leaves `value` empty; otherwise a number of `low` to `high`. False for any
+// other text.
+bool ReadOptionalNumber(std::string_view text, const CsvDialect& dialect, double low, double high,
+                        std::optional<double>& value) {
+  value.reset();
+  if (IsMissingValue(text)) return true;
+  double number = 0.0;
+  if (!ParseNumber(text, dialect, number) || number < low || number > high) return false;
+  value = number;
+  return true;
+}
+
 }  // namespace
 
 void CsvReader::EndLine(int c) {
@@ -537,26 +558,23 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
 
   std::int64_t year = 0;
   if (!ParseYear(field(schema.year), dialect, year) || year < INT16_MIN || year > INT16_MAX) {
-    reason = "bad year " + Quoted(field(schema.year));
+    reason = RequiredReason("year", field(schema.year), "bad year " + Quoted(field(schema.year)));
     return false;
   }
   v.year = static_cast<std::int16_t>(year);
 
   if (!ParseNumber(field(schema.latitude), dialect, v.latitude) || v.latitude < -90.0 ||
       v.latitude > 90.0) {
-    reason = "bad latitude " + Quoted(field(schema.latitude)) + " (decimal degrees, -90 to 90)";
+    reason = RequiredReason(
+        "latitude", field(schema.latitude),
+        "bad latitude " + Quoted(field(schema.latitude)) + " (decimal degrees, -90 to 90)");
     return false;
   }
 
-  if (schema.longitude >= 0 && !Trim(field(schema.longitude)).empty()) {
-    double longitude = 0.0;
-    if (!ParseNumber(field(schema.longitude), dialect, longitude) || longitude < -180.0 ||
-        longitude > 180.0) {
-      reason =
-          "bad longitude " + Quoted(field(schema.longitude)) + " (decimal degrees, -180 to 180)";
-      return false;
-    }
-    v.longitude = longitude;
+  if (schema.longitude >= 0 &&
+      !ReadOptionalNumber(field(schema.longitude), dialect, -180.0, 180.0, v.longitude)) {
+    reason = "bad longitude " + Quoted(field(schema.longitude)) + " (decimal degrees, -180 to 180)";
+    return false;
   }
 
   if (schema.units >= 0) {
@@ -574,14 +592,14 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
     if (!ParseNumber(t, dialect, v.temperature[m])) {
       char name[4];
       std::snprintf(name, sizeof name, "t%02d", static_cast<int>(m + 1));
-      reason = "bad number in " + std::string(name) + ": " + Quoted(t);
+      reason = RequiredReason(name, t, "bad number in " + std::string(name) + ": " + Quoted(t));
       return false;
     }
     const std::string& p = field(schema.precipitation[m]);
     if (!ParseNumber(p, dialect, v.precipitation[m])) {
       char name[4];
       std::snprintf(name, sizeof name, "p%02d", static_cast<int>(m + 1));
-      reason = "bad number in " + std::string(name) + ": " + Quoted(p);
+      reason = RequiredReason(name, p, "bad number in " + std::string(name) + ": " + Quoted(p));
       return false;
     }
   }

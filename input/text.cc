@@ -80,6 +80,11 @@ std::string ToLowerAscii(std::string_view text) {
 bool ParseReal(std::string_view text, float& value) { return ParseFloating(text, value); }
 bool ParseReal(std::string_view text, double& value) { return ParseFloating(text, value); }
 
+bool IsMissingValue(std::string_view text) {
+  const std::string mark = ToLowerAscii(Trim(text));
+  return mark.empty() || mark == "na" || mark == "nan";
+}
+
 bool ParseInteger(std::string_view text, std::int64_t& value) {
   text = WithoutPlus(Trim(text));
   if (text.empty()) return false;

@@ -29,6 +29,12 @@ std::string EscapeControls(std::string_view text);
 [[nodiscard]] bool ParseReal(std::string_view text, float& value);
 [[nodiscard]] bool ParseReal(std::string_view text, double& value);
 
+// Whether a field stands for a missing value as R, pandas and spreadsheets
+// write one: empty, "NA" or "NaN" in any case, blanks around it ignored.
+// Only a numeric column that may be missing reads it so; a text column
+// keeps "NA" as its text.
+bool IsMissingValue(std::string_view text);
+
 // A decimal integer with an optional sign, blanks around it allowed.
 [[nodiscard]] bool ParseInteger(std::string_view text, std::int64_t& value);
 

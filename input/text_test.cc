@@ -78,6 +78,15 @@ TEST(Trim, RemovesBlanksAndTabsOnly) {
   EXPECT_EQ(ToLowerAscii("T01 Station\xC3\x89"), "t01 station\xC3\x89");
 }
 
+TEST(IsMissingValue, TakesTheMarksToolsWriteForAMissingValue) {
+  for (const char* text : {"", "  ", "NA", "na", " NA ", "NaN", "nan", "NAN", "\tnA"}) {
+    EXPECT_TRUE(IsMissingValue(text)) << "'" << text << "'";
+  }
+  for (const char* text : {"0", "N/A", "NA NA", "NAA", "-", "-99.9", "inf", "null", "\"NA\""}) {
+    EXPECT_FALSE(IsMissingValue(text)) << "'" << text << "'";
+  }
+}
+
 TEST(QuotedForMessage, KeepsAMessageOnOneLine) {
   struct Case {
     std::string text;
