@@ -177,9 +177,18 @@ TEST(SmrBatch, FailedRunsLeaveOutputFilesAlone) {
        "smr-batch: missing_columns.csv:1: missing required columns: p01, p02, p03, p04, p05, p06, "
        "p07, p08, p09, p10, p11, p12 (separator ',', columns seen: Station, Year, Latitude, t01, "
        "t02, t03, t04, t05, t06, t07, t08, t09, t10, t11, t12)\n"},
+      {"a header without a station column",
+       {"header_without_station.csv"},
+       2,
+       "smr-batch: header_without_station.csv:1: the first line looks like a CSV header without "
+       "the required columns (station, year, latitude, t01 to t12, p01 to p12); missing required "
+       "columns: station, latitude (separator ',', columns seen: name, code, year, lat, lon, "
+       "units, t01, t02, t03, t04, t05, t06, t07, t08, t09, t10, t11, t12, p01, p02, p03, p04, "
+       "p05, p06, p07, p08, p09, p10, p11, p12)\n"},
   };
   for (const Case& c : kCases) {
     const Folder dir({"two_stations.dat", "two_stations.csv", "missing_columns.csv"});
+    dir.Write("header_without_station.csv", Fixture("header_without_station.csv"));
     dir.Write("years.csv", "an older result\n");
     std::vector<std::string> arguments = {"--years", "years.csv", "--stations", "stations.jsonl"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -187,9 +196,12 @@ TEST(SmrBatch, FailedRunsLeaveOutputFilesAlone) {
     EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.errors;
     const std::size_t last = run.errors.rfind('\n', run.errors.size() - 2);
     EXPECT_EQ(run.errors.substr(last == std::string::npos ? 0 : last + 1), c.lastMessage) << c.name;
+    if (c.exitStatus == 2 && c.arguments.size() == 1) {
+      EXPECT_EQ(run.errors, c.lastMessage) << c.name;  // a refused header is told once, alone
+    }
     EXPECT_EQ(dir.Read("years.csv"), "an older result\n") << c.name;
     EXPECT_FALSE(dir.Exists("stations.jsonl")) << c.name;
-    EXPECT_EQ(dir.Files(), 4u) << c.name;  // no temporary file left behind
+    EXPECT_EQ(dir.Files(), 5u) << c.name;  // no temporary file left behind
   }
 }
 

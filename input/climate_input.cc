@@ -375,7 +375,8 @@ InputFormat DetectFormat(std::string_view firstLine) {
   if (firstLine.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     firstLine.remove_prefix(kByteOrderMark.size());
   }
-  return PlausibleHeaderSeparator(firstLine) ? InputFormat::Csv : InputFormat::Classic;
+  return PlausibleHeaderSeparator(firstLine) || HeaderShaped(firstLine) ? InputFormat::Csv
+                                                                        : InputFormat::Classic;
 }
 
 std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error) {
@@ -466,9 +467,17 @@ bool ClimateInput::OpenNext(InputEvent& event) {
         return false;
       case ReadOutcome::Record:
         if (!ParseCsvHeader(open->row.fields, open->schema, error)) {
+          // A header found by its shape alone names no station: one message
+          // says what it was taken for and what it lacks, instead of a bad
+          // record for every line read in the classic layout.
+          const bool shapeOnly = format_ == InputFormat::Auto && !PlausibleHeaderSeparator(first);
           event = {ReadOutcome::EndOfInput,
-                   open->Where(open->row.line) + error + " (" +
-                       HeaderSeen(open->row.fields, open->dialect.separator) + ")",
+                   open->Where(open->row.line) +
+                       (shapeOnly ? "the first line looks like a CSV header without the "
+                                    "required columns (station, year, latitude, t01 to t12, "
+                                    "p01 to p12); "
+                                  : "") +
+                       error + " (" + HeaderSeen(open->row.fields, open->dialect.separator) + ")",
                    InputFailure::Header};
           return false;
         }

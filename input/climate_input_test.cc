@@ -28,6 +28,18 @@ TEST(DetectFormat, TakesAPlausibleHeaderForCsv) {
       {"PLAINFIELD      PLF14030N8815W210.0 40.0", InputFormat::Classic},
       {"X,STATION,Y     PLF14030N8815W210.0 40.0", InputFormat::Classic},
       {"", InputFormat::Classic},
+      // A header's shape without a station column: at least 5 fields, and
+      // columns 21 to 24 not a classic record's latitude (digits, blanks).
+      {"name,lat,lon,year,t01,t02", InputFormat::Csv},  // "1,t0" there
+      {"name,lat,lon,code,year,t01", InputFormat::Csv},
+      {"name;lat;lon;year;t01", InputFormat::Csv},
+      {"name\tlat\tlon\tyear\tt01", InputFormat::Csv},
+      {"\xEF\xBB\xBFa,b,c,d,e", InputFormat::Csv},
+      {"name,lat,lon,year", InputFormat::Classic},  // 4 fields
+      {"A, B, C, D, E,  NAM 4030N 0 0E100.0 50.0", InputFormat::Classic},
+      {"A, B, C, D, E,  NAM  0 0N 0 0E100.0 50.0", InputFormat::Classic},
+      {"A, B, C, D, E,  NAM     N 0 0E100.0 50.0", InputFormat::Classic},  // latitude 0
+      {"A, B, C, D, E,  NAM 4x30N 0 0E100.0 50.0", InputFormat::Csv},
   };
   for (const Case& c : kCases) EXPECT_EQ(DetectFormat(c.line), c.format) << c.line;
 }
@@ -320,11 +332,22 @@ TEST(ClimateInput, ReadsWhatRsWriteCsvWrites) {
   EXPECT_EQ(input.Next(record).outcome, ReadOutcome::EndOfInput);
 }
 
+// A header naming the station `name` and the latitude `lat`, split by ';'.
+std::string NamesHeader() {
+  std::string header = "name;lat;lon;year";
+  for (const char* prefix : {"t", "p"}) {
+    for (int m = 1; m <= 12; ++m)
+      header += std::string(";") + prefix + (m < 10 ? "0" : "") + std::to_string(m);
+  }
+  return header + ";elevation;source;note";
+}
+
 TEST(ClimateInput, StopsAtAFatalError) {
   const std::map<std::string, std::string> files = {
       {"good.csv", std::string(kCsvHeader) + "\n" + CsvRow("S", 1) + "\n"},
       {"short.csv", "Station,Year,t01\n" + CsvRow("S", 2) + "\n"},
       {"classic.dat", Classic("ALPHA", 71) + "\n"},
+      {"names.csv", NamesHeader() + "\n" + Classic("ALPHA", 71) + "\n"},
   };
   struct Case {
     const char* name;
@@ -344,6 +367,15 @@ TEST(ClimateInput, StopsAtAFatalError) {
         "t07, "
         "t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, p11, p12 "
         "(separator ',', columns seen: Station, Year, t01)",
+        "end"}},
+      {"a header without a station",
+       {"names.csv"},
+       InputFormat::Auto,
+       {"fatal header names.csv:1: the first line looks like a CSV header without the required "
+        "columns (station, year, latitude, t01 to t12, p01 to p12); missing required columns: "
+        "station, latitude (separator ';', columns seen: name, lat, lon, year, t01, t02, t03, t04, "
+        "t05, t06, t07, t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, "
+        "p11, p12, elevation, source, ... (31 in all))",
         "end"}},
       {"csv forced on a classic file",
        {"classic.dat"},

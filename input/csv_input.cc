@@ -439,6 +439,24 @@ std::optional<char> PlausibleHeaderSeparator(std::string_view firstLine) {
   return best;
 }
 
+bool HeaderShaped(std::string_view firstLine) {
+  constexpr std::size_t kMinFields = 5;
+  const std::string_view line = firstLine.substr(0, firstLine.find_first_of("\r\n"));
+  // Columns 21 to 24 (from 1) as a classic record has them: the latitude's
+  // degrees and minutes, digits and blanks only. A header's names may hold
+  // digits there too ("t01,t0"), never only those.
+  if (line.size() >= 24) {
+    const std::string_view latitude = line.substr(20, 4);
+    if (std::all_of(latitude.begin(), latitude.end(),
+                    [](char c) { return c == ' ' || (c >= '0' && c <= '9'); })) {
+      return false;
+    }
+  }
+  return std::any_of(kSeparators.begin(), kSeparators.end(), [&](char separator) {
+    return HeaderNames(line, separator).size() >= kMinFields;
+  });
+}
+
 char GuessSeparator(std::string_view firstLine) {
   if (const std::optional<char> plausible = PlausibleHeaderSeparator(firstLine)) return *plausible;
   char best = ',';

@@ -51,7 +51,9 @@ struct RecordFacts {
 enum class InputFormat : std::uint8_t { Auto, Classic, Csv };
 
 // CSV when the first line (a UTF-8 byte order mark skipped) is a plausible
-// CSV header (a line naming `station` and one of the other columns); classic
+// CSV header (a line naming `station` and one of the other columns) or has a
+// header's shape (at least 5 fields on ',', ';' or tab, and columns 21 to 24
+// not the digits and blanks of a classic record's latitude); classic
 // otherwise.
 InputFormat DetectFormat(std::string_view firstLine);
 
