@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "input/plausibility.h"
 #include "io/temporaries.h"
 
 namespace batch {
@@ -375,6 +376,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
     grouped.clear();
     return going;
   };
+  smr::input::StationPlausibility plausibility(settings.whc);
   smr::input::RecordRun run;
   bool reading = true;
   // An exception here must not leave the threads unjoined.
@@ -389,6 +391,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
           result.recordsRead += run.size();
           reporter.CountRecords(run.size());
           result.yearsSimulated += run.size();
+          plausibility.Add(run);
           grouper.Add(run, grouped);
           if (!handOver()) reading = false;
           break;
@@ -413,6 +416,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
             result.message = event.message;
             break;
           }
+          for (const std::string& warning : plausibility.Finish()) reporter.Message(warning);
           grouper.Finish(grouped);
           handOver();
           Add(to, batch, Station{}, stationCount, true);

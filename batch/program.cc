@@ -293,6 +293,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   settings.threads = options.threads > 0 ? options.threads : smr::io::AvailableCores();
   settings.strict = options.strict;
   settings.groupByStation = options.groupByStation;
+  settings.whc = options.constants.wtc;
   const std::vector<std::string> inputNames =
       options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
   // A progress line would be drawn over the records being typed.

@@ -309,6 +309,57 @@ TEST(SmrBatch, ReadsRsWriteCsvWithNaForAMissingLongitude) {
       << required.errors;
 }
 
+// Well-formed values in other units are told once per rule and file, after
+// the records.
+TEST(SmrBatch, WarnsOfValuesThatLookLikeOtherUnits) {
+  std::string hot = "station,year,latitude";
+  for (const char prefix : {'t', 'p'}) {
+    for (int m = 1; m <= 12; ++m) {
+      hot += std::string(",") + prefix + (m < 10 ? "0" : "") + std::to_string(m);
+    }
+  }
+  hot += "\n";
+  const auto row = [](const char* station, const char* year, const char* t, const char* p) {
+    std::string line = std::string(station) + "," + year + ",10";
+    for (int m = 0; m < 12; ++m) line += std::string(",") + t;
+    for (int m = 0; m < 12; ++m) line += std::string(",") + p;
+    return line + "\n";
+  };
+  hot += row("MILD", "1", "25", "80") + row("HOT F", "1", "81", "3") +
+         row("HOT F", "2", "79", "2") + row("HOTTER F", "1", "90", "1");
+  const Folder dir({"two_stations.dat", "two_stations.csv"});
+  dir.Write("hot.csv", hot);
+  const std::string fahrenheit =
+      ": warning: every monthly temperature is above 40 \u00B0C at 2 of 3 stations (first: HOT "
+      "F): degrees F? The model takes \u00B0C; give english units (a CSV units column, a classic "
+      "record's units letter) or convert\n";
+  const std::string whc =
+      ": warning: the WHC is below 10 mm at 2 of 2 stations (first: ALPHA): metres or "
+      "centimetres? The WHC is in mm (200 mm is 0.2 m or 20 cm)\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case kCases[] = {
+      {{"hot.csv"},
+       "hot.csv" + fahrenheit +
+           "smr-batch: 4 records read, 3 stations, 4 years simulated, 0 records skipped\n"},
+      {{"--whc", "0.2", "--threads", "3", "two_stations.dat", "two_stations.csv"},
+       "two_stations.dat:2: columns 36-40 (precipitation of January) do not hold a number: "
+       "' 4x.0'\n"
+       "two_stations.dat" +
+           whc + "two_stations.csv" + whc +
+           "smr-batch: 7 records read, 4 stations, 6 years simulated, 1 record skipped\n"},
+      {{"--whc", "10", "two_stations.csv"},
+       "smr-batch: 3 records read, 2 stations, 3 years simulated, 0 records skipped\n"},
+  };
+  for (const Case& c : kCases) {
+    const ProcessResult run = dir.Run(c.arguments);
+    EXPECT_EQ(run.exitStatus, 0) << c.arguments[0];
+    EXPECT_EQ(run.errors, c.errors) << c.arguments[0];
+  }
+}
+
 // The whole id and the coordinates as given reach every output.
 TEST(SmrBatch, KeepsTheWholeIdInEveryOutput) {
   std::string csv = Fixture("two_stations.csv");

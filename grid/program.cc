@@ -22,6 +22,7 @@
 #include "grid/raster_output.h"
 #include "grid/regime_classes.h"
 #include "grid/summary.h"
+#include "input/plausibility.h"
 #include "input/text.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
@@ -155,8 +156,9 @@ std::vector<Window> PlanWindows(int width, int height, int rows) {
 struct WindowOutcome {
   Tally tally;
   std::uint64_t unusable = 0;
-  std::uint64_t unplaced = 0;  // complete cells whose centre has no latitude
-  std::string firstUnusable;   // "column C, row R: reason"
+  std::uint64_t unplaced = 0;                  // complete cells whose centre has no latitude
+  std::string firstUnusable;                   // "column C, row R: reason"
+  smr::input::PlausibilityCheck plausibility;  // of its sampled cells
 };
 
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
@@ -274,6 +276,7 @@ struct RunOutcome {
   Tally tally;
   std::uint64_t unusable = 0, unplaced = 0;
   std::string firstUnusable;
+  smr::input::PlausibilityCheck plausibility;
 };
 
 // Simulates every window on the run's threads and writes its bands.
@@ -284,6 +287,8 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
   const std::vector<Window> windows = PlanWindows(grid.width, grid.height, rows);
   std::vector<WindowOutcome> outcomes(windows.size());
   const bool withAreas = !options.summaryPath.empty();
+  const std::size_t sampleStride = smr::input::SampleStride(static_cast<std::size_t>(grid.width) *
+                                                            static_cast<std::size_t>(grid.height));
   std::mutex mutex;  // the output datasets and `failure`
   std::optional<cli::Failure> failure;
   // Each thread reads and simulates its windows with readers of its own.
@@ -319,6 +324,16 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
       }
       for (std::size_t c = 0; c < climate.cells; ++c) {
         outcome.unplaced += std::isnan(climate.latitude[c]) ? 1 : 0;
+        const int column = w.x0 + static_cast<int>(c) % w.w, row = w.y0 + static_cast<int>(c) / w.w;
+        const std::size_t cell =
+            static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width) +
+            static_cast<std::size_t>(column);
+        if (cell % sampleStride != 0) continue;
+        const std::size_t at = c * years * 12;
+        outcome.plausibility.AddCell(
+            "column " + std::to_string(column + 1) + ", row " + std::to_string(row + 1),
+            {0.0, climate.temperature.data() + at, climate.precipitation.data() + at, years, 12},
+            options.constants.wtc);
       }
       {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -350,6 +365,7 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
     if (run.firstUnusable.empty()) run.firstUnusable = outcome.firstUnusable;
     run.unusable += outcome.unusable;
     run.unplaced += outcome.unplaced;
+    run.plausibility.Merge(outcome.plausibility);
   }
   return std::nullopt;
 }
@@ -478,6 +494,20 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
   }
 
   std::ostream& err = environment.err;
+  const auto where = [&](smr::input::PlausibilityQuantity quantity) {
+    switch (quantity) {
+      case smr::input::PlausibilityQuantity::LowestTemperature:
+        return inputs.temperatureFiles.front();
+      case smr::input::PlausibilityQuantity::HighestPrecipitation:
+        return inputs.precipitationFiles.front();
+      case smr::input::PlausibilityQuantity::Whc:
+        break;
+    }
+    return std::string("smr-grid");
+  };
+  for (const std::string& warning : run.plausibility.Warnings(where, "cells sampled")) {
+    err << warning << '\n';
+  }
   if (run.unusable > 0) {
     err << "smr-grid: " << Plural(run.unusable, "cell", "cells")
         << " left missing for values the model cannot use (first at " << run.firstUnusable << ")\n";

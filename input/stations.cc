@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "input/plausibility.h"
 #include "smr/input.h"
 
 namespace smr::input {
@@ -110,6 +111,7 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
   const RowPlaces places{};
   StationGrouper grouper(options.groupByStation, places,
                          [&](const std::string& message) { read.messages.push_back(message); });
+  StationPlausibility plausibility(options.whc);
   RecordRun run;
   for (;;) {
     const InputEvent event = input.NextRun(run);
@@ -119,6 +121,7 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
     switch (event.outcome) {
       case ReadOutcome::Record:
         read.recordsRead += run.size();
+        plausibility.Add(run);
         grouper.Add(run, read.stations);
         continue;
       case ReadOutcome::BadRecord:
@@ -134,6 +137,11 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
       case ReadOutcome::EndOfInput:
         read.failure = event.failure;
         read.fatal = event.message;
+        if (!event.failed()) {
+          for (std::string& warning : plausibility.Finish()) {
+            read.messages.push_back(std::move(warning));
+          }
+        }
         grouper.Finish(read.stations);
         return read;
     }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/plausibility.h"
 #include "python/climate_columns.h"
 #include "python/grid.h"
 #include "python/station_tables.h"
@@ -148,6 +149,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   std::vector<smr::input::RecordFacts> facts(rows);
   smr_python::Tables tables;
   smr_python::Grouping grouping;
+  std::vector<std::string> plausibility;
   std::string problem;
   {
     py::gil_scoped_release release;
@@ -168,6 +170,10 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
       }
     }
     if (problem.empty()) {
+      smr::input::StationPlausibility check(constants.wtc);
+      for (std::size_t i = 0; i < rows; ++i)
+        check.AddYear("climate", stations[i], stations[i], records[i]);
+      plausibility = check.Finish();
       grouping = smr_python::GroupRows(stations, records, facts, byStation);
       tables = smr_python::SimulateTables(grouping, records, facts, constants, threads);
     }
@@ -216,6 +222,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code, co
   py::dict out;
   out["order"] = Column(std::move(grouping.order));
   out["warnings"] = grouping.warnings;
+  out["plausibility"] = plausibility;
   out["years"] = years;
   out["stations"] = stationTable;
   return out;
@@ -242,8 +249,15 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   in.precipitation = precipitation.data();
   in.latitude = latitude.data();
   smr_python::GridOutput g;
+  smr::input::PlausibilityCheck check;
   {
     py::gil_scoped_release release;
+    for (std::size_t c = 0; c < in.cells; c += smr::input::SampleStride(in.cells)) {
+      check.AddCell(
+          "cell " + std::to_string(c),
+          {0.0, in.temperature + c * 12, in.precipitation + c * 12, in.years, in.cells * 12},
+          constants.wtc);
+    }
     g = smr_python::SimulateGrid(in, constants, threads);
   }
   py::dict out;
@@ -257,6 +271,13 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   out["winter_soil_temperature"] = Matrix(std::move(g.winterSoilTemperature), in.years, in.cells);
   out["summer_winter_difference"] = Matrix(std::move(g.summerWinterDifference), in.years, in.cells);
   out["all_months_wet"] = Matrix(std::move(g.allMonthsWet), in.years, in.cells);
+  out["plausibility"] = check.Warnings(
+      [](smr::input::PlausibilityQuantity q) {
+        return q == smr::input::PlausibilityQuantity::LowestTemperature ? "temperature"
+               : q == smr::input::PlausibilityQuantity::Whc             ? "whc"
+                                                                        : "precipitation";
+      },
+      "cells sampled");
   out["counts"] = ToArray(std::move(g.counts),
                           {static_cast<py::ssize_t>(smr_python::kCountColumns),
                            static_cast<py::ssize_t>(in.years), static_cast<py::ssize_t>(in.cells)});

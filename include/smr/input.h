@@ -236,13 +236,16 @@ struct ReadOptions {
   std::optional<char> separator;           // the CSV separator of every file
   bool groupByStation = false;             // as StationGrouper's byStation
   bool strict = false;                     // the first bad record ends the reading
+  float whc = 200.0f;  // mm, as the stations are to be simulated: for the plausibility warnings
 };
 
 struct StationsRead {
   std::vector<Station> stations;
   // What smr-batch tells on standard error while it reads, in its order:
   // "FILE:LINE: reason" for a bad record, "FILE:LINE: warning: ..." for
-  // the rows' order and the input's notes.
+  // the rows' order and the input's notes, and at the end "FILE: warning:
+  // ..." for values that look like other units (°F, metres, a WHC in
+  // metres), once per rule and file.
   std::vector<std::string> messages;
   std::uint64_t recordsRead = 0;  // good and bad
   std::uint64_t recordsSkipped = 0;

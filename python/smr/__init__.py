@@ -17,13 +17,14 @@ from smr._tables import (
     simulate,
 )
 from smr._grid import simulate_grid
-from smr._common import MOISTURE_REGIMES, TEMPERATURE_REGIMES, COUNT_NAMES
+from smr._common import MOISTURE_REGIMES, TEMPERATURE_REGIMES, COUNT_NAMES, PlausibilityWarning
 
 __all__ = [
     "BadRecordError",
     "BadRecordWarning",
     "COUNT_NAMES",
     "MOISTURE_REGIMES",
+    "PlausibilityWarning",
     "RowOrderWarning",
     "SimulationResult",
     "TEMPERATURE_REGIMES",

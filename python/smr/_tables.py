@@ -185,6 +185,8 @@ def simulate(climate, whc=200.0, fc=2.5, fcd=0.66, threads=None, group_by=None):
     out = _core.simulate_table(*arguments, group_by == "station", *constants, threads)
     for message in out["warnings"]:
         warnings.warn(message, RowOrderWarning, stacklevel=2)
+    for message in out["plausibility"]:
+        warnings.warn(message, _common.PlausibilityWarning, stacklevel=2)
     stations = [stations[i] for i in out["order"]]
     return SimulationResult(*_frames(stations, out))
 
