@@ -21,6 +21,7 @@
 #include "batch/gis_layer.h"
 #include "batch/writers.h"
 #include "input/csv_input.h"
+#include "input/text.h"
 #include "plots/file_names.h"
 #include "smr/input.h"
 #include "tests/smr_process.h"
@@ -358,6 +359,39 @@ TEST(SmrBatch, WarnsOfValuesThatLookLikeOtherUnits) {
     EXPECT_EQ(run.exitStatus, 0) << c.arguments[0];
     EXPECT_EQ(run.errors, c.errors) << c.arguments[0];
   }
+}
+
+// Every text output is UTF-8: a name that is not (Excel's plain CSV in
+// Western Europe) is read as Windows-1252, told once per file; the classic
+// report fits the name to its 16 columns by characters.
+TEST(SmrBatch, WritesUtf8WhateverTheNamesEncoding) {
+  std::string windows = Fixture("two_stations.csv");
+  windows.replace(windows.find("\nALPHA,"), 7, "\n\xC9vora,");  // Évora in Windows-1252
+  windows.replace(windows.find("\nALPHA,"), 7, "\n\xC9vora,");
+  std::string utf8 = Fixture("two_stations.csv");
+  utf8.erase(utf8.find('\n') + 1, utf8.find("\nBETA,") - utf8.find('\n'));
+  utf8.replace(utf8.find("BETA,"), 5, "\xC5\x8Csaka-\xC5\x8Ctsu-\xC3\x89vora-Nord,");
+  const Folder dir({});
+  dir.Write("w.csv", windows);
+  dir.Write("u.csv", utf8);
+  const ProcessResult run =
+      dir.Run({"--report", "r.txt", "--stations", "s.csv", "--threads", "2", "w.csv", "u.csv"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors,
+            "w.csv:2: warning: a station name that is not UTF-8, read as Windows-1252 (as are the "
+            "file's other such names); save the file as UTF-8 to be sure of them\n"
+            "smr-batch: 4 records read, 3 stations, 4 years simulated, 0 records skipped\n");
+  const std::string stations = dir.Read("s.csv");
+  EXPECT_NE(stations.find("\n\xC3\x89vora,PLF1,"), std::string::npos) << stations;
+  EXPECT_NE(stations.find("\n\xC5\x8Csaka-\xC5\x8Ctsu-\xC3\x89vora-Nord,BT2,"), std::string::npos)
+      << stations;
+  const std::string report = dir.Read("r.txt");
+  EXPECT_TRUE(smr::input::IsUtf8(stations));
+  EXPECT_TRUE(smr::input::IsUtf8(report));
+  // 16 characters: padded, and cut, by characters.
+  EXPECT_NE(report.find("STATION :\xC3\x89vora           \n"), std::string::npos) << report;
+  EXPECT_NE(report.find("STATION: \xC5\x8Csaka-\xC5\x8Ctsu-\xC3\x89vora\n"), std::string::npos)
+      << report;
 }
 
 // The whole id and the coordinates as given reach every output.

@@ -34,7 +34,7 @@ TEST(DetectFormat, TakesAPlausibleHeaderForCsv) {
       {"name,lat,lon,code,year,t01", InputFormat::Csv},
       {"name;lat;lon;year;t01", InputFormat::Csv},
       {"name\tlat\tlon\tyear\tt01", InputFormat::Csv},
-      {"\xEF\xBB\xBFa,b,c,d,e", InputFormat::Csv},
+      {"\xEF\xBB\xBF" "a,b,c,d,e", InputFormat::Csv},
       {"name,lat,lon,year", InputFormat::Classic},  // 4 fields
       {"A, B, C, D, E,  NAM 4030N 0 0E100.0 50.0", InputFormat::Classic},
       {"A, B, C, D, E,  NAM  0 0N 0 0E100.0 50.0", InputFormat::Classic},
@@ -259,6 +259,43 @@ TEST(ClimateInput, ReadsClassicFilesLineByLine) {
                 "record ALPHA 72",  // the last line has no line end
                 "record BETA 1",    // a line starting with Ctrl-Z ends the file
                 "end"}));
+}
+
+// Names that are not UTF-8 (Excel's plain CSV in Western Europe, a classic
+// file from an old editor) are read as Windows-1252, with one warning per
+// file at its first such line, on any number of threads; the key stays as
+// given, so that the station is one.
+TEST(ClimateInput, ReadsNamesThatAreNotUtf8AsWindows1252) {
+  std::string csv = std::string(kCsvHeader) + "\n" + CsvRow("Plain", 1) + "\n";
+  for (int i = 0; i < 400; ++i) {
+    csv += CsvRow(i % 2 == 0 ? "\xC9vora" : "Z\xFCrich \x80\x81", 1 + i % 7) + "\n";
+  }
+  const std::map<std::string, std::string> files = {
+      {"w.csv", csv},
+      {"w.dat", Classic("\xC9VORA", 71) + "\n" + Classic("\xC3\x89VORA", 72) + "\n" +
+                    Classic("\xC9VORA", 73) + "\n"},
+  };
+  const std::vector<std::string> names = {"w.csv", "w.dat", "w.csv"};
+  const std::vector<std::string> one = DetailedEvents(files, names, 1);
+  ASSERT_EQ(one.size(), 2u * 401 + 3 + 1);
+  const std::string warning =
+      "warning: a station name that is not UTF-8, read as Windows-1252 (as are the file's other "
+      "such names); save the file as UTF-8 to be sure of them";
+  EXPECT_EQ(one[1].rfind("w.csv:3: " + warning + "|\xC9vora|\xC3\x89vora|\xC3\x89voraS|", 0), 0u)
+      << one[1];
+  EXPECT_EQ(one[2].rfind("|Z\xFCrich \x80\x81|Z\xC3\xBCrich \xE2\x82\xAC\xEF\xBF\xBD|", 0), 0u)
+      << one[2];
+  // A classic name's 16 columns: UTF-8 (ÉVORA in 6 bytes) is kept.
+  EXPECT_EQ(
+      one[401].rfind("w.dat:1: " + warning + "|\xC9VORA           |\xC3\x89VORA|\xC3\x89VORA  ", 0),
+      0u)
+      << one[401];
+  EXPECT_EQ(one[402].rfind("|\xC3\x89VORA          |\xC3\x89VORA|", 0), 0u) << one[402];
+  EXPECT_EQ(one[405].rfind("w.csv:3: warning:", 0), 0u) << one[405];  // each file has its own
+  std::size_t warnings = 0;
+  for (const std::string& event : one) warnings += event.find("warning:") != std::string::npos;
+  EXPECT_EQ(warnings, 3u);
+  ExpectEventsOfOneThread(files, names, one, {1, 700, ClimateInput::kBlockBytes});
 }
 
 TEST(ClimateInput, ReadsCsvWithItsHeaderAndCountsLinesInsideQuotes) {

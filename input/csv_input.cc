@@ -635,8 +635,8 @@ bool CsvRowToRecord(const CsvRow& row, const CsvSchema& schema, const CsvDialect
   }
   NormaliseClassicRecord(classic);
   record.stationKey = row.fields[static_cast<std::size_t>(schema.station)];
-  record.stationName = record.stationKey;
-  record.year = ToStationYear(classic, record.facts, record.stationKey);
+  record.stationName = NameAsUtf8(record.stationKey, record.nameRecoded);
+  record.year = ToStationYear(classic, record.facts, record.stationName);
   return true;
 }
 

@@ -118,7 +118,8 @@ TEST(StationPlausibility, TakesRunsAsTheReaderGivesThemAndTheRunsWhc) {
 TEST(PlausibilityCheck, SamplesCellsOfAnyLayoutAndMergesWindowsInOrder) {
   // Two years of three cells laid out [year][cell][month], as the Python
   // grids have them: cell 1 in degrees F, cell 2 missing in one year.
-  std::vector<float> t(2 * 3 * 12, 12.0f), p(2 * 3 * 12, 40.0f);
+  constexpr std::size_t kValues = std::size_t{2} * 3 * 12;
+  std::vector<float> t(kValues, 12.0f), p(kValues, 40.0f);
   for (std::size_t y = 0; y < 2; ++y) {
     for (std::size_t m = 0; m < 12; ++m) {
       t[(y * 3 + 1) * 12 + m] = 77.0f;
@@ -127,7 +128,7 @@ TEST(PlausibilityCheck, SamplesCellsOfAnyLayoutAndMergesWindowsInOrder) {
   }
   PlausibilityCheck first, second;
   for (std::size_t c = 0; c < 3; ++c) {
-    const CellSeries cell{0.0, t.data() + c * 12, p.data() + c * 12, 2, 3 * 12};
+    const CellSeries cell{0.0, t.data() + c * 12, p.data() + c * 12, 2, std::size_t{3} * 12};
     (c < 2 ? first : second).AddCell("cell " + std::to_string(c), cell, 200.0f);
   }
   PlausibilityCheck later;
@@ -150,7 +151,7 @@ TEST(PlausibilityCheck, SamplesCellsOfAnyLayoutAndMergesWindowsInOrder) {
 
 TEST(SampleStride, SamplesAboutAThousandCellsOfAnyGrid) {
   for (const std::size_t cells : {std::size_t{1}, std::size_t{1000}, std::size_t{4096},
-                                  std::size_t{1} << 20, std::size_t{360 * 720}}) {
+                                  std::size_t{1} << 20, std::size_t{360} * 720}) {
     const std::size_t stride = SampleStride(cells);
     const std::size_t sampled = (cells + stride - 1) / stride;
     EXPECT_GE(stride, 1u);

@@ -61,11 +61,13 @@ struct InputRecord {
   // Records with equal keys belong to one station: the 16 columns of a
   // classic name, the whole text of a CSV station field.
   std::string stationKey;
-  std::string stationName;  // as the outputs show it
-  smr::StationYear year;    // normalised: degrees C, mm, hemisphere N or S
-  RecordFacts facts;        // the whole code and the coordinates as given
-  std::string source;       // the input's name as messages show it ("<stdin>")
-  std::int64_t line = 0;    // where the record starts, from 1
+  std::string stationName;  // as the outputs show it: UTF-8
+  smr::StationYear year;    // normalised: degrees C, mm, hemisphere N or S; its name UTF-8
+  // The name was not UTF-8 and was read as Windows-1252 (the key is as given).
+  bool nameRecoded = false;
+  RecordFacts facts;      // the whole code and the coordinates as given
+  std::string source;     // the input's name as messages show it ("<stdin>")
+  std::int64_t line = 0;  // where the record starts, from 1
 };
 
 // Consecutive good records of one station key in one input, with no other
