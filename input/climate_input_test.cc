@@ -34,7 +34,9 @@ TEST(DetectFormat, TakesAPlausibleHeaderForCsv) {
       {"name,lat,lon,code,year,t01", InputFormat::Csv},
       {"name;lat;lon;year;t01", InputFormat::Csv},
       {"name\tlat\tlon\tyear\tt01", InputFormat::Csv},
-      {"\xEF\xBB\xBF" "a,b,c,d,e", InputFormat::Csv},
+      {"\xEF\xBB\xBF"
+       "a,b,c,d,e",
+       InputFormat::Csv},
       {"name,lat,lon,year", InputFormat::Classic},  // 4 fields
       {"A, B, C, D, E,  NAM 4030N 0 0E100.0 50.0", InputFormat::Classic},
       {"A, B, C, D, E,  NAM  0 0N 0 0E100.0 50.0", InputFormat::Classic},
