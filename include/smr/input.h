@@ -63,7 +63,8 @@ struct InputRecord {
   std::string stationKey;
   std::string stationName;  // as the outputs show it: UTF-8
   smr::StationYear year;    // normalised: degrees C, mm, hemisphere N or S; its name UTF-8
-  // The name was not UTF-8 and was read as Windows-1252 (the key is as given).
+  // The name was not UTF-8 and was read as Windows-1252 (the key is as
+  // given): set by the row readers; ClimateInput tells it by its warning.
   bool nameRecoded = false;
   RecordFacts facts;      // the whole code and the coordinates as given
   std::string source;     // the input's name as messages show it ("<stdin>")
