@@ -96,10 +96,7 @@ TEST(StationPlausibility, WarnsOncePerRuleAndFileNamingTheFirstStationAndHowMany
 
 TEST(StationPlausibility, TakesRunsAsTheReaderGivesThemAndTheRunsWhc) {
   StationPlausibility check(0.15f);
-  RecordRun run;
-  run.source = "in.csv";
-  run.stationKey = "K";
-  run.stationName = "K";
+  RecordRun run{"K", "K", {}, {}, {}, "in.csv"};
   InputRecord record;
   for (int y = 0; y < 3; ++y) {
     record.year = Year(20.0f, 30.0f);
@@ -107,7 +104,7 @@ TEST(StationPlausibility, TakesRunsAsTheReaderGivesThemAndTheRunsWhc) {
   }
   check.Add(run);
   check.Add(run);  // the same station's next run
-  run.stationKey = "L";
+  run.stationKey[0] = 'L';
   check.Add(run);
   EXPECT_EQ(check.Finish(),
             std::vector<std::string>{"in.csv: warning: the WHC is below 10 mm at 2 of 2 stations "
