@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "input/classic_input.h"
 #include "input/csv_input.h"
@@ -34,6 +35,8 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
   smr::input::InputRecord record;
   for (;;) {
     const smr::input::InputEvent event = input.Next(record);
+    if (std::string note = input.TakeWarning(); !note.empty())
+      read.notes.push_back(std::move(note));
     switch (event.outcome) {
       case smr::ReadOutcome::Record: {
         const smr::StationYear& y = record.year;

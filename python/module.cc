@@ -116,6 +116,7 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
   out["temperature"] = Matrix(std::move(c.temperature), n, 12);
   out["precipitation"] = Matrix(std::move(c.precipitation), n, 12);
   out["bad_records"] = read.badRecords;
+  out["notes"] = read.notes;
   out["fatal"] = read.fatal;
   out["file_failed"] = read.failure == smr::input::InputFailure::File;
   return out;

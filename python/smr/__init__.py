@@ -11,6 +11,7 @@ codes of the grid outputs; code 0 is missing (None).
 from smr._tables import (
     BadRecordError,
     BadRecordWarning,
+    InputWarning,
     RowOrderWarning,
     SimulationResult,
     read_climate,
@@ -23,6 +24,7 @@ __all__ = [
     "BadRecordError",
     "BadRecordWarning",
     "COUNT_NAMES",
+    "InputWarning",
     "MOISTURE_REGIMES",
     "PlausibilityWarning",
     "RowOrderWarning",

@@ -27,6 +27,11 @@ class BadRecordWarning(UserWarning):
     """A record skipped as smr-batch skips it: "FILE:LINE: reason"."""
 
 
+class InputWarning(UserWarning):
+    """A note on an input file that smr-batch also gives: "FILE:LINE: warning: ..."
+    (a station name read as Windows-1252, a line far longer than a record)."""
+
+
 class RowOrderWarning(UserWarning):
     """Rows out of smr-batch's order: a station whose rows are apart, a year
     out of order or repeated within a station ("climate row N: ...")."""
@@ -87,6 +92,8 @@ def read_climate(path, strict=False, format="auto"):
     bad = read["bad_records"]
     if strict and bad:
         raise BadRecordError(bad[0])
+    for message in read["notes"]:
+        warnings.warn(message, InputWarning, stacklevel=2)
     for message in bad:
         warnings.warn(message, BadRecordWarning, stacklevel=2)
     columns = {
