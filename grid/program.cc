@@ -27,6 +27,7 @@
 #include "grid/raster_output.h"
 #include "grid/regime_classes.h"
 #include "grid/summary.h"
+#include "input/plausibility.h"
 #include "input/text.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
@@ -213,6 +214,7 @@ struct WindowOutcome {
   // The lowest temperature read (NaN none): a grid whose every value lies
   // above the usable range is most likely in kelvin without saying so.
   float lowestTemperature = std::numeric_limits<float>::quiet_NaN();
+  smr::input::PlausibilityCheck plausibility;  // of its sampled cells
 };
 
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
@@ -337,6 +339,7 @@ struct RunOutcome {
   std::string firstUnusable;
   std::uint64_t firstUnusableAt = std::numeric_limits<std::uint64_t>::max();
   float lowestTemperature = std::numeric_limits<float>::quiet_NaN();
+  smr::input::PlausibilityCheck plausibility;
 };
 
 // A run that simulated no cell fails rather than put outputs in place that
@@ -370,6 +373,8 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
   const std::vector<Window> windows = PlanWindows(grid.width, grid.height, shape);
   std::vector<WindowOutcome> outcomes(windows.size());
   const bool withAreas = !options.summaryPath.empty();
+  const std::size_t sampleStride = smr::input::SampleStride(static_cast<std::size_t>(grid.width) *
+                                                            static_cast<std::size_t>(grid.height));
   std::mutex mutex;  // the output datasets and `failure`
   std::optional<cli::Failure> failure;
   const auto stop = [&](smr::io::IndexQueue& queue, cli::Failure f) {
@@ -410,6 +415,16 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
       }
       for (std::size_t c = 0; c < climate.cells; ++c) {
         outcome.unplaced += std::isnan(climate.latitude[c]) ? 1 : 0;
+        const int column = w.x0 + static_cast<int>(c) % w.w, row = w.y0 + static_cast<int>(c) / w.w;
+        const std::size_t cell =
+            static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.width) +
+            static_cast<std::size_t>(column);
+        if (cell % sampleStride != 0) continue;
+        const std::size_t at = c * years * 12;
+        outcome.plausibility.AddCell(
+            "column " + std::to_string(column + 1) + ", row " + std::to_string(row + 1),
+            {0.0, climate.temperature.data() + at, climate.precipitation.data() + at, years, 12},
+            options.constants.wtc);
       }
       // std::fmin passes NaN over.
       for (const float t : climate.temperature) {
@@ -460,6 +475,7 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
     run.unusable += outcome.unusable;
     run.unplaced += outcome.unplaced;
     run.lowestTemperature = std::fmin(run.lowestTemperature, outcome.lowestTemperature);
+    run.plausibility.Merge(outcome.plausibility);
   }
   return std::nullopt;
 }
@@ -637,6 +653,20 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
   }
 
   std::ostream& err = environment.err;
+  const auto where = [&](smr::input::PlausibilityQuantity quantity) {
+    switch (quantity) {
+      case smr::input::PlausibilityQuantity::LowestTemperature:
+        return inputs.temperatureFiles.front();
+      case smr::input::PlausibilityQuantity::HighestPrecipitation:
+        return inputs.precipitationFiles.front();
+      case smr::input::PlausibilityQuantity::Whc:
+        break;
+    }
+    return std::string("smr-grid");
+  };
+  for (const std::string& warning : run.plausibility.Warnings(where, "cells sampled")) {
+    err << warning << '\n';
+  }
   if (run.unusable > 0) {
     err << "smr-grid: " << Plural(run.unusable, "cell", "cells")
         << " left missing for values the model cannot use (first at " << run.firstUnusable << ")\n";

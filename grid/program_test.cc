@@ -432,6 +432,43 @@ TEST(GridProgram, AGridTooWideForARowIsSimulatedInTiles) {
             ReadBand(dir.File("out1.tif"), 1));
 }
 
+// Grids in other units than the model's are told once per rule, with the
+// file of the values and the first cell sampled, whatever the threads.
+TEST(GridProgram, WarnsOfValuesThatLookLikeOtherUnits) {
+  const TempDir dir;
+  Climate c = MakeClimate(5, 4, 1);
+  for (std::size_t i = 0; i < c.temperature.size(); ++i) {
+    if (i % 20 >= 10) c.temperature[i] = 75.0;  // the last two rows in degrees F
+    c.precipitation[i] /= 1000.0;               // every cell in metres
+  }
+  WritePair(dir, c, Geographic(c));
+  const std::string expected =
+      dir.File("t.tif") +
+      ": warning: every monthly temperature is above 40 \u00B0C at 10 of 20 cells sampled (first: "
+      "column 1, row 3): degrees F? The model takes \u00B0C; give english units (a CSV units "
+      "column, a classic record's units letter) or convert\n"
+      "smr-grid: warning: the WHC is below 10 mm at 20 of 20 cells sampled (first: column 1, row "
+      "1): metres or centimetres? The WHC is in mm (200 mm is 0.2 m or 20 cm)\n" +
+      dir.File("p.tif") +
+      ": warning: every monthly precipitation of every year is below 1 mm at 16 of 20 cells "
+      "sampled (first: column 1, row 1): metres? Precipitation is in mm (a hyper-arid station can "
+      "be this dry; then ignore this)\n";
+  for (const char* threads : {"1", "3"}) {
+    const GridRun run =
+        RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.tif"),
+                 "--whc", "0.2", "--threads", threads, "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, expected) << threads;
+  }
+  // Plausible values are not told.
+  const Climate plain = MakeClimate(5, 4, 1);
+  WritePair(dir, plain, Geographic(plain));
+  const GridRun run = RunGrid(
+      {"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.tif"), "--quiet"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(GridProgram, NoDataInAnyMonthLeavesTheCellMissingEverywhere) {
   const TempDir dir;
   Climate c = MakeClimate(5, 4, 2);
