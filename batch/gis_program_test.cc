@@ -238,7 +238,8 @@ TEST(SmrBatchGis, ASweepHasAFeaturePerStationAndWhc) {
 TEST(SmrBatchGis, OneWarningNamesAFewStationsWithoutALongitude) {
   const TempDir dir;
   std::string input = kHeader;
-  for (int i = 0; i < 7; ++i) input += Row("N" + std::to_string(i), 80, "10", "");
+  for (int i = 0; i < 7; ++i)
+    input += Row(std::string("N").append(std::to_string(i)), 80, "10", "");
   input += Row("PLACED", 80, "10", "5");
   dir.Write("in.csv", input);
   const ProcessResult run = RunBatch(dir, {"--quiet", "--stations", "s.gpkg", "in.csv"});
