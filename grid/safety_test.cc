@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "grid/test_rasters.h"
+#include "tests/replaced_outputs.h"
 #include "tests/smr_process.h"
 
 namespace {
 
+using testing_support::IsType;
+using testing_support::Names;
 using testing_support::ProcessResult;
 using testing_support::TempDir;
 
@@ -53,24 +56,9 @@ void WriteClimate(const TempDir& dir, int width = 6, int height = 4) {
   grid_testing::WriteRaster(dir.File("p.tif"), raster, p);
 }
 
-// The names in a folder, hidden ones included, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool IsType(const std::string& path, mode_t type) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
 }
 
 // The files a run writes for `-o out.tif --summary s.csv`, from a plain run.
@@ -162,69 +150,12 @@ TEST(SmrGridOutputs, ADeviceIsWrittenDirectlyAndStaysADevice) {
 }
 
 TEST(SmrGridOutputs, LinksModesAndOwnersOfReplacedFilesAreKept) {
-  struct Case {
-    const char* name;
-    std::function<void(const TempDir&)> before;  // makes out.tif
-    std::function<void(const TempDir&, const std::string& raster)> check;
-  };
-  const auto statOf = [](const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
-  };
-  const Case kCases[] = {
-      {"a symlink is followed",
-       [](const TempDir& d) {
-         d.Write("real.tif", "old\n");
-         ASSERT_EQ(::symlink("real.tif", d.File("out.tif").c_str()), 0);
-       },
-       [](const TempDir& d, const std::string& raster) {
-         EXPECT_TRUE(IsType(d.File("out.tif"), S_IFLNK));
-         EXPECT_TRUE(d.Read("real.tif") == raster);
-       }},
-      {"a dangling symlink makes its target",
-       [](const TempDir& d) {
-         std::filesystem::create_directory(d.File("sub"));
-         ASSERT_EQ(::symlink("sub/new.tif", d.File("out.tif").c_str()), 0);
-       },
-       [](const TempDir& d, const std::string& raster) {
-         EXPECT_TRUE(IsType(d.File("out.tif"), S_IFLNK));
-         EXPECT_TRUE(d.Read("sub/new.tif") == raster);
-         EXPECT_EQ(Names(d.File("sub")), std::vector<std::string>{"new.tif"});
-       }},
-      {"the mode is kept",
-       [](const TempDir& d) {
-         d.Write("out.tif", "old\n");
-         ASSERT_EQ(::chmod(d.File("out.tif").c_str(), 0600), 0);
-       },
-       [&](const TempDir& d, const std::string& raster) {
-         EXPECT_TRUE(d.Read("out.tif") == raster);
-         EXPECT_EQ(statOf(d.File("out.tif")).st_mode & 07777, 0600u);
-       }},
-      {"hard links stay",
-       [](const TempDir& d) {
-         d.Write("out.tif", "old\n");
-         ASSERT_EQ(::link(d.File("out.tif").c_str(), d.File("other.tif").c_str()), 0);
-       },
-       [&](const TempDir& d, const std::string& raster) {
-         EXPECT_TRUE(d.Read("out.tif") == raster);
-         EXPECT_TRUE(d.Read("other.tif") == raster);
-         EXPECT_EQ(statOf(d.File("out.tif")).st_ino, statOf(d.File("other.tif")).st_ino);
-         EXPECT_EQ(statOf(d.File("out.tif")).st_nlink, 2u);
-       }},
-  };
-  const std::string raster = ReferenceRun().raster;
-  for (const Case& c : kCases) {
-    const TempDir dir;
-    WriteClimate(dir);
-    c.before(dir);
-    const ProcessResult run = RunGrid(dir, {"-o", "out.tif"});
-    ASSERT_EQ(run.exitStatus, 0) << c.name << ": " << run.errors;
-    c.check(dir, raster);
-    for (const std::string& name : Names(dir.path())) {
-      EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.name << ": " << name;
-    }
-  }
+  testing_support::ExpectReplacedOutputsKept(
+      "out.tif", [](const TempDir& d) { WriteClimate(d); },
+      [](const TempDir& d) {
+        return RunGrid(d, {"-o", "out.tif"});
+      },
+      ReferenceRun().raster, {"out.tif", "out.tif.aux.xml", "out.qml", "out_temperature.qml"});
 }
 
 // Outputs are compared by file identity, with the sidecars and styles
