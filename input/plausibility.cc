@@ -112,7 +112,12 @@ void StationPlausibility::EndStation() {
 void StationPlausibility::Add(const RecordRun& run) {
   if (run.size() == 0) return;
   Start(run.source, run.stationKey, run.stationName);
-  for (const smr::StationYear& year : run.years) station_.AddYear(year);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    station_.AddYear(run.years[i]);
+    // A station's own WHC, where its rows give one (they agree, or the
+    // station is refused).
+    if (run.facts[i].whc) station_.whc = *run.facts[i].whc;
+  }
 }
 
 void StationPlausibility::AddYear(std::string_view source, std::string_view key,

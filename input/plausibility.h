@@ -103,7 +103,8 @@ class PlausibilityCheck {
 // it ends. A check for each source, told in the order the sources came.
 class StationPlausibility {
  public:
-  // `whc`: what every station is simulated with, in mm.
+  // `whc`: what a station is simulated with, in mm, where its rows give
+  // none of their own.
   explicit StationPlausibility(float whc) : whc_(whc) {}
   void Add(const RecordRun& run);
   void AddYear(std::string_view source, std::string_view key, std::string_view name,

@@ -110,6 +110,18 @@ TEST(StationPlausibility, TakesRunsAsTheReaderGivesThemAndTheRunsWhc) {
             std::vector<std::string>{"in.csv: warning: the WHC is below 10 mm at 2 of 2 stations "
                                      "(first: K): metres or centimetres? The WHC is in mm (200 mm "
                                      "is 0.2 m or 20 cm)"});
+  // A station's own WHC is the one looked at: M's rows give 150 mm, N's 0.2.
+  StationPlausibility own(150.0f);
+  for (const auto& [key, whc] : {std::pair{"M", 150.0f}, std::pair{"N", 0.2f}}) {
+    RecordRun station{key, key, {}, {}, {}, "in.csv"};
+    record.year = Year(20.0f, 30.0f);
+    record.facts.whc = whc;
+    station.Add(record, 1);
+    own.Add(station);
+  }
+  const std::vector<std::string> told = own.Finish();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("at 1 of 2 stations (first: N)"), std::string::npos) << told[0];
 }
 
 TEST(PlausibilityCheck, SamplesCellsOfAnyLayoutAndMergesWindowsInOrder) {
