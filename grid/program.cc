@@ -11,9 +11,9 @@
 #include <new>
 
 #include "cli/failure.h"
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
-#include "grid/gdal_errors.h"
 #include "grid/geometry.h"
 #include "grid/hdf5_errors.h"
 #include "grid/map_decoration.h"
@@ -225,7 +225,7 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
 // the map's size (nearest cell).
 std::optional<cli::Failure> ReadMap(const std::string& path, const std::string& name,
                                     const MapLayout& layout, std::vector<std::uint8_t>& codes) {
-  ResetGdalErrors();
+  smr::gdal::ResetGdalErrors();
   std::unique_ptr<GDALDataset> dataset(
       GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
   codes.resize(static_cast<std::size_t>(layout.mapWidth) *
@@ -235,7 +235,7 @@ std::optional<cli::Failure> ReadMap(const std::string& path, const std::string& 
                                           dataset->GetRasterYSize(), codes.data(), layout.mapWidth,
                                           layout.mapHeight, GDT_Byte, 0, 0, nullptr) != CE_None) {
     return cli::Failure::File("cannot read back " + name +
-                              " for the picture: " + GdalFailure("GDAL cannot read it"));
+                              " for the picture: " + smr::gdal::GdalFailure("GDAL cannot read it"));
   }
   return std::nullopt;
 }
@@ -604,7 +604,7 @@ std::optional<cli::Failure> ThreadsWithMemory(const Options& options, std::size_
 std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironment& environment) {
   KeepHdf5OutOfExit();
   GDALAllRegister();
-  InstallGdalErrorHandler();
+  smr::gdal::InstallGdalErrorHandler();
   SilenceHdf5Errors();
   if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) == nullptr) GDALSetCacheMax64(kCacheBytes);
 

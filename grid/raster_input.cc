@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 #include "grid/cf_time.h"
-#include "grid/gdal_errors.h"
 #include "ogr_spatialref.h"
 
 namespace grid {
@@ -23,7 +23,7 @@ std::string Bands(int n) { return std::to_string(n) + (n == 1 ? " band" : " band
 
 // Verbose: GDAL then says why a file cannot be opened.
 Dataset OpenRaster(const std::string& name) {
-  ResetGdalErrors();
+  smr::gdal::ResetGdalErrors();
   return Dataset(
       GDALDataset::Open(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
 }
@@ -266,7 +266,8 @@ std::optional<cli::Failure> DescribeVariable(Variable variable,
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string& name = files[f];
     const Dataset dataset = OpenRaster(name);
-    if (!dataset) return cli::Failure::File("cannot read " + name + ": " + GdalOpenFailure(name));
+    if (!dataset)
+      return cli::Failure::File("cannot read " + name + ": " + smr::gdal::GdalOpenFailure(name));
     if (char** list = dataset->GetFileList(); list != nullptr) {
       for (int i = 0; list[i] != nullptr; ++i) layout.paths.emplace_back(list[i]);
       CSLDestroy(list);
@@ -362,14 +363,15 @@ std::optional<cli::Failure> WindowReader::Read(int x0, int y0, int w, int h,
     if (dataset == nullptr) {
       dataset = OpenRaster(name).release();
       if (dataset == nullptr)
-        return cli::Failure::File("cannot read " + name + ": " + GdalOpenFailure(name));
+        return cli::Failure::File("cannot read " + name + ": " + smr::gdal::GdalOpenFailure(name));
     }
-    ResetGdalErrors();
+    smr::gdal::ResetGdalErrors();
     // All of a file's bands at once: a pixel-interleaved file is decoded once.
     if (dataset->RasterIO(GF_Read, x0, y0, w, h, raw_.data() + read.firstMonth, w, h, GDT_Float64,
                           static_cast<int>(read.bands.size()), read.bands.data(), pixelSpace,
                           pixelSpace * w, sizeof(double), nullptr) != CE_None) {
-      return cli::Failure::File("cannot read " + name + ": " + GdalFailure("GDAL cannot read it"));
+      return cli::Failure::File("cannot read " + name + ": " +
+                                smr::gdal::GdalFailure("GDAL cannot read it"));
     }
   }
   for (std::size_t c = 0; c < cells; ++c) {

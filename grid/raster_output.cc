@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
-#include "grid/gdal_errors.h"
 #include "grid/options.h"
 #include "grid/palette.h"
 #include "io/file_identity.h"
@@ -50,7 +50,7 @@ std::string PendingRaster::CreateFailure() const {
   if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
     return std::strerror(errno);
   }
-  return GdalFailure("GDAL cannot create it");
+  return smr::gdal::GdalFailure("GDAL cannot create it");
 }
 
 bool PendingRaster::Fail(std::string message) {
@@ -86,7 +86,7 @@ std::optional<cli::Failure> PendingRaster::CreateGeoTiff(const Grid& grid, int b
   // Bands of classes or values, not the red, green and blue of a picture
   // (one band keeps its default, a palette where it has a colour table).
   if (bands > 1) options = CSLSetNameValue(options, "PHOTOMETRIC", "MINISBLACK");
-  ResetGdalErrors();
+  smr::gdal::ResetGdalErrors();
   dataset_ = driver->Create(file_.temporaryPath().c_str(), grid.width, grid.height, bands,
                             float32 ? GDT_Float32 : GDT_Byte, options);
   CSLDestroy(options);
@@ -107,7 +107,7 @@ std::optional<cli::Failure> PendingRaster::CreateGeoTiff(const Grid& grid, int b
 bool PendingRaster::Finish() {
   if (!error_.empty()) return false;
   if (dataset_ != nullptr) {
-    ResetGdalErrors();
+    smr::gdal::ResetGdalErrors();
     arrays_.clear();
     dataset_->FlushCache(true);
     // GDAL 3.6 reports a failed flush or close only through its error state.
@@ -116,7 +116,7 @@ bool PendingRaster::Finish() {
     dataset_ = nullptr;
     if (CPLGetLastErrorType() >= CE_Failure) {
       return Fail("cannot write " + path() + ": " +
-                  GdalFailure("the file cannot be closed", error));
+                  smr::gdal::GdalFailure("the file cannot be closed", error));
     }
     if (cog_ && !netcdf_ && !CloudOptimise(*cog_)) return false;
   }
@@ -186,7 +186,7 @@ std::optional<cli::Failure> PendingRaster::CreateNetcdf(const Grid& grid, std::s
   }
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("netCDF");
   if (driver == nullptr) return cli::Failure::File("cannot write " + path() + ": no NetCDF driver");
-  ResetGdalErrors();
+  smr::gdal::ResetGdalErrors();
   netcdf_ = true;
   dataset_ = driver->CreateMultiDimensional(file_.temporaryPath().c_str(), nullptr, nullptr);
   if (dataset_ == nullptr) {
@@ -194,7 +194,7 @@ std::optional<cli::Failure> PendingRaster::CreateNetcdf(const Grid& grid, std::s
   }
   const auto fail = [&] {
     return cli::Failure::File("cannot write " + path() + ": " +
-                              GdalFailure("GDAL cannot write it"));
+                              smr::gdal::GdalFailure("GDAL cannot write it"));
   };
   std::shared_ptr<GDALGroup> root = dataset_->GetRootGroup();
   const auto text = GDALExtendedDataType::CreateString();
@@ -314,7 +314,7 @@ std::optional<cli::Failure> PendingRaster::CreateNetcdf(const Grid& grid, std::s
 std::optional<cli::Failure> PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands,
                                                        bool float32, const void* data) {
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  ResetGdalErrors();
+  smr::gdal::ResetGdalErrors();
   bool ok = true;
   if (arrays_.empty()) {
     const auto item = static_cast<GSpacing>(float32 ? sizeof(float) : 1);
@@ -348,7 +348,7 @@ std::optional<cli::Failure> PendingRaster::WriteWindow(int x0, int y0, int w, in
   if (!ok) {
     const int error = errno;
     return cli::Failure::File("cannot write " + path() + ": " +
-                              GdalFailure("GDAL cannot write it", error));
+                              smr::gdal::GdalFailure("GDAL cannot write it", error));
   }
   return std::nullopt;
 }

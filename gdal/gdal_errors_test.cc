@@ -1,4 +1,4 @@
-#include "grid/gdal_errors.h"
+#include "gdal/gdal_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "cpl_error.h"
 
-namespace grid {
+namespace smr::gdal {
 namespace {
 
-TEST(GdalErrors, TheFirstFailureGivesTheCause) {
+TEST(GdalErrors, AQuotedCauseOrElseTheFirstFailureIsTold) {
   struct Message {
     CPLErr level;
     const char* text;
@@ -38,6 +38,11 @@ TEST(GdalErrors, TheFirstFailureGivesTheCause) {
        0,
        "`x.tif' not recognized as a supported file format."},
       {{{CE_Warning, "a warning only"}}, 0, "GDAL cannot write it"},
+      // SQLite's words for a full disk, after a consequence of it.
+      {{{CE_Failure, "sqlite3_exec(INSERT INTO gpkg_contents ...) failed: no such table: x"},
+        {CE_Failure, "sqlite3_exec(COMMIT) failed: database or disk is full"}},
+       0,
+       "No space left on device"},
       {{}, ENOSPC, "No space left on device"},
       {{}, 0, "GDAL cannot write it"},
   };
@@ -49,7 +54,14 @@ TEST(GdalErrors, TheFirstFailureGivesTheCause) {
   }
   ResetGdalErrors();
   EXPECT_EQ(GdalFailure("nothing"), "nothing");
+  // Kept by a handler pushed for a while, then GDAL's own again.
+  {
+    const KeptGdalErrors kept;
+    ResetGdalErrors();
+    CPLError(CE_Failure, CPLE_AppDefined, "%s", "x.gpkg: Permission denied");
+    EXPECT_EQ(GdalFailure("GDAL said nothing"), "Permission denied");
+  }
 }
 
 }  // namespace
-}  // namespace grid
+}  // namespace smr::gdal

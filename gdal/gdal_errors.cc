@@ -1,4 +1,4 @@
-#include "grid/gdal_errors.h"
+#include "gdal/gdal_errors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,23 +6,27 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cpl_error.h"
 
-namespace grid {
+namespace smr::gdal {
 namespace {
 
-struct FirstFailure {
-  bool seen = false;
-  std::string message;
+// The first failures since the last reset: the first is told, and any of
+// them may quote the cause (a failed write's cause often comes after a
+// consequence of it, SQLite's "no such table" before its "disk is full").
+struct Failures {
+  static constexpr std::size_t kKept = 16;
+  std::vector<std::string> messages;
 };
 
-thread_local FirstFailure first;
+thread_local Failures kept;
 
 void KeepFirstFailure(CPLErr level, CPLErrorNum /*number*/, const char* message) {
-  if (level < CE_Failure || first.seen) return;
-  first.seen = true;
-  first.message = message != nullptr ? message : "";
+  if (level < CE_Failure || kept.messages.size() == Failures::kKept) return;
+  kept.messages.emplace_back(message != nullptr ? message : "");
 }
 
 // The causes a user can act on, as the system words them.
@@ -53,11 +57,15 @@ int OpenError(const std::string& path) {
   return 0;
 }
 
-// The system's words quoted in `message`, or none (empty).
+// The system's words quoted in `message`, or none (empty); SQLite's for a
+// full disk as the system's.
 std::string_view SystemCauseIn(std::string_view message) {
   for (const int cause : kCauses) {
     const std::string_view words = std::strerror(cause);
     if (message.find(words) != std::string_view::npos) return words;
+  }
+  if (message.find("database or disk is full") != std::string_view::npos) {
+    return std::strerror(ENOSPC);
   }
   return {};
 }
@@ -66,19 +74,25 @@ std::string_view SystemCauseIn(std::string_view message) {
 
 void InstallGdalErrorHandler() { CPLSetErrorHandler(KeepFirstFailure); }
 
+KeptGdalErrors::KeptGdalErrors() { CPLPushErrorHandler(KeepFirstFailure); }
+KeptGdalErrors::~KeptGdalErrors() { CPLPopErrorHandler(); }
+
 void ResetGdalErrors() {
-  first = FirstFailure{};
+  kept.messages.clear();
   CPLErrorReset();
   errno = 0;
 }
 
 std::string GdalFailure(std::string_view otherwise, int error) {
   // Its first line: GDAL's netCDF driver adds where in its source it failed.
-  std::string_view message = first.seen ? std::string_view(first.message) : std::string_view();
-  message = message.substr(0, message.find('\n'));
-  if (const std::string_view cause = SystemCauseIn(message); !cause.empty()) {
-    return std::string(cause);
+  for (const std::string& each : kept.messages) {
+    if (const std::string_view cause = SystemCauseIn(each); !cause.empty()) {
+      return std::string(cause);
+    }
   }
+  std::string_view message =
+      kept.messages.empty() ? std::string_view() : std::string_view(kept.messages.front());
+  message = message.substr(0, message.find('\n'));
   for (const int cause : {ENOSPC, EDQUOT, EIO, EFBIG, EROFS}) {
     if (error == cause) return std::strerror(error);
   }
@@ -101,4 +115,4 @@ std::string GdalOpenFailure(const std::string& name) {
   return error != 0 ? std::strerror(error) : GdalFailure("GDAL cannot open it");
 }
 
-}  // namespace grid
+}  // namespace smr::gdal

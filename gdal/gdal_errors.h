@@ -9,10 +9,21 @@
 #include <string>
 #include <string_view>
 
-namespace grid {
+namespace smr::gdal {
 
 // Makes GDAL's messages silent and kept as above; once, before GDAL is used.
 void InstallGdalErrorHandler();
+
+// The same for the calling thread while it lives (a handler pushed on
+// GDAL's stack), for code that does not own the process's handler: a
+// module loaded into a program.
+class KeptGdalErrors {
+ public:
+  KeptGdalErrors();
+  ~KeptGdalErrors();
+  KeptGdalErrors(const KeptGdalErrors&) = delete;
+  KeptGdalErrors& operator=(const KeptGdalErrors&) = delete;
+};
 
 // Forgets the calling thread's failures (and GDAL's own error state, and
 // errno), before a call whose failure is to be reported.
@@ -32,4 +43,4 @@ std::string GdalFailure(std::string_view otherwise, int error = 0);
 // is its FILE), else GdalFailure.
 std::string GdalOpenFailure(const std::string& name);
 
-}  // namespace grid
+}  // namespace smr::gdal
