@@ -131,6 +131,7 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
   out["longitude"] = Column(std::move(c.longitude));
   out["temperature"] = Matrix(std::move(c.temperature), n, 12);
   out["precipitation"] = Matrix(std::move(c.precipitation), n, 12);
+  out["whc"] = c.whcColumn ? Column(std::move(c.whc)) : py::object(py::none());
   out["bad_records"] = read.badRecords;
   out["fatal"] = read.fatal;
   out["file_failed"] = read.failure == smr::input::InputFailure::File;

@@ -153,6 +153,8 @@ class ClimateInput {
   // most once per file ("FILE:LINE: warning: ..."); empty when none. Taken
   // once.
   std::string TakeWarning() { return std::move(warning_); }
+  // Whether the header of a CSV input opened so far names a whc column.
+  bool WhcColumn() const { return whcColumn_; }
 
  private:
   struct Open;
@@ -174,6 +176,7 @@ class ClimateInput {
   std::unique_ptr<Open> open_;
   bool finished_ = false;
   std::string warning_;
+  bool whcColumn_ = false;
   int parseThreads_ = 1;
   std::size_t blockBytes_ = kBlockBytes;
   // Read one at a time and not yet handed over: the record that ended the

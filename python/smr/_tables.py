@@ -68,7 +68,8 @@ def read_climate(path, strict=False, format="auto"):
     Returns a DataFrame with the CSV input columns: station, code, year,
     latitude, longitude (signed decimal degrees as given; NaN: no longitude),
     t01..t12 (degrees C) and
-    p01..p12 (mm), English units already converted. Bad records are skipped
+    p01..p12 (mm), English units already converted, and whc (mm; NaN: none)
+    when a CSV header names it. Bad records are skipped
     with a BadRecordWarning, or raise BadRecordError when strict. A file that
     cannot be read raises OSError, a CSV header without its columns ValueError.
     """
@@ -100,6 +101,8 @@ def read_climate(path, strict=False, format="auto"):
         columns[name] = read["temperature"][:, m]
     for m, name in enumerate(PRECIPITATION_COLUMNS):
         columns[name] = read["precipitation"][:, m]
+    if read["whc"] is not None:
+        columns["whc"] = read["whc"]
     return pd.DataFrame(columns)
 
 

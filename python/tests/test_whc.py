@@ -62,6 +62,31 @@ def test_each_station_gets_what_a_run_with_its_whc_alone_gives(tmp_path, group_b
     assert stderr == ""
     for kind in KINDS:
         assert_frame_equals_csv(getattr(result, kind), tables[kind], kind)
+    # read_climate gives the CSV's whc column, which simulate takes.
+    read = smr.read_climate(path)
+    assert read["whc"].dtype == np.float32
+    again = smr.simulate(read, whc=RUN_WHC, group_by=group_by)
+    for kind in KINDS:
+        pd.testing.assert_frame_equal(getattr(again, kind), getattr(result, kind), obj=kind)
+
+
+def test_a_csv_whc_column_without_values_still_gives_the_tables_theirs(tmp_path):
+    climate = generated_climate(5, seed=3).assign(whc=None)
+    path = tmp_path / "climate.csv"
+    write_climate_csv(climate, path)
+    read = smr.read_climate(path)
+    assert read["whc"].isna().all()
+    assert "whc" not in smr.read_climate(write_plain(climate, tmp_path)).columns
+    tables, _ = run_batch(tmp_path, [path], "--whc", "90")
+    result = smr.simulate(read, whc=90.0)
+    for kind in KINDS:
+        assert_frame_equals_csv(getattr(result, kind), tables[kind], kind)
+
+
+def write_plain(climate, tmp_path):
+    path = tmp_path / "plain.csv"
+    write_climate_csv(climate.drop(columns=["whc"]), path)
+    return path
 
 
 @pytest.mark.parametrize("none", ["", " NA ", "nan", None, np.nan, pd.NA])
