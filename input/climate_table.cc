@@ -184,8 +184,8 @@ RowGroups GroupRows(std::span<const std::string> station, std::span<const std::i
       if (i == 0 || station[i] != station[i - 1]) {
         if (i > 0) {
           const std::size_t first = g.stationStart.back();
-          stations.Next(station[i - 1], station[i - 1], at(first), station[i], station[i],
-                        code[i], at(i), places, warn);
+          stations.Next(station[i - 1], station[i - 1], at(first), station[i], station[i], code[i],
+                        at(i), places, warn);
         }
         g.stationStart.push_back(i);
         years.Begin();

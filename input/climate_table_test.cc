@@ -94,8 +94,7 @@ TEST(RowToStationYear, GivesTheRowsWhcInSinglePrecision) {
     double whc;
     std::optional<float> want;
   };
-  for (const Case& c : {Case{std::nan(""), std::nullopt}, Case{150.0, 150.0f},
-                        Case{0.1, 0.1f}}) {
+  for (const Case& c : {Case{std::nan(""), std::nullopt}, Case{150.0, 150.0f}, Case{0.1, 0.1f}}) {
     ClimateRow row = GoodRow();
     row.whc = c.whc;
     StationYear record;

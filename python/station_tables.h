@@ -34,7 +34,7 @@ inline constexpr std::size_t kMoistureColumns = smr::ColumnsOfKind(smr::ColumnKi
 // The day counts of one year, in the table's order.
 std::array<std::int16_t, kCountColumns> YearCounts(const smr::YearResult& year);
 
-struct YearColumns {  // one row per station-year (and WHC of a sweep)
+struct YearColumns {               // one row per station-year (and WHC of a sweep)
   std::vector<std::size_t> input;  // the row of the input it comes from
   std::vector<std::string> code;
   std::vector<float> whc;  // the WHC it was simulated with
@@ -50,7 +50,7 @@ struct YearColumns {  // one row per station-year (and WHC of a sweep)
   std::vector<std::int8_t> days;                // 360 per row: the calendar
 };
 
-struct StationColumns {  // one row per station (and WHC of a sweep)
+struct StationColumns {            // one row per station (and WHC of a sweep)
   std::vector<std::size_t> input;  // the station's first row of the input
   std::vector<std::string> code;
   std::vector<float> whc;
