@@ -161,7 +161,7 @@ def _whc(whc, cells):
         whc = whc.astype(np.float32)
     except (TypeError, ValueError):
         raise ValueError(f"whc: numbers expected, got dtype {whc.dtype}") from None
-    return xr.broadcast(whc, cells)[0]
+    return xr.broadcast(whc, cells)[0].transpose(*cells.dims)
 
 
 def classify(ds, temperature="tas", precipitation="pr", time="time", latitude=None,

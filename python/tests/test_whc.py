@@ -351,6 +351,13 @@ def test_classify_needs_the_whc_on_the_data_sets_grid_exactly():
         with pytest.raises(error) as caught:
             smr.xarray.classify(ds, whc=bad)
         assert words in str(caught.value)
+    # Its dimensions in any order, with or without coordinates.
+    for same in (whc.transpose("lon", "lat"), xr.DataArray(whc.values, dims=("lat", "lon"))):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", smr.MissingWhcWarning)
+            got = smr.xarray.classify(ds, whc=same)
+            assert got["whc"].dims == ("lat", "lon")
+            assert_same(got, smr.xarray.classify(ds, whc=whc))
     # A WHC along one cell dimension is broadcast along the other.
     by_lat = xr.DataArray(np.array([60.0, 120.0, 200.0, 400.0]), dims="lat",
                           coords={"lat": ds["lat"]})
