@@ -46,7 +46,8 @@ struct ClimateRow {
                                                           smr::StationYear& record,
                                                           std::string& code);
 // The same with the row's own WHC, in single precision as smr-batch reads
-// it ("whc: -5 is not above 0 mm" when it is no WHC).
+// it, checked as the model checks its constants ("whc: -5: the water
+// holding capacity must be above 0 mm").
 [[nodiscard]] std::optional<std::string> RowToStationYear(const ClimateRow& row,
                                                           smr::StationYear& record,
                                                           std::string& code,

@@ -143,8 +143,9 @@ def test_a_sweep_gathered_by_station_and_of_any_sequence():
     climate = generated_climate(12, seed=9)
     climate = climate.sort_values(["year", "station"], kind="stable").reset_index(drop=True)
     want = swept(climate, SWEEP, group_by="station")
-    for sweep in (SWEEP, tuple(SWEEP), np.array(SWEEP), pd.Series(SWEEP), [np.float32(50.0), 100,
-                                                                         250.5]):
+    sequences = (SWEEP, tuple(SWEEP), np.array(SWEEP), pd.Series(SWEEP),
+                 [np.float32(50.0), 100, 250.5])
+    for sweep in sequences:
         result = smr.simulate(climate, whc=sweep, group_by="station", threads=2)
         for kind, frame in zip(KINDS, want):
             pd.testing.assert_frame_equal(getattr(result, kind), frame, obj=kind)
@@ -313,7 +314,8 @@ def test_classify_with_a_whc_array_equals_per_cell_runs_eager_and_on_dask():
     whc = whc_array(ds)
     want = xr.Dataset({name: values.copy() for name, values in smr.xarray.classify(ds).items()})
     # What a missing cell holds: a cell whose climate is missing.
-    missing_cell = smr.xarray.classify(ds.isel(lat=[0], lon=[0]).assign(tas=lambda d: d.tas * np.nan))
+    corner = ds.isel(lat=[0], lon=[0])
+    missing_cell = smr.xarray.classify(corner.assign(tas=corner.tas * np.nan))
     for i in range(ds.sizes["lat"]):
         for j in range(ds.sizes["lon"]):
             value = float(whc[i, j])
