@@ -502,6 +502,7 @@ bool ClimateInput::OpenNext(InputEvent& event) {
                    InputFailure::Header};
           return false;
         }
+        if (open->schema.whc >= 0) whcColumn_ = true;
         break;
     }
   }

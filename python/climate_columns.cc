@@ -29,17 +29,22 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
         c.temperature.insert(c.temperature.end(), y.temperature.begin(), y.temperature.end());
         c.precipitation.insert(c.precipitation.end(), y.precipitation.begin(),
                                y.precipitation.end());
+        c.whc.push_back(record.facts.whc.value_or(std::nanf("")));
         continue;
       }
       case smr::ReadOutcome::BadRecord:
         read.badRecords.push_back(event.message);
-        if (strict) return read;
+        if (strict) {
+          c.whcColumn = input.WhcColumn();
+          return read;
+        }
         continue;
       case smr::ReadOutcome::EndOfInput:
         if (event.failed()) {
           read.fatal = event.message;
           read.failure = event.failure;
         }
+        c.whcColumn = input.WhcColumn();
         return read;
     }
   }

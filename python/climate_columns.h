@@ -23,6 +23,8 @@ struct ClimateColumns {
   std::vector<double> longitude;     // as given, negative in the west; NaN: missing
   std::vector<float> temperature;    // 12 per row, January first, degrees C
   std::vector<float> precipitation;  // 12 per row, mm
+  std::vector<float> whc;            // the row's own, mm; NaN: none
+  bool whcColumn = false;            // a CSV header named whc
 };
 
 struct ClimateRead {

@@ -158,6 +158,8 @@ class ClimateInput {
   // most once per file ("FILE:LINE: warning: ..."); empty when none. Taken
   // once.
   std::string TakeWarning() { return std::move(warning_); }
+  // Whether the header of a CSV input opened so far names a whc column.
+  bool WhcColumn() const { return whcColumn_; }
 
  private:
   struct Open;
@@ -179,6 +181,7 @@ class ClimateInput {
   std::unique_ptr<Open> open_;
   bool finished_ = false;
   std::string warning_;
+  bool whcColumn_ = false;
   int parseThreads_ = 1;
   std::size_t blockBytes_ = kBlockBytes;
   // Read one at a time and not yet handed over: the record that ended the
@@ -197,6 +200,27 @@ struct Station {
   std::string name;                // as the outputs show it
   std::vector<StationYear> years;  // normalised, in the order simulated
   std::vector<RecordFacts> facts;  // of each year: the whole code, the coordinates
+};
+
+// Whether a station's rows agree on their water holding capacity (a row
+// without one giving the run's): the rule that refuses a station whose rows
+// do not, for smr-batch and the tables of the bindings alike.
+class WhcAgreement {
+ public:
+  // The station's first row, at `place`, gives `whc`.
+  void Start(float whc, const Origin& place);
+  // A later row of station `name`: true when it is the first to disagree,
+  // the refusal then in refusal() ("FILE:LINE: station 'A' gives whc 150
+  // here and 100 at line 2; none of its years is simulated", rows named by
+  // `places`).
+  bool See(float whc, std::string_view name, const Origin& place, const RowPlaces& places);
+  bool refused() const { return !refusal_.empty(); }
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  float whc_ = 0.0f;
+  Origin place_;
+  std::string refusal_;  // empty: every row so far agrees
 };
 
 // Groups the runs of a ClimateInput into stations as smr-batch does:
@@ -231,16 +255,10 @@ class StationGrouper {
   void CheckWhc(float runWhc, Refuse refuse);
 
  private:
-  // The WHC a station's rows agree on, and whether one disagreed.
-  struct WhcSeen {
-    float whc = 0.0f;
-    Origin place;
-    std::string refusal;  // empty: every row so far agrees
-  };
-  void SeeWhc(WhcSeen& seen, bool first, std::string_view name, const RecordFacts& facts,
+  void SeeWhc(WhcAgreement& seen, bool first, std::string_view name, const RecordFacts& facts,
               const Origin& place) const;
   // Hands `station` to `done`, or tells why it is refused.
-  void Deliver(Station&& station, WhcSeen& seen, std::vector<Station>& done) const;
+  void Deliver(Station&& station, WhcAgreement& seen, std::vector<Station>& done) const;
 
   bool byStation_;
   const RowPlaces& places_;
@@ -257,8 +275,8 @@ class StationGrouper {
   std::vector<Station> gathered_;
   std::optional<float> runWhc_;  // none: no check
   Refuse refuse_;
-  WhcSeen whcSeen_;                   // of the station being filled
-  std::vector<WhcSeen> gatheredWhc_;  // of each gathered station
+  WhcAgreement whcSeen_;                   // of the station being filled
+  std::vector<WhcAgreement> gatheredWhc_;  // of each gathered station
 };
 
 struct ReadOptions {

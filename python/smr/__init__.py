@@ -17,7 +17,7 @@ from smr._tables import (
     read_climate,
     simulate,
 )
-from smr._grid import simulate_grid
+from smr._grid import MissingWhcWarning, simulate_grid
 from smr._common import MOISTURE_REGIMES, TEMPERATURE_REGIMES, COUNT_NAMES, PlausibilityWarning
 
 __all__ = [
@@ -27,6 +27,7 @@ __all__ = [
     "InputWarning",
     "MOISTURE_REGIMES",
     "PlausibilityWarning",
+    "MissingWhcWarning",
     "RowOrderWarning",
     "SimulationResult",
     "TEMPERATURE_REGIMES",
