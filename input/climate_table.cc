@@ -9,6 +9,7 @@
 #include "input/station_year.h"
 #include "input/text.h"
 #include "smr/input.h"
+#include "smr/model.h"
 #include "smr/row_order.h"
 #include "smr/usable.h"
 
@@ -42,7 +43,8 @@ std::optional<std::string> MonthValue(double value, char prefix, std::size_t mon
 class TableRows : public RowPlaces {
  public:
   explicit TableRows(const RowNaming& naming) : naming_(naming) {}
-  std::string Here(const Origin& place) const override {
+  std::string Here(const Origin& place) const override { return At(place); }
+  std::string At(const Origin& place) const override {
     return "climate row " + std::to_string(place.line + naming_.firstRow) + ": ";
   }
   std::string Earlier(const Origin& earlier, const Origin&) const override {
@@ -58,6 +60,12 @@ class TableRows : public RowPlaces {
 
 std::optional<std::string> RowToStationYear(const ClimateRow& row, smr::StationYear& record,
                                             std::string& code) {
+  std::optional<float> whc;
+  return RowToStationYear(row, record, code, whc);
+}
+
+std::optional<std::string> RowToStationYear(const ClimateRow& row, smr::StationYear& record,
+                                            std::string& code, std::optional<float>& whc) {
   ClimateRowValues values;
   if (row.station.empty()) return "station: empty station name";
   values.station = row.station;
@@ -78,6 +86,14 @@ std::optional<std::string> RowToStationYear(const ClimateRow& row, smr::StationY
       return "longitude: " + Number(row.longitude) + " is outside -180 to 180 degrees";
     }
     values.longitude = row.longitude;
+  }
+  if (!std::isnan(row.whc)) {
+    smr::ModelConstants constants;
+    constants.wtc = static_cast<float>(row.whc);
+    if (const std::optional<smr::BadConstant> bad = smr::CheckConstants(constants)) {
+      return "whc: " + Number(row.whc) + ": " + std::string(bad->reason);
+    }
+    values.whc = constants.wtc;
   }
   const std::string units = ToLowerAscii(Trim(row.units));
   if (units == "english") {
@@ -100,16 +116,51 @@ std::optional<std::string> RowToStationYear(const ClimateRow& row, smr::StationY
   NormaliseClassicRecord(classic);
   record = ToStationYear(classic, facts, std::string(row.station));
   code = std::move(facts.code);
+  whc = facts.whc;
   return std::nullopt;
 }
 
+namespace {
+
+// Leaves the refused stations out of the groups.
+void LeaveOut(RowGroups& g, const std::vector<bool>& refused) {
+  std::vector<std::size_t> order, starts;
+  order.reserve(g.order.size());
+  for (std::size_t s = 0; s < g.stationStart.size(); ++s) {
+    if (refused[s]) continue;
+    const std::size_t end = s + 1 < g.stationStart.size() ? g.stationStart[s + 1] : g.order.size();
+    starts.push_back(order.size());
+    order.insert(order.end(), g.order.begin() + static_cast<std::ptrdiff_t>(g.stationStart[s]),
+                 g.order.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  g.order.swap(order);
+  g.stationStart.swap(starts);
+}
+
+}  // namespace
+
 RowGroups GroupRows(std::span<const std::string> station, std::span<const std::int16_t> year,
-                    std::span<const std::string> code, bool byStation, const RowNaming& naming) {
+                    std::span<const std::string> code, bool byStation, const RowNaming& naming,
+                    const std::optional<RowWhcs>& whc) {
   RowGroups g;
   const TableRows places(naming);
   const Warn warn = [&](const std::string& message) { g.warnings.push_back(message); };
   const auto at = [](std::size_t row) { return Origin{"", static_cast<std::int64_t>(row)}; };
   const std::size_t n = station.size();
+  // Each station's WHC agreement, by station in the order of first rows.
+  std::vector<WhcAgreement> agreements;
+  std::vector<bool> refused;
+  const auto seeWhc = [&](std::size_t s, std::size_t i) {
+    if (!whc) return;
+    const float value = whc->whc[i].value_or(whc->runWhc);
+    if (s == agreements.size()) {
+      agreements.emplace_back().Start(value, at(i));
+      refused.push_back(false);
+    } else if (agreements[s].See(value, station[i], at(i), places)) {
+      g.refusals.push_back(agreements[s].refusal());
+      refused[s] = true;
+    }
+  };
   if (byStation) {
     StationGatherer gatherer;
     std::vector<std::vector<std::size_t>> rows;
@@ -117,6 +168,7 @@ RowGroups GroupRows(std::span<const std::string> station, std::span<const std::i
       const std::size_t s = gatherer.Add(station[i], station[i], year[i], at(i));
       if (s == rows.size()) rows.emplace_back();
       rows[s].push_back(i);
+      seeWhc(s, i);
     }
     const std::vector<std::vector<std::size_t>> orders = gatherer.Take(places, warn);
     g.order.reserve(n);
@@ -124,24 +176,26 @@ RowGroups GroupRows(std::span<const std::string> station, std::span<const std::i
       g.stationStart.push_back(g.order.size());
       for (const std::size_t k : orders[s]) g.order.push_back(rows[s][k]);
     }
-    return g;
-  }
-  StationOrder stations;
-  YearOrder years;
-  g.order.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i == 0 || station[i] != station[i - 1]) {
-      if (i > 0) {
-        const std::size_t first = g.stationStart.back();
-        stations.Next(station[i - 1], station[i - 1], at(first), station[i], station[i], code[i],
-                      at(i), places, warn);
+  } else {
+    StationOrder stations;
+    YearOrder years;
+    g.order.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == 0 || station[i] != station[i - 1]) {
+        if (i > 0) {
+          const std::size_t first = g.stationStart.back();
+          stations.Next(station[i - 1], station[i - 1], at(first), station[i], station[i],
+                        code[i], at(i), places, warn);
+        }
+        g.stationStart.push_back(i);
+        years.Begin();
       }
-      g.stationStart.push_back(i);
-      years.Begin();
+      years.Check(station[i], year[i], at(i), places, warn);
+      seeWhc(g.stationStart.size() - 1, i);
+      g.order.push_back(i);
     }
-    years.Check(station[i], year[i], at(i), places, warn);
-    g.order.push_back(i);
   }
+  if (!g.refusals.empty()) LeaveOut(g, refused);
   return g;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ TEST(RowToStationYear, NamesTheColumnOfTheFirstRuleBroken) {
        "precipitation of May is negative (-99.9), a missing value?"},
       {"hot", [](ClimateRow& r) { r.temperature[6] = 120; },
        "temperature of July (120 degrees C) is outside -99.9 to 99.9"},
+      {"whc of none", [](ClimateRow& r) { r.whc = 0; },
+       "whc: 0: the water holding capacity must be above 0 mm"},
+      {"whc negative", [](ClimateRow& r) { r.whc = -5; },
+       "whc: -5: the water holding capacity must be above 0 mm"},
+      {"whc too large for a float", [](ClimateRow& r) { r.whc = 1e39; },
+       "whc: 1e+39: the water holding capacity must be a finite number of mm"},
+      {"whc small", [](ClimateRow& r) { r.whc = 0.5; }, ""},
   };
   for (const Case& c : kCases) {
     ClimateRow row = GoodRow();
@@ -79,6 +87,52 @@ TEST(RowToStationYear, MakesTheRecordAsTheCsvReaderDoes) {
   EXPECT_DOUBLE_EQ(*record.longitude, -88.25);
   EXPECT_FLOAT_EQ(record.temperature[0], 10.0f);
   EXPECT_FLOAT_EQ(record.precipitation[0], 50.8f);
+}
+
+TEST(RowToStationYear, GivesTheRowsWhcInSinglePrecision) {
+  struct Case {
+    double whc;
+    std::optional<float> want;
+  };
+  for (const Case& c : {Case{std::nan(""), std::nullopt}, Case{150.0, 150.0f},
+                        Case{0.1, 0.1f}}) {
+    ClimateRow row = GoodRow();
+    row.whc = c.whc;
+    StationYear record;
+    std::string code;
+    std::optional<float> whc = 99.0f;
+    ASSERT_FALSE(RowToStationYear(row, record, code, whc).has_value()) << c.whc;
+    EXPECT_EQ(whc, c.want) << c.whc;
+  }
+}
+
+TEST(GroupRows, RefusesAStationWhoseRowsDisagreeOnWhc) {
+  // A gives 150 then none (the run's 100): refused at its second row. B
+  // agrees, none meaning the run's. C, gathered, disagrees at its third row.
+  const std::vector<std::string> station = {"A", "A", "B", "B", "C", "C", "A", "C"};
+  const std::vector<std::int16_t> year = {1950, 1951, 1950, 1951, 1950, 1951, 1952, 1952};
+  const std::vector<std::string> code(station.size());
+  const std::vector<std::optional<float>> whc = {150.0f, std::nullopt, 100.0f, std::nullopt,
+                                                 80.0f,  80.0f,        150.0f, 81.5f};
+  const RowNaming naming{0, "sort them"};
+  const RowWhcs whcs{whc, 100.0f};
+  const RowGroups gathered = GroupRows(station, year, code, true, naming, whcs);
+  EXPECT_EQ(gathered.refusals,
+            (std::vector<std::string>{
+                "climate row 1: station 'A' gives whc 100 here and 150 at row 0; none of its "
+                "years is simulated",
+                "climate row 7: station 'C' gives whc 81.5 here and 80 at row 4; none of its "
+                "years is simulated"}));
+  EXPECT_EQ(gathered.order, (std::vector<std::size_t>{2, 3}));
+  EXPECT_EQ(gathered.stationStart, (std::vector<std::size_t>{0}));
+  // Consecutive: the A of row 6 is a station of its own, which agrees.
+  const RowGroups consecutive = GroupRows(station, year, code, false, naming, whcs);
+  EXPECT_EQ(consecutive.refusals.size(), 1u);
+  EXPECT_EQ(consecutive.refusals.front(), gathered.refusals.front());
+  EXPECT_EQ(consecutive.order, (std::vector<std::size_t>{2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(consecutive.stationStart, (std::vector<std::size_t>{0, 2, 4, 5}));
+  // Without the check the rows' WHCs are not looked at.
+  EXPECT_TRUE(GroupRows(station, year, code, true, naming).refusals.empty());
 }
 
 TEST(GroupRows, WarnsAsSmrBatchDoesWithRowsByPosition) {

@@ -46,6 +46,10 @@ std::string RowPlaces::Here(const Origin& place) const {
   return place.source + ":" + std::to_string(place.line) + ": warning: ";
 }
 
+std::string RowPlaces::At(const Origin& place) const {
+  return place.source + ":" + std::to_string(place.line) + ": ";
+}
+
 std::string RowPlaces::Earlier(const Origin& earlier, const Origin& now) const {
   if (earlier.source == now.source) return "line " + std::to_string(earlier.line);
   return earlier.source + ":" + std::to_string(earlier.line);

@@ -57,28 +57,39 @@ void StationGrouper::CheckWhc(float runWhc, Refuse refuse) {
   refuse_ = std::move(refuse);
 }
 
-void StationGrouper::SeeWhc(WhcSeen& seen, bool first, std::string_view name,
+void WhcAgreement::Start(float whc, const Origin& place) {
+  whc_ = whc;
+  place_ = place;
+  refusal_.clear();
+}
+
+bool WhcAgreement::See(float whc, std::string_view name, const Origin& place,
+                       const RowPlaces& places) {
+  if (whc == whc_ || refused()) return false;
+  refusal_ = places.At(place) + "station '" + std::string(name) + "' gives whc " +
+             ShortestText(whc) + " here and " + ShortestText(whc_) + " at " +
+             places.Earlier(place_, place) + "; none of its years is simulated";
+  return true;
+}
+
+void StationGrouper::SeeWhc(WhcAgreement& seen, bool first, std::string_view name,
                             const RecordFacts& facts, const Origin& place) const {
   const float whc = facts.whc.value_or(*runWhc_);
   if (first) {
-    seen = WhcSeen{whc, place, {}};
-    return;
+    seen.Start(whc, place);
+  } else if (seen.See(whc, name, place, places_)) {
+    refuse_(seen.refusal(), 0);
   }
-  if (whc == seen.whc || !seen.refusal.empty()) return;
-  seen.refusal = place.source + ":" + std::to_string(place.line) + ": station '" +
-                 std::string(name) + "' gives whc " + ShortestText(whc) + " here and " +
-                 ShortestText(seen.whc) + " at " + places_.Earlier(seen.place, place) +
-                 "; none of its years is simulated";
-  refuse_(seen.refusal, 0);
 }
 
-void StationGrouper::Deliver(Station&& station, WhcSeen& seen, std::vector<Station>& done) const {
-  if (seen.refusal.empty()) {
-    done.push_back(std::move(station));
-  } else {
+void StationGrouper::Deliver(Station&& station, WhcAgreement& seen,
+                             std::vector<Station>& done) const {
+  if (seen.refused()) {
     refuse_({}, station.years.size());
+  } else {
+    done.push_back(std::move(station));
   }
-  seen = WhcSeen{};
+  seen = WhcAgreement{};
 }
 
 void StationGrouper::Add(RecordRun& run, std::vector<Station>& done) {
@@ -142,7 +153,7 @@ void StationGrouper::Finish(std::vector<Station>& done) {
         sorted.years.push_back(station.years[i]);
         sorted.facts.push_back(std::move(station.facts[i]));
       }
-      WhcSeen none;
+      WhcAgreement none;
       Deliver(std::move(sorted), runWhc_ ? gatheredWhc_[s] : none, done);
       station = Station{};  // released as soon as it is handed over
     }

@@ -31,12 +31,21 @@ GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constant
   out.allMonthsWet.assign(n, -1);
   out.counts.assign(n * kCountColumns, nan);
   if (in.years == 0) return out;
+  std::vector<std::uint8_t> withoutWhc(in.whc != nullptr ? in.cells : 0);
   // A cell writes only its own elements, so the threads share nothing.
   const auto simulateCell = [&](std::size_t cell) {
     // The Python layer has refused the values the model cannot use.
     std::vector<smr::StationYear> years;
     if (smr::input::ReadCell(CellOf(in, cell), years) != smr::input::CellOutcome::Years) return;
-    const smr::StationResult result = smr::SimulateStation(years, constants);
+    smr::ModelConstants own = constants;
+    if (in.whc != nullptr) {
+      own.wtc = in.whc[cell];
+      if (smr::CheckConstants(own)) {
+        withoutWhc[cell] = 1;
+        return;
+      }
+    }
+    const smr::StationResult result = smr::SimulateStation(years, own);
     out.stationRegime[cell] = smr_python::MoistureCode(result.stationRegime);
     for (std::size_t y = 0; y < in.years; ++y) {
       const smr::YearResult& r = result.years[y];
@@ -57,6 +66,7 @@ GridOutput SimulateGrid(const GridInput& in, const smr::ModelConstants& constant
   };
   ForEachInBlocks(
       in.cells, threads, [&](std::size_t) { return in.years; }, simulateCell, between);
+  for (const std::uint8_t without : withoutWhc) out.cellsWithoutWhc += without;
   return out;
 }
 

@@ -21,6 +21,9 @@ struct GridInput {
   const float* temperature = nullptr;    // [year][cell][month], degrees C
   const float* precipitation = nullptr;  // [year][cell][month], mm
   const double* latitude = nullptr;      // [cell], -90 to 90 or NaN
+  // [cell], mm; null: the constants'. A cell whose WHC the model's
+  // constants check refuses (NaN, not above 0, infinite) is missing.
+  const float* whc = nullptr;
 };
 
 struct GridOutput {
@@ -32,6 +35,7 @@ struct GridOutput {
       summerWinterDifference;
   std::vector<std::int8_t> allMonthsWet;  // 0 false, 1 true, -1 missing
   std::vector<float> counts;              // [count][year][cell], in the year table's order
+  std::size_t cellsWithoutWhc = 0;        // missing for their WHC alone
 };
 
 // With `threads` threads (0: one per core), `between` after each block of

@@ -141,8 +141,10 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
                        const DoubleColumn& year, const DoubleColumn& latitude,
                        const DoubleColumn& longitude, const BoolColumn& english,
                        const DoubleRows& temperature, const DoubleRows& precipitation,
-                       bool byStation, float whc, float fc, float fcd, int threads) {
+                       const std::optional<DoubleColumn>& rowWhc, bool byStation, float whc,
+                       const std::vector<float>& sweep, float fc, float fcd, int threads) {
   const smr::ModelConstants constants = Constants(whc, fc, fcd);
+  for (const float value : sweep) (void)Constants(value, fc, fcd);
   const auto n = static_cast<py::ssize_t>(station.size());
   const auto rowsOf = [&](const py::array& a, py::ssize_t width, const char* what) {
     const bool ok = width == 0 ? a.ndim() == 1 && a.shape(0) == n
@@ -155,6 +157,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
   rowsOf(english, 0, "units");
   rowsOf(temperature, 12, "temperature");
   rowsOf(precipitation, 12, "precipitation");
+  if (rowWhc) rowsOf(*rowWhc, 0, "whc");
   if (static_cast<py::ssize_t>(code.size()) != n)
     throw py::value_error("code: one per row expected");
   const std::vector<std::string> stations = Texts(station, "station");
@@ -163,6 +166,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
   const auto rows = static_cast<std::size_t>(n);
   std::vector<smr::StationYear> records(rows);
   std::vector<std::string> ids(rows);
+  std::vector<std::optional<float>> whcs(rows);
   smr::input::RowGroups groups;
   smr_python::Tables tables;
   std::optional<std::pair<std::size_t, std::string>> firstBad;
@@ -186,9 +190,10 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
             row.year = year.data()[i];
             row.latitude = latitude.data()[i];
             row.longitude = longitude.data()[i];
+            if (rowWhc) row.whc = rowWhc->data()[i];
             std::copy_n(temperature.data() + i * 12, 12, row.temperature.begin());
             std::copy_n(precipitation.data() + i * 12, 12, row.precipitation.begin());
-            if (auto reason = smr::input::RowToStationYear(row, records[i], ids[i])) {
+            if (auto reason = smr::input::RowToStationYear(row, records[i], ids[i], whcs[i])) {
               bad[chunk] = {i, std::move(*reason)};
               return;
             }
@@ -204,10 +209,21 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
     if (!firstBad) {
       std::vector<std::int16_t> years(rows);
       for (std::size_t i = 0; i < rows; ++i) years[i] = records[i].year;
+      // A sweep gives every station each WHC: the rows' own are not used.
+      std::optional<smr::input::RowWhcs> check;
+      if (rowWhc && sweep.empty()) check = smr::input::RowWhcs{whcs, constants.wtc};
       groups = smr::input::GroupRows(stations, years, ids, byStation,
-                                     {0, "sort the rows by station, or use group_by=\"station\""});
-      const smr_python::Rows table{records, ids, {latitude.data(), rows}, {longitude.data(), rows}};
-      tables = smr_python::SimulateTables(groups, table, constants, threads, CheckSignals);
+                                     {0, "sort the rows by station, or use group_by=\"station\""},
+                                     check);
+      if (groups.refusals.empty()) {
+        const smr_python::Rows table{records,
+                                     ids,
+                                     {latitude.data(), rows},
+                                     {longitude.data(), rows},
+                                     check ? std::span<const std::optional<float>>(whcs)
+                                           : std::span<const std::optional<float>>()};
+        tables = smr_python::SimulateTables(groups, table, constants, sweep, threads, CheckSignals);
+      }
     }
   }
   if (firstBad) {
@@ -215,29 +231,38 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
                           firstBad->second);
   }
 
+  py::dict out;
+  out["warnings"] = groups.warnings;
+  // The first station refused, as the first bad row is: nothing simulated.
+  out["refusal"] = groups.refusals.empty() ? py::object(py::none())
+                                           : py::object(py::str(groups.refusals.front()));
   smr_python::YearColumns& y = tables.years;
+  const std::size_t yearRows = y.year.size();
   py::dict years;
+  years["input"] = Column(std::move(y.input));
   years["code"] = Bytes(y.code);
+  years["whc"] = Column(std::move(y.whc));
   years["year"] = Column(std::move(y.year));
   years["position"] = Column(std::move(y.position));
   years["latitude"] = Column(std::move(y.latitude));
   years["longitude"] = Column(std::move(y.longitude));
   years["hemisphere"] = py::bytes(std::string(y.hemisphere.begin(), y.hemisphere.end()));
   // The year table's quantities by kind, as YEAR_COLUMNS lists them.
-  years["real"] = Matrix(std::move(y.reals), rows, smr_python::kRealColumns);
-  years["count"] = Matrix(std::move(y.counts), rows, smr_python::kCountColumns);
-  years["flag"] = Matrix(std::move(y.flags), rows, smr_python::kFlagColumns);
+  years["real"] = Matrix(std::move(y.reals), yearRows, smr_python::kRealColumns);
+  years["count"] = Matrix(std::move(y.counts), yearRows, smr_python::kCountColumns);
+  years["flag"] = Matrix(std::move(y.flags), yearRows, smr_python::kFlagColumns);
   years["temperature_class"] =
-      Matrix(std::move(y.temperatureClasses), rows, smr_python::kTemperatureColumns);
+      Matrix(std::move(y.temperatureClasses), yearRows, smr_python::kTemperatureColumns);
   years["moisture_regime"] =
-      Matrix(std::move(y.moistureRegimes), rows, smr_python::kMoistureColumns);
-  years["days"] = Matrix(std::move(y.days), rows, smr::kDaysPerYear);
+      Matrix(std::move(y.moistureRegimes), yearRows, smr_python::kMoistureColumns);
+  years["days"] = Matrix(std::move(y.days), yearRows, smr::kDaysPerYear);
 
   smr_python::StationColumns& s = tables.stations;
   const std::size_t stationCount = s.years.size();
   py::dict stationTable;
-  stationTable["start"] = groups.stationStart;
+  stationTable["input"] = Column(std::move(s.input));
   stationTable["code"] = Bytes(s.code);
+  stationTable["whc"] = Column(std::move(s.whc));
   stationTable["latitude"] = Column(std::move(s.latitude));
   stationTable["longitude"] = Column(std::move(s.longitude));
   stationTable["first_year"] = Column(std::move(s.firstYear));
@@ -254,16 +279,14 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
   stationTable["frequent"] = Matrix(std::move(s.frequent), stationCount, smr::kConditionCount);
   stationTable["moisture_regime"] = Column(std::move(s.moistureRegime));
 
-  py::dict out;
-  out["order"] = Column(std::move(groups.order));
-  out["warnings"] = groups.warnings;
   out["years"] = years;
   out["stations"] = stationTable;
   return out;
 }
 
 py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitation,
-                      const DoubleColumn& latitude, float whc, float fc, float fcd, int threads) {
+                      const DoubleColumn& latitude, const std::optional<FloatRows>& cellWhc,
+                      float whc, float fc, float fcd, int threads) {
   const smr::ModelConstants constants = Constants(whc, fc, fcd);
   if (temperature.ndim() != 3 || temperature.shape(2) != 12) {
     throw py::value_error("temperature: shape (years, cells, 12) expected");
@@ -276,18 +299,23 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   if (latitude.ndim() != 1 || latitude.shape(0) != cells) {
     throw py::value_error("latitude: one value per cell expected");
   }
+  if (cellWhc && (cellWhc->ndim() != 1 || cellWhc->shape(0) != cells)) {
+    throw py::value_error("whc: one value per cell expected");
+  }
   smr_python::GridInput in;
   in.years = static_cast<std::size_t>(years);
   in.cells = static_cast<std::size_t>(cells);
   in.temperature = temperature.data();
   in.precipitation = precipitation.data();
   in.latitude = latitude.data();
+  if (cellWhc) in.whc = cellWhc->data();
   smr_python::GridOutput g;
   {
     py::gil_scoped_release release;
     g = smr_python::SimulateGrid(in, constants, threads, CheckSignals);
   }
   py::dict out;
+  out["cells_without_whc"] = g.cellsWithoutWhc;
   out["station_moisture_regime"] = Column(std::move(g.stationRegime));
   out["moisture_regime"] = Matrix(std::move(g.moistureRegime), in.years, in.cells);
   out["temperature_regime"] = Matrix(std::move(g.temperatureRegime), in.years, in.cells);
@@ -382,10 +410,11 @@ PYBIND11_MODULE(_core, m) {
   m.def("read_climate", &ReadClimate, py::arg("paths"), py::arg("format"), py::arg("strict"));
   m.def("simulate_table", &SimulateTable, py::arg("station"), py::arg("code"), py::arg("year"),
         py::arg("latitude"), py::arg("longitude"), py::arg("english"), py::arg("temperature"),
-        py::arg("precipitation"), py::arg("by_station"), py::arg("whc"), py::arg("fc"),
-        py::arg("fcd"), py::arg("threads"));
+        py::arg("precipitation"), py::arg("row_whc"), py::arg("by_station"), py::arg("whc"),
+        py::arg("sweep"), py::arg("fc"), py::arg("fcd"), py::arg("threads"));
   m.def("simulate_grid", &SimulateGrid, py::arg("temperature"), py::arg("precipitation"),
-        py::arg("latitude"), py::arg("whc"), py::arg("fc"), py::arg("fcd"), py::arg("threads"));
+        py::arg("latitude"), py::arg("cell_whc"), py::arg("whc"), py::arg("fc"), py::arg("fcd"),
+        py::arg("threads"));
   m.def("first_unusable", &FirstUnusable, py::arg("temperature"), py::arg("precipitation"));
   m.def("check_constants", [](float whc, float fc, float fcd) { (void)Constants(whc, fc, fcd); });
   m.attr("MOISTURE_NAMES") = MoistureNames();
@@ -393,4 +422,5 @@ PYBIND11_MODULE(_core, m) {
   m.attr("COUNT_NAMES") = CountNames();
   m.attr("YEAR_COLUMNS") = YearColumns();
   m.attr("MAX_THREADS") = cli::kMaxThreads;
+  m.attr("MAX_WHC_SWEEP") = cli::kMaxSweepValues;
 }

@@ -31,7 +31,9 @@ std::array<std::int16_t, kCountColumns> YearCounts(const smr::YearResult& year) 
 namespace {
 
 void Resize(YearColumns& y, std::size_t n) {
+  y.input.resize(n);
   y.code.resize(n);
+  y.whc.resize(n);
   y.year.resize(n);
   y.position.resize(n);
   y.latitude.resize(n);
@@ -46,7 +48,9 @@ void Resize(YearColumns& y, std::size_t n) {
 }
 
 void Resize(StationColumns& s, std::size_t n) {
+  s.input.resize(n);
   s.code.resize(n);
+  s.whc.resize(n);
   s.latitude.resize(n);
   s.longitude.resize(n);
   s.firstYear.resize(n);
@@ -98,9 +102,11 @@ void PutValues(YearColumns& c, std::size_t row, const smr::YearResult& y,
 }
 
 void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y, const Rows& rows,
-             std::size_t input, std::size_t position) {
+             std::size_t input, std::size_t position, float whc) {
   const smr::StationYear& r = y.record;
+  c.input[row] = input;
   c.code[row] = rows.code[input];
+  c.whc[row] = whc;
   c.year[row] = r.year;
   c.position[row] = static_cast<std::int32_t>(position);
   c.latitude[row] = Degrees(rows.latitude[input]);
@@ -113,9 +119,11 @@ void PutYear(YearColumns& c, std::size_t row, const smr::YearResult& y, const Ro
 }
 
 void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& result,
-                const Rows& rows, std::size_t input) {
+                const Rows& rows, std::size_t input, float whc) {
   const smr::StationYear& first = result.years.front().record;
+  c.input[row] = input;
   c.code[row] = rows.code[input];
+  c.whc[row] = whc;
   c.latitude[row] = Degrees(rows.latitude[input]);
   c.longitude[row] = Degrees(rows.longitude[input]);
   c.firstYear[row] = first.year;
@@ -142,29 +150,39 @@ void PutStation(StationColumns& c, std::size_t row, const smr::StationResult& re
 }  // namespace
 
 Tables SimulateTables(const smr::input::RowGroups& groups, const Rows& rows,
-                      const smr::ModelConstants& constants, int threads,
-                      const BetweenBlocks& between) {
+                      const smr::ModelConstants& constants, std::span<const float> sweep,
+                      int threads, const BetweenBlocks& between) {
   Tables tables;
   const std::vector<std::size_t>& order = groups.order;
   const std::size_t stationCount = groups.stationStart.size();
-  Resize(tables.years, order.size());
-  Resize(tables.stations, stationCount);
+  const std::size_t runs = sweep.empty() ? 1 : sweep.size();  // of each station
+  Resize(tables.years, order.size() * runs);
+  Resize(tables.stations, stationCount * runs);
   const auto stationEnd = [&](std::size_t s) {
     return s + 1 < stationCount ? groups.stationStart[s + 1] : order.size();
   };
   // Each station writes only its own rows, so the threads share nothing.
   ForEachInBlocks(
-      stationCount, threads, [&](std::size_t s) { return stationEnd(s) - groups.stationStart[s]; },
+      stationCount, threads,
+      [&](std::size_t s) { return (stationEnd(s) - groups.stationStart[s]) * runs; },
       [&](std::size_t s) {
         const std::size_t begin = groups.stationStart[s], end = stationEnd(s);
         std::vector<smr::StationYear> years;
         years.reserve(end - begin);
         for (std::size_t k = begin; k < end; ++k) years.push_back(rows.records[order[k]]);
-        const smr::StationResult result = smr::SimulateStation(years, constants);
-        for (std::size_t i = 0; i < result.years.size(); ++i) {
-          PutYear(tables.years, begin + i, result.years[i], rows, order[begin + i], i + 1);
+        smr::ModelConstants own = constants;
+        if (!rows.whc.empty() && rows.whc[order[begin]]) own.wtc = *rows.whc[order[begin]];
+        for (std::size_t run = 0; run < runs; ++run) {
+          if (!sweep.empty()) own.wtc = sweep[run];
+          const smr::StationResult result = smr::SimulateStation(years, own);
+          // The station's rows for each WHC in turn.
+          const std::size_t first = begin * runs + run * (end - begin);
+          for (std::size_t i = 0; i < result.years.size(); ++i) {
+            PutYear(tables.years, first + i, result.years[i], rows, order[begin + i], i + 1,
+                    own.wtc);
+          }
+          PutStation(tables.stations, s * runs + run, result, rows, order[begin], own.wtc);
         }
-        PutStation(tables.stations, s, result, rows, order[begin]);
       },
       between);
   return tables;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,8 +34,10 @@ inline constexpr std::size_t kMoistureColumns = smr::ColumnsOfKind(smr::ColumnKi
 // The day counts of one year, in the table's order.
 std::array<std::int16_t, kCountColumns> YearCounts(const smr::YearResult& year);
 
-struct YearColumns {  // one row per station-year
+struct YearColumns {  // one row per station-year (and WHC of a sweep)
+  std::vector<std::size_t> input;  // the row of the input it comes from
   std::vector<std::string> code;
+  std::vector<float> whc;  // the WHC it was simulated with
   std::vector<std::int16_t> year;
   std::vector<std::int32_t> position;       // from 1 within the station
   std::vector<double> latitude, longitude;  // as given; NaN: no longitude
@@ -47,8 +50,10 @@ struct YearColumns {  // one row per station-year
   std::vector<std::int8_t> days;                // 360 per row: the calendar
 };
 
-struct StationColumns {  // one row per station
+struct StationColumns {  // one row per station (and WHC of a sweep)
+  std::vector<std::size_t> input;  // the station's first row of the input
   std::vector<std::string> code;
+  std::vector<float> whc;
   std::vector<double> latitude, longitude;
   std::vector<std::int16_t> firstYear, lastYear;
   std::vector<std::int32_t> years;
@@ -68,6 +73,9 @@ struct Rows {
   std::span<const std::string> code;  // the tables' id
   std::span<const double> latitude;   // as given
   std::span<const double> longitude;  // as given; NaN: none
+  // The row's own WHC (its station's rows agree: smr::input::GroupRows);
+  // empty, or none: the run's.
+  std::span<const std::optional<float>> whc;
 };
 
 struct Tables {
@@ -77,9 +85,11 @@ struct Tables {
 
 // Simulates the rows grouped into stations as `groups` says, with
 // `threads` threads (0: one per core), calling `between` after each block
-// of stations.
+// of stations. Each station with its own WHC, else the constants'; with a
+// `sweep`, each station once for each of its WHCs, its rows for each in
+// turn in every table, whatever the rows' own.
 Tables SimulateTables(const smr::input::RowGroups& groups, const Rows& rows,
-                      const smr::ModelConstants& constants, int threads,
-                      const BetweenBlocks& between);
+                      const smr::ModelConstants& constants, std::span<const float> sweep,
+                      int threads, const BetweenBlocks& between);
 
 }  // namespace smr_python

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,9 @@ struct ClimateRow {
   double year = 0.0;         // a whole number, -32768 to 32767
   double latitude = 0.0;     // -90 to 90
   double longitude = 0.0;    // -180 to 180; NaN: none given
+  // The row's water holding capacity, mm, as the model's constants check
+  // takes it; NaN: none, the run's.
+  double whc = std::numeric_limits<double>::quiet_NaN();
   std::array<double, 12> temperature{};
   std::array<double, 12> precipitation{};
 };
@@ -41,6 +45,12 @@ struct ClimateRow {
 [[nodiscard]] std::optional<std::string> RowToStationYear(const ClimateRow& row,
                                                           smr::StationYear& record,
                                                           std::string& code);
+// The same with the row's own WHC, in single precision as smr-batch reads
+// it ("whc: -5 is not above 0 mm" when it is no WHC).
+[[nodiscard]] std::optional<std::string> RowToStationYear(const ClimateRow& row,
+                                                          smr::StationYear& record,
+                                                          std::string& code,
+                                                          std::optional<float>& whc);
 
 // How a binding's warnings name rows: "climate row 12: ..." and "(from row
 // 11)", counted from `firstRow` (0 in Python, 1 in R); `remedy` ends the
@@ -55,12 +65,22 @@ struct RowNaming {
 // `byStation` every row of a text does, wherever it stands (--group-by
 // station: stations in the order of their first row, each one's years
 // sorted stably). `code` is the tables' id of each row, for the warnings.
+//
+// With `whc`, a station whose rows give different WHCs is refused as
+// smr-batch refuses it (smr::input::WhcAgreement): left out, with its
+// message in `refusals`.
 struct RowGroups {
   std::vector<std::size_t> order;         // the rows in the order simulated
   std::vector<std::size_t> stationStart;  // where each station starts in `order`
   std::vector<std::string> warnings;      // smr-batch's row-order warnings
+  std::vector<std::string> refusals;      // in the order of the rows that disagree
+};
+struct RowWhcs {
+  std::span<const std::optional<float>> whc;  // of each row; none: the run's
+  float runWhc = 0.0f;
 };
 RowGroups GroupRows(std::span<const std::string> station, std::span<const std::int16_t> year,
-                    std::span<const std::string> code, bool byStation, const RowNaming& naming);
+                    std::span<const std::string> code, bool byStation, const RowNaming& naming,
+                    const std::optional<RowWhcs>& whc = std::nullopt);
 
 }  // namespace smr::input

@@ -194,6 +194,27 @@ struct Station {
   std::vector<RecordFacts> facts;  // of each year: the whole code, the coordinates
 };
 
+// Whether a station's rows agree on their water holding capacity (a row
+// without one giving the run's): the rule that refuses a station whose rows
+// do not, for smr-batch and the tables of the bindings alike.
+class WhcAgreement {
+ public:
+  // The station's first row, at `place`, gives `whc`.
+  void Start(float whc, const Origin& place);
+  // A later row of station `name`: true when it is the first to disagree,
+  // the refusal then in refusal() ("FILE:LINE: station 'A' gives whc 150
+  // here and 100 at line 2; none of its years is simulated", rows named by
+  // `places`).
+  bool See(float whc, std::string_view name, const Origin& place, const RowPlaces& places);
+  bool refused() const { return !refusal_.empty(); }
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  float whc_ = 0.0f;
+  Origin place_;
+  std::string refusal_;  // empty: every row so far agrees
+};
+
 // Groups the runs of a ClimateInput into stations as smr-batch does:
 // consecutive records of one station key form a station, or with
 // `byStation` every record of a key wherever it stands (--group-by
@@ -226,16 +247,10 @@ class StationGrouper {
   void CheckWhc(float runWhc, Refuse refuse);
 
  private:
-  // The WHC a station's rows agree on, and whether one disagreed.
-  struct WhcSeen {
-    float whc = 0.0f;
-    Origin place;
-    std::string refusal;  // empty: every row so far agrees
-  };
-  void SeeWhc(WhcSeen& seen, bool first, std::string_view name, const RecordFacts& facts,
+  void SeeWhc(WhcAgreement& seen, bool first, std::string_view name, const RecordFacts& facts,
               const Origin& place) const;
   // Hands `station` to `done`, or tells why it is refused.
-  void Deliver(Station&& station, WhcSeen& seen, std::vector<Station>& done) const;
+  void Deliver(Station&& station, WhcAgreement& seen, std::vector<Station>& done) const;
 
   bool byStation_;
   const RowPlaces& places_;
@@ -252,8 +267,8 @@ class StationGrouper {
   std::vector<Station> gathered_;
   std::optional<float> runWhc_;  // none: no check
   Refuse refuse_;
-  WhcSeen whcSeen_;                   // of the station being filled
-  std::vector<WhcSeen> gatheredWhc_;  // of each gathered station
+  WhcAgreement whcSeen_;                   // of the station being filled
+  std::vector<WhcAgreement> gatheredWhc_;  // of each gathered station
 };
 
 struct ReadOptions {

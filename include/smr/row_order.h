@@ -25,6 +25,8 @@ class RowPlaces {
   virtual ~RowPlaces() = default;
   // The start of a warning about the row at `place`: "FILE:LINE: warning: ".
   virtual std::string Here(const Origin& place) const;
+  // The start of a refusal of the row at `place`: "FILE:LINE: ".
+  virtual std::string At(const Origin& place) const;
   // An earlier row as a warning about the row at `now` names it: "line 3",
   // or "FILE:3" in another file.
   virtual std::string Earlier(const Origin& earlier, const Origin& now) const;

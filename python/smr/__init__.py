@@ -16,7 +16,7 @@ from smr._tables import (
     read_climate,
     simulate,
 )
-from smr._grid import simulate_grid
+from smr._grid import MissingWhcWarning, simulate_grid
 from smr._common import MOISTURE_REGIMES, TEMPERATURE_REGIMES, COUNT_NAMES
 
 __all__ = [
@@ -24,6 +24,7 @@ __all__ = [
     "BadRecordWarning",
     "COUNT_NAMES",
     "MOISTURE_REGIMES",
+    "MissingWhcWarning",
     "RowOrderWarning",
     "SimulationResult",
     "TEMPERATURE_REGIMES",

@@ -1,24 +1,37 @@
 """The model over numpy grids: every cell is one station over the grid's years."""
 
+import warnings
+
 import numpy as np
 
 from smr import _common, _core
+
 
 def _first_index(mask, shape):
     return tuple(int(i) for i in np.unravel_index(int(np.flatnonzero(mask)[0]), shape))
 
 
-def _latitude(latitude, cells):
-    """The latitude of every cell: a scalar, or an array with one axis per cell
-    axis, each of length 1 or the cells' (never numpy's alignment from the
-    right, which could lay a latitude along a longitude axis)."""
-    lat = _common.floats(latitude, "latitude", np.float64)
-    if lat.ndim != 0:
-        if lat.ndim != len(cells) or any(n not in (1, c) for n, c in zip(lat.shape, cells)):
+class MissingWhcWarning(UserWarning):
+    """Cells of a grid left missing because their WHC is NaN, not above 0 mm
+    or infinite: one warning a run, counting them."""
+
+
+def _per_cell(values, name, cells, dtype):
+    """A scalar, or an array with one axis per cell axis, each of length 1 or
+    the cells' (never numpy's alignment from the right, which could lay a
+    latitude along a longitude axis), broadcast to the cells."""
+    array = _common.floats(values, name, dtype)
+    if array.ndim != 0:
+        if array.ndim != len(cells) or any(n not in (1, c) for n, c in zip(array.shape, cells)):
             raise ValueError(
-                f"latitude: shape {lat.shape} does not match the cells' shape {cells} "
+                f"{name}: shape {array.shape} does not match the cells' shape {cells} "
                 "(one axis per cell axis, each of length 1 or the cells')")
-    lat = np.broadcast_to(lat, cells)
+    return np.broadcast_to(array, cells)
+
+
+def _latitude(latitude, cells):
+    """The latitude of every cell, as _per_cell takes it."""
+    lat = _per_cell(latitude, "latitude", cells, np.float64)
     outside = ~np.isnan(lat) & ~((lat >= -90.0) & (lat <= 90.0))
     if outside.any():
         at = _first_index(outside, cells)
@@ -35,14 +48,19 @@ def simulate_grid(temperature, precipitation, latitude, whc=200.0, fc=2.5, fcd=0
     A cell with NaN anywhere in its series, or a NaN latitude, is missing in
     every output; so is one with a masked value (numpy masked arrays, as
     netCDF4 gives its variables). Booleans, complex numbers and dates are
-    refused with TypeError. Returns a dict of arrays: "station_moisture_regime" (cells),
+    refused with TypeError. whc (mm): a number, or an array of each cell's as
+    latitude takes it (a masked array's mask, NaN, a value not above 0 or
+    infinite leave the cell missing, counted in one MissingWhcWarning).
+    Returns a dict of arrays: "station_moisture_regime" (cells),
     and per year (years, *cells) "moisture_regime", "temperature_regime"
     (int8 codes of MOISTURE_REGIMES / TEMPERATURE_REGIMES, 0 missing),
     "temperature_regime_iso" and "all_months_wet" (int8: 1 true, 0 false,
     -1 missing), the soil temperatures and the day counts of COUNT_NAMES
     (float32, NaN missing).
     """
-    constants = _common.constants(whc, fc, fcd)
+    per_cell = np.ma.isMaskedArray(whc) or np.ndim(whc) != 0
+    # Each cell's WHC is checked by the model's rule in its place.
+    constants = _common.constants(200.0 if per_cell else whc, fc, fcd)
     threads = _common.thread_count(threads)
     arrays = {}
     for name, values in (("temperature", temperature), ("precipitation", precipitation)):
@@ -65,9 +83,15 @@ def simulate_grid(temperature, precipitation, latitude, whc=200.0, fc=2.5, fcd=0
         raise ValueError(f"{name}: {array[at]} at {at} {problem} ({hint})")
     lat = _latitude(latitude, cells)
     count = int(np.prod(cells, dtype=np.int64))
+    cell_whc = np.ascontiguousarray(_per_cell(whc, "whc", cells, np.float32).reshape(-1)) \
+        if per_cell else None
     out = _core.simulate_grid(np.ascontiguousarray(t.reshape(years, count, 12)),
                               np.ascontiguousarray(p.reshape(years, count, 12)),
-                              lat, *constants, threads)
+                              lat, cell_whc, *constants, threads)
+    without = out.pop("cells_without_whc")
+    if without:
+        warnings.warn(f"whc: {without} of {count} cells have no usable WHC (NaN, not above "
+                      "0 mm or infinite) and are missing", MissingWhcWarning, stacklevel=2)
     result = {"station_moisture_regime": out.pop("station_moisture_regime").reshape(cells)}
     counts = out.pop("counts")
     for name, array in out.items():

@@ -16,7 +16,7 @@ MONTHS = [f"{m:02d}" for m in range(1, 13)]
 TEMPERATURE_COLUMNS = ["t" + m for m in MONTHS]
 PRECIPITATION_COLUMNS = ["p" + m for m in MONTHS]
 REQUIRED_COLUMNS = ["station", "year", "latitude"] + TEMPERATURE_COLUMNS + PRECIPITATION_COLUMNS
-OPTIONAL_COLUMNS = ["code", "longitude", "units"]
+OPTIONAL_COLUMNS = ["code", "longitude", "units", "whc"]
 
 
 class BadRecordError(ValueError):
@@ -131,6 +131,49 @@ def _numbers(climate, column, dtype):
         raise ValueError(f"{column}: numbers expected ({error})") from None
 
 
+def _row_whc(values):
+    """The frame's whc column as float64, NaN where it gives none (empty, NA
+    or NaN, as smr-batch's CSV reader takes them); the model's rule checks
+    the rest row by row."""
+    _common.check_quantities(values.dtype, "whc")
+    if values.dtype == object or pd.api.types.is_string_dtype(values.dtype):
+        values = values.map(lambda v: np.nan if isinstance(v, str) and
+                            v.strip().lower() in ("", "na", "nan") else v)
+    try:
+        numbers = pd.to_numeric(values, errors="raise")
+    except (ValueError, TypeError) as error:
+        raise ValueError(f"whc: numbers expected ({error})") from None
+    _common.check_quantities(numbers.dtype, "whc")  # booleans held as objects
+    try:
+        return np.ascontiguousarray(numbers.to_numpy(dtype=np.float64, na_value=np.nan))
+    except (ValueError, TypeError) as error:
+        raise ValueError(f"whc: numbers expected ({error})") from None
+
+
+def _sweep(whc, fc, fcd):
+    """The WHCs of a sweep (a list, tuple, array or Series of them), each
+    checked by the model's rule; None for one WHC."""
+    if isinstance(whc, (str, bytes)) or np.ndim(whc) == 0:
+        return None
+    if np.ndim(whc) > 1:
+        raise ValueError(f"whc: a number or a list of numbers expected, got shape "
+                         f"{np.shape(whc)}")
+    values = list(whc)
+    if not values:
+        raise ValueError("whc: a sweep needs at least one value")
+    if len(values) > _core.MAX_WHC_SWEEP:
+        raise ValueError(f"whc: {len(values)} values, a sweep takes at most "
+                         f"{_core.MAX_WHC_SWEEP}")
+    sweep = []
+    for i, value in enumerate(values):
+        try:
+            sweep.append(_common.constants(value, fc, fcd)[0])
+        except ValueError as error:
+            raise ValueError(f"whc: value {i} of the sweep, {value!r}: "
+                             f"{str(error).removeprefix('whc: ')}") from None
+    return sweep
+
+
 def _climate_arguments(climate):
     if not isinstance(climate, pd.DataFrame):
         raise ValueError(f"climate: a pandas DataFrame expected, got {type(climate).__name__}")
@@ -168,8 +211,10 @@ def _climate_arguments(climate):
     precipitation = np.stack([_numbers(climate, found[c], np.float64)
                               for c in PRECIPITATION_COLUMNS], axis=1) if len(station) else \
         np.zeros((0, 12))
+    row_whc = _row_whc(climate[found["whc"]]) if "whc" in found else None
     return stations, (station, code, years, latitude, longitude, english,
-                      np.ascontiguousarray(temperature), np.ascontiguousarray(precipitation))
+                      np.ascontiguousarray(temperature), np.ascontiguousarray(precipitation),
+                      row_whc)
 
 
 def simulate(climate, whc=200.0, fc=2.5, fcd=0.66, threads=None, group_by=None):
@@ -184,17 +229,32 @@ def simulate(climate, whc=200.0, fc=2.5, fcd=0.66, threads=None, group_by=None):
     have smr-batch's CSV columns and values. A row the model cannot use
     raises ValueError naming the row (its position) and the column; a
     column of booleans, complex numbers or dates raises TypeError naming it.
+
+    whc (mm) is the WHC of every station, or a list of them, a sweep: every
+    station is then simulated once for each, the tables holding each
+    station's rows for each WHC in turn. A `whc` column of the frame gives
+    each station its own (empty or NA: whc=), as smr-batch's CSV input
+    does; a station whose rows disagree raises ValueError with smr-batch's
+    message. The tables have a `whc` column after `code` with a sweep or a
+    `whc` column of the frame.
     """
     if group_by not in (None, "station"):
         raise ValueError(f"group_by: None or 'station' expected, got {group_by!r}")
-    constants = _common.constants(whc, fc, fcd)
+    sweep = _sweep(whc, fc, fcd)
+    constants = _common.constants(200.0 if sweep is not None else whc, fc, fcd)
     threads = _common.thread_count(threads)
     stations, arguments = _climate_arguments(climate)
-    out = _core.simulate_table(*arguments, group_by == "station", *constants, threads)
+    row_whc = arguments[-1]
+    if row_whc is not None and sweep is not None:
+        warnings.warn("the frame's whc column is not used: a list for whc gives every station "
+                      "each WHC", UserWarning, stacklevel=2)
+    out = _core.simulate_table(*arguments, group_by == "station", constants[0], sweep or [],
+                               *constants[1:], threads)
     for message in out["warnings"]:
         warnings.warn(message, RowOrderWarning, stacklevel=2)
-    stations = [stations[i] for i in out["order"]]
-    return SimulationResult(*_frames(stations, out))
+    if out["refusal"] is not None:
+        raise ValueError(out["refusal"])
+    return SimulationResult(*_frames(stations, out, sweep is not None or row_whc is not None))
 
 
 # How a year column of each kind becomes a column of the frame.
@@ -207,16 +267,16 @@ _KINDS = {
 }
 
 
-def _frames(stations, out):
+def _frames(names, out, with_whc):
     y = out["years"]
     s = out["stations"]
-    code = _decode(y["code"])
     head = {
-        "station": stations,
-        "code": code,
-        "year": y["year"],
-        "position": y["position"],
+        "station": [names[i] for i in y["input"]],
+        "code": _decode(y["code"]),
     }
+    if with_whc:
+        head["whc"] = y["whc"]
+    head.update({"year": y["year"], "position": y["position"]})
     years = dict(head)
     years["latitude"] = y["latitude"]
     years["longitude"] = y["longitude"]
@@ -228,11 +288,14 @@ def _frames(stations, out):
         years[name] = _KINDS[kind](y[kind][:, place[kind]])
         place[kind] += 1
 
-    start = s["start"]
     one_year = s["years"] < 2  # smr-batch counts no frequencies for one year
     station_table = {
-        "station": [stations[i] for i in start],
+        "station": [names[i] for i in s["input"]],
         "code": _decode(s["code"]),
+    }
+    if with_whc:
+        station_table["whc"] = s["whc"]
+    station_table.update({
         "latitude": s["latitude"],
         "longitude": s["longitude"],
         "first_year": s["first_year"],
@@ -240,7 +303,7 @@ def _frames(stations, out):
         "years": s["years"],
         "temperature_regime": _regimes(s["temperature_regime"], _common.TEMPERATURE_REGIMES),
         "temperature_regime_iso": s["temperature_regime_iso"].astype(bool),
-    }
+    })
     for name in ("mean_annual_soil_temperature", "summer_soil_temperature",
                  "winter_soil_temperature", "annual_precipitation", "annual_pet"):
         station_table[name] = s[name]

@@ -135,6 +135,35 @@ def _latitude(ds, latitude, cells):
     return xr.broadcast(lat.drop_vars(list(lat.coords)), cells)[0]
 
 
+def _whc(whc, cells):
+    """A DataArray of each cell's WHC on the data set's grid exactly, as
+    xarray.align(join="exact") takes it, broadcast to the cells."""
+    _common.check_quantities(whc.dtype, "whc")
+    extra = [d for d in whc.dims if d not in cells.dims]
+    if extra:
+        raise ValueError(f"whc: dimensions {extra} are not cell dimensions of the data "
+                         f"({', '.join(map(str, cells.dims))})")
+    units = whc.attrs.get("units")
+    if units is not None and _units_key(units) != "mm":
+        raise ValueError(f"whc: units {units!r}, mm expected (convert it first)")
+    try:
+        xr.align(whc, cells, join="exact")
+    except ValueError:
+        for dim in whc.dims:
+            mine, theirs = whc.indexes.get(dim), cells.indexes.get(dim)
+            if whc.sizes[dim] != cells.sizes[dim] or (
+                    mine is not None and theirs is not None and not mine.equals(theirs)):
+                raise ValueError(f"whc: its {dim!r} coordinate is not the data set's (the grid "
+                                 "must be the same exactly; interpolate or reindex the WHC onto "
+                                 "it first)") from None
+        raise
+    try:
+        whc = whc.astype(np.float32)
+    except (TypeError, ValueError):
+        raise ValueError(f"whc: numbers expected, got dtype {whc.dtype}") from None
+    return xr.broadcast(whc, cells)[0]
+
+
 def classify(ds, temperature="tas", precipitation="pr", time="time", latitude=None,
              whc=200.0, fc=2.5, fcd=0.66, threads=None, allow_rechunk=False):
     """The regimes of every cell of a Dataset of monthly series or 12-month normals.
@@ -145,10 +174,15 @@ def classify(ds, temperature="tas", precipitation="pr", time="time", latitude=No
     taken from a 'lat' or 'latitude' coordinate unless given. Returns a
     Dataset with station_moisture_regime (cells), and per year the regimes,
     soil temperatures and day counts; codes carry CF flag attributes.
+    whc (mm): a number, or a DataArray of each cell's on the data set's grid
+    exactly (lazy on dask too; NaN, a value not above 0 or infinite leave
+    the cell missing, with a MissingWhcWarning), returned as the variable whc.
     """
     if not isinstance(ds, xr.Dataset):
         raise ValueError(f"ds: an xarray Dataset expected, got {type(ds).__name__}")
-    constants = _common.constants(whc, fc, fcd)
+    per_cell = isinstance(whc, xr.DataArray)
+    # Each cell's WHC is checked by the model's rule in its place.
+    constants = _common.constants(200.0 if per_cell else whc, fc, fcd)
     threads = _common.thread_count(threads)
     t, p = _variable(ds, temperature, "temperature"), _variable(ds, precipitation, "precipitation")
     # Known before any block is computed, on dask too.
@@ -163,6 +197,7 @@ def classify(ds, temperature="tas", precipitation="pr", time="time", latitude=No
                          f"{dict(t.sizes)}")
     cells = t.isel(year=0, month=0, drop=True)
     lat = _latitude(ds, latitude, cells)
+    cell_whc = _whc(whc, cells) if per_cell else None
     years = t.sizes["year"]
     chunked = t.chunks is not None or p.chunks is not None
     if chunked:
@@ -178,17 +213,19 @@ def classify(ds, temperature="tas", precipitation="pr", time="time", latitude=No
              "temperature_regime_iso", "all_months_wet"] + list(_VALUES) + list(_common.COUNT_NAMES)
     yearly = [n != "station_moisture_regime" for n in names]
 
-    def block(tb, pb, latb):
+    def block(tb, pb, latb, whcb=None):
         # Core dimensions come last: (*cells, year, month).
         out = _grid.simulate_grid(np.moveaxis(tb, -2, 0), np.moveaxis(pb, -2, 0), latb,
-                                  *constants, threads=threads or None)
+                                  whc=constants[0] if whcb is None else whcb, fc=constants[1],
+                                  fcd=constants[2], threads=threads or None)
         return tuple(np.moveaxis(out[n], 0, -1) if y else out[n] for n, y in zip(names, yearly))
 
     dtypes = [np.int8 if n in ("station_moisture_regime",) or n in _YEARLY_CODES or n in _FLAGS
               else np.float32 for n in names]
+    inputs = [t, p, lat] + ([cell_whc] if per_cell else [])
     results = xr.apply_ufunc(
-        block, t, p, lat,
-        input_core_dims=[["year", "month"], ["year", "month"], []],
+        block, *inputs,
+        input_core_dims=[["year", "month"], ["year", "month"]] + [[]] * (len(inputs) - 2),
         output_core_dims=[["year"] if y else [] for y in yearly],
         dask="parallelized", output_dtypes=dtypes,
         dask_gufunc_kwargs={"output_sizes": {"year": years}},
@@ -199,8 +236,13 @@ def classify(ds, temperature="tas", precipitation="pr", time="time", latitude=No
         out = out.assign_coords(year=ds[time].dt.year.values[::12])
     for name in names:
         out[name].attrs.update(_attributes(name))
-    out.attrs.update({"whc": constants[0], "fc": constants[1], "fcd": constants[2],
-                      "whc_units": "mm", "fc_units": "degC", "fcd_units": "1"})
+    out.attrs.update({"fc": constants[1], "fcd": constants[2], "fc_units": "degC",
+                      "fcd_units": "1"})
+    if per_cell:
+        out["whc"] = cell_whc.assign_attrs({"long_name": "water holding capacity",
+                                            "units": "mm"})
+    else:
+        out.attrs.update({"whc": constants[0], "whc_units": "mm"})
     return out
 
 
