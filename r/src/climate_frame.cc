@@ -47,6 +47,7 @@ ClimateRecords ToRecords(const ClimateVectors& v, int threads) {
   const double* year = REAL(v.year);
   const double* latitude = REAL(v.latitude);
   const double* longitude = v.longitude == R_NilValue ? nullptr : REAL(v.longitude);
+  const double* whc = v.whc == R_NilValue ? nullptr : REAL(v.whc);
   std::array<const double*, 12> temperature{}, precipitation{};
   for (std::size_t m = 0; m < 12; ++m) {
     temperature[m] = REAL(v.temperature[m]);
@@ -55,6 +56,7 @@ ClimateRecords ToRecords(const ClimateVectors& v, int threads) {
 
   out.code.resize(rows);
   out.records.resize(rows);
+  out.whc.resize(rows);
   const std::size_t chunks = (rows + kRowChunk - 1) / kRowChunk;
   // The first bad row of each chunk, so that the lowest is told whatever
   // the threads.
@@ -69,11 +71,13 @@ ClimateRecords ToRecords(const ClimateVectors& v, int threads) {
       row.year = year[i];
       row.latitude = latitude[i];
       row.longitude = longitude ? longitude[i] : std::nan("");
+      row.whc = whc ? whc[i] : std::nan("");  // NA is a NaN
       for (std::size_t m = 0; m < 12; ++m) {
         row.temperature[m] = temperature[m][i];
         row.precipitation[m] = precipitation[m][i];
       }
-      if (auto reason = smr::input::RowToStationYear(row, out.records[i], out.code[i])) {
+      if (auto reason =
+              smr::input::RowToStationYear(row, out.records[i], out.code[i], out.whc[i])) {
         bad[chunk] = {i, std::move(*reason)};
         return;
       }

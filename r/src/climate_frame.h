@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct ClimateVectors {
   SEXP year = R_NilValue;     // double
   SEXP latitude = R_NilValue;
   SEXP longitude = R_NilValue;         // double or NULL
+  SEXP whc = R_NilValue;               // double (NA: none) or NULL
   std::array<SEXP, 12> temperature{};  // t01 ... t12, double
   std::array<SEXP, 12> precipitation{};
 };
@@ -34,6 +36,7 @@ struct ClimateRecords {
   std::vector<std::string> station;       // the station text of each row, as bytes
   std::vector<std::string> code;          // the id the tables show
   std::vector<smr::StationYear> records;  // normalised
+  std::vector<std::optional<float>> whc;  // the row's own WHC; none: the run's
   std::string problem;                    // "climate row 3: ..." for the first bad row
 };
 
