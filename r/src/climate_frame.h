@@ -51,15 +51,18 @@ class ClimateColumns {
  public:
   void Add(const smr::input::InputRecord& record);
   // read_climate's data frame: station, code, year, latitude, longitude (NA
-  // when missing), t01 ... t12, p01 ... p12.
+  // when missing), whc when any record gives one (NA where it does not),
+  // t01 ... t12, p01 ... p12.
   Rcpp::List Frame() const;
 
  private:
   std::vector<std::string> station_;  // the whole text, as smr-batch's tables show it
   std::vector<std::string> code_;     // the whole id, blanks around it removed
   std::vector<std::int16_t> year_;
-  std::vector<double> latitude_;      // decimal degrees as given
-  std::vector<double> longitude_;     // NaN: missing
+  std::vector<double> latitude_;   // decimal degrees as given
+  std::vector<double> longitude_;  // NaN: missing
+  std::vector<float> whc_;         // NaN: the run's
+  bool anyWhc_ = false;
   std::vector<float> temperature_;    // 12 a row, January first, degrees C
   std::vector<float> precipitation_;  // 12 a row, mm
 };

@@ -246,3 +246,18 @@ test_that("a WHC raster of more than one layer is refused", {
   expect_error(classify(rasters$t, rasters$p, whc = rasters$t[[1:2]]),
                "whc: a SpatRaster of one layer expected, got 2 layers", fixed = TRUE)
 })
+
+test_that("read_climate keeps a CSV's whc column for simulate", {
+  climate <- own_whc_stations()
+  path <- csv_of(climate)
+  read <- read_climate(path)
+  expect_identical(names(read)[6], "whc")
+  expect_identical(read$whc, f32(climate$whc))
+  ours <- simulate(read, whc = 90, tables = all_tables)
+  theirs <- batch_tables(path, c("--whc", "90"))
+  for (table in all_tables) {
+    expect_same_table(ours[[table]], theirs[[table]], paste("read_climate's whc,", table))
+  }
+  # A file whose rows give none has no whc column.
+  expect_false("whc" %in% names(read_climate(csv_of(climate[names(climate) != "whc"]))))
+})
