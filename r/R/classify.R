@@ -26,6 +26,11 @@ classify <- function(temperature, precipitation, whc = 200, fc = 2.5, fcd = 0.66
     fail("smr_argument_error", paste("precipitation: not on temperature's grid (its extent,",
                                      "size or coordinate system differs)"))
   }
+  whc_raster <- NULL
+  if (methods::is(whc, "SpatRaster")) {
+    whc_raster <- whc_on_grid(whc, temperature)
+    whc <- 200  # each cell's is checked in its place
+  }
   constants <- check_constants(whc, fc, fcd)
   threads <- thread_count(threads)
   if (!is.null(latitude)) {
@@ -67,6 +72,10 @@ classify <- function(temperature, precipitation, whc = 200, fc = 2.5, fcd = 0.66
   on.exit(terra::readStop(temperature), add = TRUE)
   terra::readStart(precipitation)
   on.exit(terra::readStop(precipitation), add = TRUE)
+  if (!is.null(whc_raster)) {
+    terra::readStart(whc_raster)
+    on.exit(terra::readStop(whc_raster), add = TRUE)
+  }
   terra::writeStart(out, filename, overwrite = overwrite, datatype = "INT1U", NAflag = 0)
   written <- FALSE
   on.exit(if (!written) try(terra::writeStop(out), silent = TRUE), add = TRUE)
@@ -84,7 +93,14 @@ classify <- function(temperature, precipitation, whc = 200, fc = 2.5, fcd = 0.66
     cells <- nrow(t)
     lat <- if (is.null(to_wgs84)) rep(latitude, cells) else to_wgs84(row, nrows)
     unplaced <- unplaced + sum(is.na(lat))
-    block <- smr_classify_block(t, p, lat, constants[1], constants[2], constants[3], threads)
+    cell_whc <- if (is.null(whc_raster)) {
+      double(0)
+    } else {
+      as.double(terra::readValues(whc_raster, row = row, nrows = nrows, col = 1L,
+                                  ncols = columns))
+    }
+    block <- smr_classify_block(t, p, lat, cell_whc, constants[1], constants[2], constants[3],
+                                threads)
     if (block$unusable > 0) {
       if (unusable == 0) {
         cell <- block$first - 1
@@ -111,6 +127,36 @@ classify <- function(temperature, precipitation, whc = 200, fc = 2.5, fcd = 0.66
                  counted(unplaced, "cell")))
   }
   out
+}
+
+# A raster of each cell's WHC on the climate grid: as it is when it is on
+# that grid, else resampled onto it by the average of its cells (projected
+# when its coordinate system differs), which is said once.
+whc_on_grid <- function(whc, grid) {
+  if (terra::nlyr(whc) != 1L) {
+    fail("smr_argument_error",
+         sprintf("whc: a SpatRaster of one layer expected, got %d layers", terra::nlyr(whc)))
+  }
+  same <- function(...) {
+    isTRUE(tryCatch(terra::compareGeom(whc, grid, stopOnError = FALSE, ...),
+                    error = function(e) FALSE))
+  }
+  if (same()) return(whc)
+  same_crs <- same(ext = FALSE, rowcol = FALSE)
+  resampled <- tryCatch(
+    if (same_crs) {
+      terra::resample(whc, grid, method = "average")
+    } else {
+      terra::project(whc, grid, method = "average")
+    },
+    error = function(e) {
+      fail("smr_argument_error",
+           sprintf("whc: cannot be resampled onto temperature's grid: %s", conditionMessage(e)))
+    })
+  inform("smr_resampled_message",
+         sprintf("whc: resampled onto temperature's grid (the average of its cells%s)",
+                 if (same_crs) "" else ", projected"))
+  resampled
 }
 
 counted <- function(n, thing) sprintf("%.0f %s%s", n, thing, if (n == 1) "" else "s")

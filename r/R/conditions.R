@@ -9,6 +9,8 @@ warn <- function(class, message) warning(condition("warning", class, message))
 
 fail <- function(class, message) stop(condition("error", class, message))
 
+inform <- function(class, message) base::message(condition("message", class, message))
+
 # An argument that must be one number (NA allowed: the model's check tells).
 one_number <- function(value, name) {
   if (!is.numeric(value) || length(value) != 1L) {

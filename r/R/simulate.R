@@ -1,11 +1,11 @@
 # The columns of smr-batch's CSV input.
 months <- sprintf("%02d", 1:12)
 required_columns <- c("station", "year", "latitude", paste0("t", months), paste0("p", months))
-optional_columns <- c("code", "longitude", "units")
+optional_columns <- c("code", "longitude", "units", "whc")
 table_names <- c("years", "stations", "calendars")
 
 simulate <- function(climate, whc = 200, fc = 2.5, fcd = 0.66, threads = NULL, group_by = NULL,
-                     tables = c("years", "stations")) {
+                     tables = c("years", "stations"), strict = FALSE) {
   if (!is.data.frame(climate)) {
     fail("smr_argument_error", sprintf("climate: a data frame expected, got %s",
                                        class(climate)[1L]))
@@ -19,15 +19,46 @@ simulate <- function(climate, whc = 200, fc = 2.5, fcd = 0.66, threads = NULL, g
          sprintf("tables: some of \"years\", \"stations\", \"calendars\" expected, got %s",
                  shown(tables)))
   }
-  constants <- check_constants(whc, fc, fcd)
+  if (!isTRUE(strict) && !isFALSE(strict)) {
+    fail("smr_argument_error", sprintf("strict: TRUE or FALSE expected, got %s", shown(strict)))
+  }
+  sweep <- whc_sweep(whc, fc, fcd)
+  constants <- check_constants(if (length(sweep)) sweep[1L] else whc, fc, fcd)
   threads <- thread_count(threads)
   columns <- climate_columns(climate)
+  if (length(sweep) && !is.null(columns$whc)) {
+    warn("smr_input_warning",
+         "the frame's whc column is not used: a sweep gives every station each WHC")
+  }
   wanted <- table_names %in% tables
-  out <- smr_simulate_table(columns, !is.null(group_by), constants[1], constants[2], constants[3],
-                            threads, wanted)
+  out <- smr_simulate_table(columns, !is.null(group_by), constants[1], sweep, constants[2],
+                            constants[3], threads, wanted, strict)
   if (length(out$problem)) fail("smr_bad_record_error", out$problem)
   for (message in out$warnings) warn("smr_row_order_warning", message)
+  # A station whose rows disagree on their WHC is skipped as a bad record.
+  for (message in out$refusals) {
+    if (strict) fail("smr_bad_record_error", message)
+    warn("smr_bad_record_warning", message)
+  }
   out[table_names[wanted]]
+}
+
+# The WHCs of a sweep, each checked by the model's rule: none for one WHC.
+whc_sweep <- function(whc, fc, fcd) {
+  if (!is.numeric(whc) || length(whc) == 0L) {
+    fail("smr_argument_error",
+         sprintf("whc: a number or a vector of numbers expected, got %s", shown(whc)))
+  }
+  if (length(whc) == 1L) return(double(0))
+  for (i in seq_along(whc)) {
+    problem <- smr_check_constants(as.double(whc[i]), one_number(fc, "fc"), one_number(fcd, "fcd"))
+    if (length(problem) && startsWith(problem, "whc: ")) {
+      problem <- sprintf("whc: value %d of the sweep, %s: %s", i, format(whc[i]),
+                         substring(problem, 6L))
+    }
+    if (length(problem)) fail("smr_argument_error", problem)
+  }
+  as.double(whc)
 }
 
 # The frame's columns as the C++ side takes them: found by name as

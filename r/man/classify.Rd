@@ -15,7 +15,14 @@ classify(temperature, precipitation, whc = 200, fc = 2.5, fcd = 0.66,
   degrees C: 12 layers (normals) or 12 for each year, January first.}
   \item{precipitation}{a \code{SpatRaster} of monthly precipitation totals,
   mm, on the same grid with as many layers.}
-  \item{whc, fc, fcd}{the model's constants, as in \code{\link{simulate}}.}
+  \item{whc}{the water holding capacity, mm: a number for every cell, or a
+  one-layer \code{SpatRaster} of each cell's (a soil map). A raster on
+  another grid is resampled onto the climate grid with \pkg{terra} by the
+  average of its cells (\code{terra::resample}, or \code{terra::project}
+  when its coordinate system differs), which a message of class
+  \code{smr_resampled_message} says. A cell whose WHC is \code{NA} or not
+  above 0 is left missing.}
+  \item{fc, fcd}{the model's constants, as in \code{\link{simulate}}.}
   \item{latitude}{\code{NULL}: each cell's latitude is its centre's in WGS
   84, through \pkg{terra}'s transformation of the raster's coordinate system
   (any coordinate system, projected ones too); a number: the latitude of
@@ -49,7 +56,9 @@ than memory works. A cell with a missing value (\code{NA}) in any month is
 missing in every layer. A value the model cannot use (a temperature outside
 -99.9 to 99.9 degrees C, negative precipitation) leaves its cell missing too,
 with one warning of class \code{smr_unusable_warning} that counts such cells
-and names the first, as \code{smr-grid} does. The latitude enters the model
+and names the first, as \code{smr-grid} does; the cells of a WHC raster
+that are \code{NA} or not above 0 are counted in it (\code{whc: missing
+value}, \code{whc: -1: the water holding capacity must be above 0 mm}). The latitude enters the model
 cut to the whole minute towards the equator, as \code{smr-batch}'s CSV
 latitude does, so a cell gets the regimes \code{smr-batch} gives the same
 climate as a station.
@@ -65,4 +74,8 @@ terra::values(t) <- rep(c(-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3), each = 4)
 terra::values(p) <- rep(c(40, 35, 45, 50, 45, 30, 20, 25, 35, 45, 50, 45), each = 4)
 regimes <- classify(t, p, threads = 1)
 regimes
+# Each cell its own water holding capacity.
+whc <- terra::rast(t, nlyrs = 1)
+terra::values(whc) <- c(40, 100, 200, 400)
+classify(t, p, whc = whc, threads = 1)
 }

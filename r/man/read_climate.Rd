@@ -21,7 +21,9 @@ A data frame with \code{smr-batch}'s CSV input columns: \code{station}
 (the whole name), \code{code} (the whole station id, \code{""} when none),
 \code{year} (integer, as given), \code{latitude} and \code{longitude}
 (signed decimal degrees as given, negative in the south and the west;
-\code{NA} for a missing longitude), \code{t01} to \code{t12} (degrees C)
+\code{NA} for a missing longitude), \code{whc} when a CSV record gives
+one (the station's own water holding capacity in mm, \code{NA} where a
+record gives none), \code{t01} to \code{t12} (degrees C)
 and \code{p01} to \code{p12} (mm), English units already converted. The
 values are the single-precision values the model reads, widened exactly.
 }

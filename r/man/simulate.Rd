@@ -8,16 +8,22 @@ Simulates every station of a climate data frame and gives
 }
 \usage{
 simulate(climate, whc = 200, fc = 2.5, fcd = 0.66, threads = NULL,
-         group_by = NULL, tables = c("years", "stations"))
+         group_by = NULL, tables = c("years", "stations"), strict = FALSE)
 }
 \arguments{
   \item{climate}{a data frame with \code{smr-batch}'s CSV input columns
   (from \code{\link{read_climate}}, \code{read.csv}, readr or data.table):
   \code{station}, \code{year}, \code{latitude}, \code{t01} to \code{t12},
-  \code{p01} to \code{p12}, and optionally \code{code}, \code{longitude} and
-  \code{units} (\code{"metric"} or \code{"english"}). Names are matched
-  without regard to case or surrounding blanks; other columns are ignored.}
-  \item{whc}{the water holding capacity of the profile, mm: above 0.}
+  \code{p01} to \code{p12}, and optionally \code{code}, \code{longitude},
+  \code{units} (\code{"metric"} or \code{"english"}) and \code{whc} (the
+  station's own water holding capacity, mm; \code{NA} for the argument's).
+  Names are matched without regard to case or surrounding blanks; other
+  columns are ignored.}
+  \item{whc}{the water holding capacity of the profile, mm: above 0. A
+  station whose rows give a \code{whc} of its own is simulated with that.
+  A vector of several is a sweep: every station is simulated once for each,
+  the frame's \code{whc} column then unused (with a warning of class
+  \code{smr_input_warning}), as \code{smr-batch --whc-sweep}.}
   \item{fc}{how much warmer the soil is than the air, degrees C: above 0.}
   \item{fcd}{the share of the air's seasonal amplitude the soil keeps: above
   0 and at most 1.}
@@ -34,6 +40,8 @@ simulate(climate, whc = 200, fc = 2.5, fcd = 0.66, threads = NULL,
   \item{tables}{which tables to make, of \code{"years"}, \code{"stations"}
   and \code{"calendars"}. The calendars hold 360 integer columns a
   station-year: a million station-years of them take about 1.5 GB.}
+  \item{strict}{\code{FALSE}: a station whose rows disagree on their
+  \code{whc} is left out with a warning; \code{TRUE}: it is an error.}
 }
 \value{
 A list of the data frames asked for, in the order \code{years},
@@ -51,6 +59,12 @@ levels \code{\link{temperature_regimes}()} (\code{NA} for a year without
 one), the iso variant being \code{temperature_regime_iso}. A station of one
 year has its \code{frequency_*} and \code{frequent_*} \code{NA}. The
 \code{code} of a row without one is \code{""}.
+
+With a sweep, or a \code{whc} column in the frame, every table has a
+\code{whc} column after \code{code} (double: the WHC the row was simulated
+with, the model's single-precision value widened exactly), and a sweep's
+tables hold each station's rows for each WHC in turn, in the order given,
+the same for any thread count.
 }
 \details{
 Rows out of order give \code{smr-batch}'s warnings, of class
@@ -61,8 +75,16 @@ than the one before it or the same again. A decimal latitude enters the model
 cut to the whole minute towards the equator (25.995 is 25 degrees 59
 minutes), as \code{smr-batch} reads a CSV latitude; the tables show it as
 given. A row the model cannot use is an error of class
-\code{smr_bad_record_error} naming the row and the column; constants that
-break the model's rules are an error with the model's message.
+\code{smr_bad_record_error} naming the row and the column (a \code{whc}
+that is not a number above 0 too: \code{climate row 2: whc: -5: the water
+holding capacity must be above 0 mm}); constants that break the model's
+rules are an error with the model's message. Every row of a station must
+give the same \code{whc} (\code{NA} counting as the argument's): a station
+whose rows disagree is left out, none of its years simulated, with a warning
+of class \code{smr_bad_record_warning} holding \code{smr-batch}'s message
+(\code{climate row 4: station 'A' gives whc 150 here and 100 at row 3; none
+of its years is simulated}); with \code{strict = TRUE} the first such
+station is an error of class \code{smr_bad_record_error}.
 }
 \seealso{
 \code{\link{read_climate}}, \code{\link{classify}}.
@@ -72,4 +94,7 @@ climate <- read_climate(system.file("extdata", "climate.csv", package = "smr"))
 tables <- simulate(climate, threads = 1)
 tables$stations[, c("station", "years", "temperature_regime", "moisture_regime")]
 table(tables$years$moisture_regime)
+# The station regimes for three water holding capacities.
+swept <- simulate(climate, whc = c(50, 150, 300), threads = 1, tables = "stations")
+swept$stations[, c("station", "whc", "moisture_regime")]
 }

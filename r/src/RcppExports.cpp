@@ -11,19 +11,20 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // smr_classify_block
-Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature, const Rcpp::NumericMatrix& precipitation, const Rcpp::NumericVector& latitude, double whc, double fc, double fcd, int threads);
-RcppExport SEXP _smr_smr_classify_block(SEXP temperatureSEXP, SEXP precipitationSEXP, SEXP latitudeSEXP, SEXP whcSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP) {
+Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature, const Rcpp::NumericMatrix& precipitation, const Rcpp::NumericVector& latitude, const Rcpp::NumericVector& cellWhc, double whc, double fc, double fcd, int threads);
+RcppExport SEXP _smr_smr_classify_block(SEXP temperatureSEXP, SEXP precipitationSEXP, SEXP latitudeSEXP, SEXP cellWhcSEXP, SEXP whcSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< const Rcpp::NumericMatrix& >::type temperature(temperatureSEXP);
     Rcpp::traits::input_parameter< const Rcpp::NumericMatrix& >::type precipitation(precipitationSEXP);
     Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type latitude(latitudeSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type cellWhc(cellWhcSEXP);
     Rcpp::traits::input_parameter< double >::type whc(whcSEXP);
     Rcpp::traits::input_parameter< double >::type fc(fcSEXP);
     Rcpp::traits::input_parameter< double >::type fcd(fcdSEXP);
     Rcpp::traits::input_parameter< int >::type threads(threadsSEXP);
-    rcpp_result_gen = Rcpp::wrap(smr_classify_block(temperature, precipitation, latitude, whc, fc, fcd, threads));
+    rcpp_result_gen = Rcpp::wrap(smr_classify_block(temperature, precipitation, latitude, cellWhc, whc, fc, fcd, threads));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -63,19 +64,21 @@ BEGIN_RCPP
 END_RCPP
 }
 // smr_simulate_table
-Rcpp::List smr_simulate_table(const Rcpp::List& climate, bool byStation, double whc, double fc, double fcd, int threads, Rcpp::LogicalVector tables);
-RcppExport SEXP _smr_smr_simulate_table(SEXP climateSEXP, SEXP byStationSEXP, SEXP whcSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP, SEXP tablesSEXP) {
+Rcpp::List smr_simulate_table(const Rcpp::List& climate, bool byStation, double whc, const Rcpp::NumericVector& sweep, double fc, double fcd, int threads, Rcpp::LogicalVector tables, bool strict);
+RcppExport SEXP _smr_smr_simulate_table(SEXP climateSEXP, SEXP byStationSEXP, SEXP whcSEXP, SEXP sweepSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP, SEXP tablesSEXP, SEXP strictSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< const Rcpp::List& >::type climate(climateSEXP);
     Rcpp::traits::input_parameter< bool >::type byStation(byStationSEXP);
     Rcpp::traits::input_parameter< double >::type whc(whcSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type sweep(sweepSEXP);
     Rcpp::traits::input_parameter< double >::type fc(fcSEXP);
     Rcpp::traits::input_parameter< double >::type fcd(fcdSEXP);
     Rcpp::traits::input_parameter< int >::type threads(threadsSEXP);
     Rcpp::traits::input_parameter< Rcpp::LogicalVector >::type tables(tablesSEXP);
-    rcpp_result_gen = Rcpp::wrap(smr_simulate_table(climate, byStation, whc, fc, fcd, threads, tables));
+    Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
+    rcpp_result_gen = Rcpp::wrap(smr_simulate_table(climate, byStation, whc, sweep, fc, fcd, threads, tables, strict));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -91,11 +94,11 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_smr_smr_classify_block", (DL_FUNC) &_smr_smr_classify_block, 7},
+    {"_smr_smr_classify_block", (DL_FUNC) &_smr_smr_classify_block, 8},
     {"_smr_smr_codes", (DL_FUNC) &_smr_smr_codes, 0},
     {"_smr_smr_read_climate", (DL_FUNC) &_smr_smr_read_climate, 2},
     {"_smr_smr_check_constants", (DL_FUNC) &_smr_smr_check_constants, 3},
-    {"_smr_smr_simulate_table", (DL_FUNC) &_smr_smr_simulate_table, 7},
+    {"_smr_smr_simulate_table", (DL_FUNC) &_smr_smr_simulate_table, 9},
     {"_smr_smr_available_cores", (DL_FUNC) &_smr_smr_available_cores, 0},
     {NULL, NULL, 0}
 };

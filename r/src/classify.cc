@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ namespace {
 // Cells a worker takes at a time.
 constexpr std::size_t kCellChunk = 64;
 
+// A WHC as the messages show it: "150", "0.5".
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
 struct Unusable {
   std::size_t count = 0;
   std::optional<std::size_t> firstCell;
@@ -29,16 +37,19 @@ struct Unusable {
 }  // namespace
 
 // temperature, precipitation: cells x (12 x years), degrees C and mm, NA
-// missing; latitude: degrees north of each cell, NA when it has none. The
-// class bands of the cells (cells x (2 + years): the station moisture
-// regime, the station temperature regime, each year's moisture regime; NA
-// missing), and the cells left missing for values the model cannot use:
-// their count, the first (from 1) and why.
+// missing; latitude: degrees north of each cell, NA when it has none;
+// cellWhc: empty, or each cell's WHC (mm), a cell whose WHC the model
+// refuses (NA, not above 0) being left missing as unusable. The class
+// bands of the cells (cells x (2 + years): the station moisture regime, the
+// station temperature regime, each year's moisture regime; NA missing), and
+// the cells left missing for values the model cannot use: their count, the
+// first (from 1) and why.
 // [[Rcpp::export]]
 Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature,
                               const Rcpp::NumericMatrix& precipitation,
-                              const Rcpp::NumericVector& latitude, double whc, double fc,
-                              double fcd, int threads) {
+                              const Rcpp::NumericVector& latitude,
+                              const Rcpp::NumericVector& cellWhc, double whc, double fc, double fcd,
+                              int threads) {
   const smr::ModelConstants constants{static_cast<float>(whc), static_cast<float>(fc),
                                       static_cast<float>(fcd)};
   const auto cells = static_cast<std::size_t>(temperature.nrow());
@@ -48,6 +59,7 @@ Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature,
   const double* t = REAL(temperature);
   const double* p = REAL(precipitation);
   const double* lat = REAL(latitude);
+  const double* ownWhc = cellWhc.size() == 0 ? nullptr : REAL(cellWhc);
   int* out = INTEGER(codes);
   const int na = NA_INTEGER;
   std::fill(out, out + cells * bands, na);
@@ -80,7 +92,22 @@ Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature,
           continue;
         }
       }
-      const smr::StationResult station = smr::SimulateStation(records, constants);
+      smr::ModelConstants own = constants;
+      if (ownWhc) {
+        own.wtc = static_cast<float>(ownWhc[c]);
+        if (const std::optional<smr::BadConstant> bad = smr::CheckConstants(own)) {
+          Unusable& u = unusable[chunk];
+          if (u.count++ == 0) {
+            u.firstCell = c;
+            u.firstReason =
+                std::isnan(own.wtc)
+                    ? std::string("whc: missing value")
+                    : std::string("whc: ").append(Number(own.wtc)).append(": ").append(bad->reason);
+          }
+          continue;
+        }
+      }
+      const smr::StationResult station = smr::SimulateStation(records, own);
       out[c] = smr::MoistureCode(station.stationRegime);
       const int temperatureCode = smr::TemperatureRegimeCode(
           station.summary.temperatureRegime.value_or(smr::TemperatureRegime{}));

@@ -47,6 +47,7 @@ ClimateRecords ToRecords(const ClimateVectors& v, int threads) {
   const double* year = REAL(v.year);
   const double* latitude = REAL(v.latitude);
   const double* longitude = v.longitude == R_NilValue ? nullptr : REAL(v.longitude);
+  const double* whc = v.whc == R_NilValue ? nullptr : REAL(v.whc);
   std::array<const double*, 12> temperature{}, precipitation{};
   for (std::size_t m = 0; m < 12; ++m) {
     temperature[m] = REAL(v.temperature[m]);
@@ -55,6 +56,7 @@ ClimateRecords ToRecords(const ClimateVectors& v, int threads) {
 
   out.code.resize(rows);
   out.records.resize(rows);
+  out.whc.resize(rows);
   const std::size_t chunks = (rows + kRowChunk - 1) / kRowChunk;
   // The first bad row of each chunk, so that the lowest is told whatever
   // the threads.
@@ -69,11 +71,13 @@ ClimateRecords ToRecords(const ClimateVectors& v, int threads) {
       row.year = year[i];
       row.latitude = latitude[i];
       row.longitude = longitude ? longitude[i] : std::nan("");
+      row.whc = whc ? whc[i] : std::nan("");  // NA is a NaN
       for (std::size_t m = 0; m < 12; ++m) {
         row.temperature[m] = temperature[m][i];
         row.precipitation[m] = precipitation[m][i];
       }
-      if (auto reason = smr::input::RowToStationYear(row, out.records[i], out.code[i])) {
+      if (auto reason =
+              smr::input::RowToStationYear(row, out.records[i], out.code[i], out.whc[i])) {
         bad[chunk] = {i, std::move(*reason)};
         return;
       }
@@ -103,6 +107,8 @@ void ClimateColumns::Add(const smr::input::InputRecord& record) {
   year_.push_back(y.year);
   latitude_.push_back(record.facts.latitude);
   longitude_.push_back(record.facts.longitude.value_or(std::nan("")));
+  whc_.push_back(record.facts.whc.value_or(std::numeric_limits<float>::quiet_NaN()));
+  anyWhc_ = anyWhc_ || record.facts.whc.has_value();
   temperature_.insert(temperature_.end(), y.temperature.begin(), y.temperature.end());
   precipitation_.insert(precipitation_.end(), y.precipitation.begin(), y.precipitation.end());
 }
@@ -111,7 +117,8 @@ Rcpp::List ClimateColumns::Frame() const {
   const std::size_t n = year_.size();
   const auto length = static_cast<R_xlen_t>(n);
   std::vector<std::string> names = {"station", "code", "year", "latitude", "longitude"};
-  Rcpp::List columns(5 + 24);
+  const std::size_t head = anyWhc_ ? 6 : 5;
+  Rcpp::List columns(static_cast<R_xlen_t>(head + 24));
   Rcpp::CharacterVector station(length), code(length);
   Rcpp::IntegerVector year(length);
   Rcpp::NumericVector latitude(length), longitude(length);
@@ -128,13 +135,21 @@ Rcpp::List ClimateColumns::Frame() const {
   columns[2] = year;
   columns[3] = latitude;
   columns[4] = longitude;
+  if (anyWhc_) {
+    Rcpp::NumericVector whc(length);
+    for (std::size_t i = 0; i < n; ++i) {
+      whc[static_cast<R_xlen_t>(i)] = std::isnan(whc_[i]) ? NA_REAL : whc_[i];
+    }
+    columns[5] = whc;
+    names.emplace_back("whc");
+  }
   for (std::size_t k = 0; k < 24; ++k) {
     const bool isTemperature = k < 12;
     const std::size_t m = k % 12;
     const std::vector<float>& values = isTemperature ? temperature_ : precipitation_;
     Rcpp::NumericVector column(length);
     for (std::size_t i = 0; i < n; ++i) column[static_cast<R_xlen_t>(i)] = values[i * 12 + m];
-    columns[static_cast<R_xlen_t>(5 + k)] = column;
+    columns[static_cast<R_xlen_t>(head + k)] = column;
     names.push_back(MonthName(isTemperature ? 't' : 'p', m));
   }
   return DataFrame(columns, names, n);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct ClimateVectors {
   SEXP year = R_NilValue;     // double
   SEXP latitude = R_NilValue;
   SEXP longitude = R_NilValue;         // double or NULL
+  SEXP whc = R_NilValue;               // double (NA: none) or NULL
   std::array<SEXP, 12> temperature{};  // t01 ... t12, double
   std::array<SEXP, 12> precipitation{};
 };
@@ -34,6 +36,7 @@ struct ClimateRecords {
   std::vector<std::string> station;       // the station text of each row, as bytes
   std::vector<std::string> code;          // the id the tables show
   std::vector<smr::StationYear> records;  // normalised
+  std::vector<std::optional<float>> whc;  // the row's own WHC; none: the run's
   std::string problem;                    // "climate row 3: ..." for the first bad row
 };
 
@@ -48,15 +51,18 @@ class ClimateColumns {
  public:
   void Add(const smr::input::InputRecord& record);
   // read_climate's data frame: station, code, year, latitude, longitude (NA
-  // when missing), t01 ... t12, p01 ... p12.
+  // when missing), whc when any record gives one (NA where it does not),
+  // t01 ... t12, p01 ... p12.
   Rcpp::List Frame() const;
 
  private:
   std::vector<std::string> station_;  // the whole text, as smr-batch's tables show it
   std::vector<std::string> code_;     // the whole id, blanks around it removed
   std::vector<std::int16_t> year_;
-  std::vector<double> latitude_;      // decimal degrees as given
-  std::vector<double> longitude_;     // NaN: missing
+  std::vector<double> latitude_;   // decimal degrees as given
+  std::vector<double> longitude_;  // NaN: missing
+  std::vector<float> whc_;         // NaN: the run's
+  bool anyWhc_ = false;
   std::vector<float> temperature_;    // 12 a row, January first, degrees C
   std::vector<float> precipitation_;  // 12 a row, mm
 };

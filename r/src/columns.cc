@@ -19,18 +19,22 @@ using Station = StationSource;
 
 // The station's own columns of a year row, which the year table and the
 // calendar table share.
-std::vector<YearColumn> YearHead() {
-  return {
-      {"station", Kind::Station},
-      {"code", Kind::Code},
-      {"year", Kind::Integer,
-       [](const Year& y, std::size_t) -> double { return y.year.record.year; }},
-      {"position", Kind::Integer, [](const Year& y, std::size_t) -> double { return y.position; }},
-  };
+std::vector<YearColumn> YearHead(bool withWhc) {
+  std::vector<YearColumn> c = {{"station", Kind::Station}, {"code", Kind::Code}};
+  if (withWhc) {
+    c.push_back({"whc", Kind::Real, [](const Year& y, std::size_t) -> double { return y.whc; }});
+  }
+  c.insert(c.end(), {
+                        {"year", Kind::Integer,
+                         [](const Year& y, std::size_t) -> double { return y.year.record.year; }},
+                        {"position", Kind::Integer,
+                         [](const Year& y, std::size_t) -> double { return y.position; }},
+                    });
+  return c;
 }
 
-std::vector<YearColumn> MakeYearColumns() {
-  std::vector<YearColumn> c = YearHead();
+std::vector<YearColumn> MakeYearColumns(bool withWhc) {
+  std::vector<YearColumn> c = YearHead(withWhc);
   c.push_back({"latitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.latitude; }});
   c.push_back({"longitude", Kind::Degrees, [](const Year& y, std::size_t) { return y.longitude; }});
   c.push_back({"hemisphere", Kind::Hemisphere, [](const Year& y, std::size_t) {
@@ -42,46 +46,56 @@ std::vector<YearColumn> MakeYearColumns() {
   return c;
 }
 
-std::vector<StationColumn> MakeStationColumns() {
+std::vector<StationColumn> MakeStationColumns(bool withWhc) {
+  std::vector<StationColumn> c = {{"station", Kind::Station}, {"code", Kind::Code}};
+  if (withWhc) {
+    c.push_back({"whc", Kind::Real, [](const Station& s, std::size_t) -> double { return s.whc; }});
+  }
   // A station here has years, so its summary has a temperature regime.
-  std::vector<StationColumn> c = {
-      {"station", Kind::Station},
-      {"code", Kind::Code},
-      {"latitude", Kind::Degrees, [](const Station& s, std::size_t) { return s.latitude; }},
-      {"longitude", Kind::Degrees, [](const Station& s, std::size_t) { return s.longitude; }},
-      {"first_year", Kind::Integer,
-       [](const Station& s, std::size_t) -> double { return s.station.years.front().record.year; }},
-      {"last_year", Kind::Integer,
-       [](const Station& s, std::size_t) -> double { return s.station.years.back().record.year; }},
-      {"years", Kind::Integer,
-       [](const Station& s, std::size_t) { return static_cast<double>(s.station.years.size()); }},
-      {"temperature_regime", Kind::Temperature,
-       [](const Station& s, std::size_t) -> double {
-         return smr::TemperatureClassCode(s.station.summary.temperatureRegime->kind);
-       }},
-      {"temperature_regime_iso", Kind::Logical,
-       [](const Station& s, std::size_t) -> double {
-         return s.station.summary.temperatureRegime->iso;
-       }},
-      {"mean_annual_soil_temperature", Kind::Real,
-       [](const Station& s, std::size_t) -> double {
-         return s.station.summary.meanAnnualSoilTemperature;
-       }},
-      {"summer_soil_temperature", Kind::Real,
-       [](const Station& s, std::size_t) -> double {
-         return s.station.summary.summerSoilTemperature;
-       }},
-      {"winter_soil_temperature", Kind::Real,
-       [](const Station& s, std::size_t) -> double {
-         return s.station.summary.winterSoilTemperature;
-       }},
-      {"annual_precipitation", Kind::Real,
-       [](const Station& s, std::size_t) -> double {
-         return s.station.summary.annualPrecipitation;
-       }},
-      {"annual_pet", Kind::Real,
-       [](const Station& s, std::size_t) -> double { return s.station.summary.annualPet; }},
-  };
+  c.insert(
+      c.end(),
+      {
+          {"latitude", Kind::Degrees, [](const Station& s, std::size_t) { return s.latitude; }},
+          {"longitude", Kind::Degrees, [](const Station& s, std::size_t) { return s.longitude; }},
+          {"first_year", Kind::Integer,
+           [](const Station& s, std::size_t) -> double {
+             return s.station.years.front().record.year;
+           }},
+          {"last_year", Kind::Integer,
+           [](const Station& s, std::size_t) -> double {
+             return s.station.years.back().record.year;
+           }},
+          {"years", Kind::Integer,
+           [](const Station& s, std::size_t) {
+             return static_cast<double>(s.station.years.size());
+           }},
+          {"temperature_regime", Kind::Temperature,
+           [](const Station& s, std::size_t) -> double {
+             return smr::TemperatureClassCode(s.station.summary.temperatureRegime->kind);
+           }},
+          {"temperature_regime_iso", Kind::Logical,
+           [](const Station& s, std::size_t) -> double {
+             return s.station.summary.temperatureRegime->iso;
+           }},
+          {"mean_annual_soil_temperature", Kind::Real,
+           [](const Station& s, std::size_t) -> double {
+             return s.station.summary.meanAnnualSoilTemperature;
+           }},
+          {"summer_soil_temperature", Kind::Real,
+           [](const Station& s, std::size_t) -> double {
+             return s.station.summary.summerSoilTemperature;
+           }},
+          {"winter_soil_temperature", Kind::Real,
+           [](const Station& s, std::size_t) -> double {
+             return s.station.summary.winterSoilTemperature;
+           }},
+          {"annual_precipitation", Kind::Real,
+           [](const Station& s, std::size_t) -> double {
+             return s.station.summary.annualPrecipitation;
+           }},
+          {"annual_pet", Kind::Real,
+           [](const Station& s, std::size_t) -> double { return s.station.summary.annualPet; }},
+      });
   // The frequencies are counted over two years or more only, as smr-batch
   // counts them: a one-year station has none.
   for (std::size_t k = 0; k < smr::kConditionCount; ++k) {
@@ -105,8 +119,8 @@ std::vector<StationColumn> MakeStationColumns() {
   return c;
 }
 
-std::vector<YearColumn> MakeCalendarColumns() {
-  std::vector<YearColumn> c = YearHead();
+std::vector<YearColumn> MakeCalendarColumns(bool withWhc) {
+  std::vector<YearColumn> c = YearHead(withWhc);
   for (const smr::YearColumn& quantity : smr::kYearColumns) {
     if (quantity.kind == smr::ColumnKind::MoistureRegime) {
       c.push_back({std::string(quantity.name), Kind::Moisture, nullptr, 0, &quantity});
@@ -156,19 +170,22 @@ double QuantityValue(const smr::YearColumn& quantity, const smr::YearResult& yea
   return std::nan("");
 }
 
-const std::vector<YearColumn>& YearColumns() {
-  static const std::vector<YearColumn> kColumns = MakeYearColumns();
-  return kColumns;
+const std::vector<YearColumn>& YearColumns(bool withWhc) {
+  static const std::vector<YearColumn> kColumns = MakeYearColumns(false);
+  static const std::vector<YearColumn> kWithWhc = MakeYearColumns(true);
+  return withWhc ? kWithWhc : kColumns;
 }
 
-const std::vector<StationColumn>& StationColumns() {
-  static const std::vector<StationColumn> kColumns = MakeStationColumns();
-  return kColumns;
+const std::vector<StationColumn>& StationColumns(bool withWhc) {
+  static const std::vector<StationColumn> kColumns = MakeStationColumns(false);
+  static const std::vector<StationColumn> kWithWhc = MakeStationColumns(true);
+  return withWhc ? kWithWhc : kColumns;
 }
 
-const std::vector<YearColumn>& CalendarColumns() {
-  static const std::vector<YearColumn> kColumns = MakeCalendarColumns();
-  return kColumns;
+const std::vector<YearColumn>& CalendarColumns(bool withWhc) {
+  static const std::vector<YearColumn> kColumns = MakeCalendarColumns(false);
+  static const std::vector<YearColumn> kWithWhc = MakeCalendarColumns(true);
+  return withWhc ? kWithWhc : kColumns;
 }
 
 }  // namespace smr_r

@@ -35,6 +35,7 @@ struct YearSource {
   double latitude;   // as given
   double longitude;  // as given; NaN: missing
   std::int32_t position;
+  float whc;  // the WHC it was simulated with
 };
 
 // One station as its row is made.
@@ -42,6 +43,7 @@ struct StationSource {
   const smr::StationResult& station;
   double latitude;  // of its first year, as given
   double longitude;
+  float whc;
 };
 
 template <typename Source>
@@ -58,9 +60,11 @@ struct Column {
 using YearColumn = Column<YearSource>;
 using StationColumn = Column<StationSource>;
 
-const std::vector<YearColumn>& YearColumns();
-const std::vector<StationColumn>& StationColumns();
-const std::vector<YearColumn>& CalendarColumns();
+// `withWhc`: with a whc column after code, as smr-batch's tables have one
+// for a sweep or an input that gives each station its WHC.
+const std::vector<YearColumn>& YearColumns(bool withWhc);
+const std::vector<StationColumn>& StationColumns(bool withWhc);
+const std::vector<YearColumn>& CalendarColumns(bool withWhc);
 
 // The value of a year-table quantity in Kind's terms, and its Kind.
 double QuantityValue(const smr::YearColumn& quantity, const smr::YearResult& year);

@@ -50,6 +50,7 @@ column_type <- function(name) {
     "^temperature_regime$" = "temperature",
     "^moisture_regime$" = "moisture",
     "^(temperature_regime_iso|all_months_wet|condition_[0-9]{2}|frequent_[0-9]{2})$" = "flag",
+    "^whc$" = "real",
     "^(pet_[0-9]{2}|.*_soil_temperature|summer_winter_difference|annual_.*|frequency_[0-9]{2})$" =
       "real")
   for (pattern in names(rules)) if (grepl(pattern, name)) return(rules[[pattern]])
@@ -100,4 +101,77 @@ expect_same_table <- function(actual, expected, label) {
   for (name in names(expected)) {
     expect_identical(actual[[name]], expected[[name]], label = paste0(label, "$", name))
   }
+}
+
+# The frame as a CSV file with every digit written, so that smr-batch reads
+# the frame's values.
+csv_of <- function(climate) {
+  text <- climate
+  for (name in names(text)) {
+    if (is.double(text[[name]])) {
+      text[[name]] <- ifelse(is.na(text[[name]]), "", sprintf("%.17g", text[[name]]))
+    }
+  }
+  path <- tempfile(fileext = ".csv")
+  utils::write.csv(text, path, row.names = FALSE, na = "")
+  path
+}
+
+# Stations of one to six years of random climates, from the poles' edges to
+# the tropics, some without a longitude; the rows by station, then year.
+generated_stations <- function(stations = 60L, seed = 7L) {
+  set.seed(seed)
+  years <- sample(1:6, stations, replace = TRUE)
+  each <- function(values) rep(values, years)
+  rows <- sum(years)
+  latitude <- round(stats::runif(stations, -60, 72), 4)
+  longitude <- round(stats::runif(stations, -180, 180), 4)
+  longitude[sample(stations, 4)] <- NA
+  season <- -cos(2 * pi * (0:11 + 0.5) / 12)
+  mean <- each(stats::runif(stations, -8, 28))
+  amplitude <- each(stats::runif(stations, 0, 18) * sign(latitude))
+  t <- round(outer(mean, rep(1, 12)) + outer(amplitude, season) +
+               matrix(stats::rnorm(rows * 12, 0, 1.5), rows), 1)
+  p <- round(outer(each(stats::runif(stations, 3, 160)), rep(1, 12)) *
+               matrix(stats::rgamma(rows * 12, shape = 2, scale = 0.5), rows), 1)
+  colnames(t) <- sprintf("t%02d", 1:12)
+  colnames(p) <- sprintf("p%02d", 1:12)
+  data.frame(station = each(sprintf("GENERATED %02d", seq_len(stations))),
+             code = each(sprintf("G%03d", seq_len(stations))),
+             year = unlist(lapply(years, function(k) 1990L + seq_len(k))),
+             latitude = each(latitude), longitude = each(longitude), t, p)
+}
+
+base_temperature <- c(-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3)
+base_precipitation <- c(40, 35, 45, 50, 45, 30, 20, 25, 35, 45, 50, 45)
+
+# Monthly rasters of `years` years over `grid` (a SpatRaster's geometry):
+# the climates vary from cell to cell; `change` may edit the value matrices
+# (cells x layers).
+climate_rasters <- function(grid, years, change = function(values) values) {
+  t <- terra::rast(grid, nlyrs = 12L * years)
+  p <- t
+  cells <- terra::ncell(t)
+  shift <- (seq_len(cells) * 7L) %% 31L
+  tv <- vapply(seq_len(12L * years), function(l) {
+    base_temperature[(l - 1L) %% 12L + 1L] + shift * 0.9 - 8 + (l - 1L) %/% 12L
+  }, numeric(cells))
+  pv <- vapply(seq_len(12L * years), function(l) {
+    base_precipitation[(l - 1L) %% 12L + 1L] * (0.2 + (seq_len(cells) %% 11L) / 3)
+  }, numeric(cells))
+  values <- change(list(t = tv, p = pv))
+  terra::values(t) <- values$t
+  terra::values(p) <- values$p
+  list(t = t, p = p)
+}
+
+geographic <- function(rows = 4L, columns = 5L, degrees = 1) {
+  terra::rast(nrows = rows, ncols = columns, xmin = 0, xmax = columns * degrees, ymin = 38,
+              ymax = 38 + rows * degrees, crs = "EPSG:4326")
+}
+
+codes_of <- function(raster) {
+  values <- terra::values(raster, mat = TRUE)
+  storage.mode(values) <- "integer"  # NaN and NA alike
+  unname(values)
 }

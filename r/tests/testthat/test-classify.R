@@ -2,29 +2,6 @@
 # codes in the same layers, the same names and categories, the same
 # warning.
 
-base_temperature <- c(-5, -3, 1, 3, 9, 14, 18, 17, 12, 7, 1, -3)
-base_precipitation <- c(40, 35, 45, 50, 45, 30, 20, 25, 35, 45, 50, 45)
-
-# Monthly rasters of `years` years over `grid` (a SpatRaster's geometry):
-# the climates vary from cell to cell; `change` may edit the value matrices
-# (cells x layers).
-climate_rasters <- function(grid, years, change = function(values) values) {
-  t <- terra::rast(grid, nlyrs = 12L * years)
-  p <- t
-  cells <- terra::ncell(t)
-  shift <- (seq_len(cells) * 7L) %% 31L
-  tv <- vapply(seq_len(12L * years), function(l) {
-    base_temperature[(l - 1L) %% 12L + 1L] + shift * 0.9 - 8 + (l - 1L) %/% 12L
-  }, numeric(cells))
-  pv <- vapply(seq_len(12L * years), function(l) {
-    base_precipitation[(l - 1L) %% 12L + 1L] * (0.2 + (seq_len(cells) %% 11L) / 3)
-  }, numeric(cells))
-  values <- change(list(t = tv, p = pv))
-  terra::values(t) <- values$t
-  terra::values(p) <- values$p
-  list(t = t, p = p)
-}
-
 # The rasters as GeoTIFFs, smr-grid's classes of them and its warnings.
 grid_classes <- function(rasters, options = character(0)) {
   dir <- tempfile("grid")
@@ -38,23 +15,12 @@ grid_classes <- function(rasters, options = character(0)) {
        t = terra::rast(files[1]), p = terra::rast(files[2]))
 }
 
-codes_of <- function(raster) {
-  values <- terra::values(raster, mat = TRUE)
-  storage.mode(values) <- "integer"  # NaN and NA alike
-  unname(values)
-}
-
 expect_same_classes <- function(ours, theirs, label) {
   expect_identical(terra::nlyr(ours), terra::nlyr(theirs), label = label)
   expect_identical(names(ours), names(theirs), label = label)
   expect_identical(codes_of(ours), codes_of(theirs), label = label)
   expect_true(all(terra::is.factor(ours)), label = label)
   expect_identical(terra::levels(ours), terra::levels(theirs), label = label)
-}
-
-geographic <- function(rows = 4L, columns = 5L, degrees = 1) {
-  terra::rast(nrows = rows, ncols = columns, xmin = 0, xmax = columns * degrees, ymin = 38,
-              ymax = 38 + rows * degrees, crs = "EPSG:4326")
 }
 
 test_that("the class layers equal smr-grid's", {

@@ -25,45 +25,6 @@ sorted_by_year <- function() {
   list(climate = climate, path = csv_of(climate))
 }
 
-# The frame as a CSV file with every digit written, so that smr-batch reads
-# the frame's values.
-csv_of <- function(climate) {
-  text <- climate
-  for (name in names(text)) {
-    if (is.double(text[[name]])) {
-      text[[name]] <- ifelse(is.na(text[[name]]), "", sprintf("%.17g", text[[name]]))
-    }
-  }
-  path <- tempfile(fileext = ".csv")
-  utils::write.csv(text, path, row.names = FALSE, na = "")
-  path
-}
-
-# Stations of one to six years of random climates, from the poles' edges to
-# the tropics, some without a longitude; the rows by station, then year.
-generated_stations <- function(stations = 60L, seed = 7L) {
-  set.seed(seed)
-  years <- sample(1:6, stations, replace = TRUE)
-  each <- function(values) rep(values, years)
-  rows <- sum(years)
-  latitude <- round(stats::runif(stations, -60, 72), 4)
-  longitude <- round(stats::runif(stations, -180, 180), 4)
-  longitude[sample(stations, 4)] <- NA
-  season <- -cos(2 * pi * (0:11 + 0.5) / 12)
-  mean <- each(stats::runif(stations, -8, 28))
-  amplitude <- each(stats::runif(stations, 0, 18) * sign(latitude))
-  t <- round(outer(mean, rep(1, 12)) + outer(amplitude, season) +
-               matrix(stats::rnorm(rows * 12, 0, 1.5), rows), 1)
-  p <- round(outer(each(stats::runif(stations, 3, 160)), rep(1, 12)) *
-               matrix(stats::rgamma(rows * 12, shape = 2, scale = 0.5), rows), 1)
-  colnames(t) <- sprintf("t%02d", 1:12)
-  colnames(p) <- sprintf("p%02d", 1:12)
-  data.frame(station = each(sprintf("GENERATED %02d", seq_len(stations))),
-             code = each(sprintf("G%03d", seq_len(stations))),
-             year = unlist(lapply(years, function(k) 1990L + seq_len(k))),
-             latitude = each(latitude), longitude = each(longitude), t, p)
-}
-
 collect_warnings <- function(expression) {
   told <- character(0)
   value <- withCallingHandlers(expression, smr_row_order_warning = function(w) {
