@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "io/temporaries.h"
+#include "io/thread_name.h"
 
 namespace batch {
 
@@ -104,16 +105,21 @@ void Abandon(Flow& flow, const std::exception& e, std::string_view doing) {
   flow.space.notify_all();
 }
 
-// A batch's output; throws what the work throws.
-Flow::Finished WorkOn(Batch& batch, const StationWork& work) {
+// A batch's output; throws what the work throws. Each station's years go
+// back to `input` to be read into again.
+Flow::Finished WorkOn(Batch& batch, const StationWork& work, smr::input::ClimateInput& input) {
   Flow::Finished finished;
   finished.stations = batch.stations.size();
-  for (const Station& station : batch.stations) finished.output.Append(work(station));
+  for (Station& station : batch.stations) {
+    finished.output.Append(work(station));
+    input.GiveBack(station);
+  }
   batch = Batch{};  // the years are no longer needed
   return finished;
 }
 
-void Worker(Flow& flow, const StationWork& work) {
+void Worker(Flow& flow, const StationWork& work, smr::input::ClimateInput& input) {
+  smr::io::NameThisThread("smr-work");
   while (true) {
     Batch batch;
     bool more = false;
@@ -131,7 +137,7 @@ void Worker(Flow& flow, const StationWork& work) {
     const std::uint64_t sequence = batch.sequence;
     Flow::Finished finished;
     try {
-      finished = WorkOn(batch, work);
+      finished = WorkOn(batch, work, input);
     } catch (const std::exception& e) {
       Abandon(flow, e, "simulating a station");
       return;
@@ -211,6 +217,7 @@ bool WriteFinished(Flow& flow, const PipelineOutputs& outputs, Reporter& reporte
 }
 
 void Writer(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter) {
+  smr::io::NameThisThread("smr-write");
   for (std::uint64_t next = 0;; ++next) {
     Flow::Finished finished;
     {
@@ -238,6 +245,7 @@ void Writer(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter) {
 // thread the same work and write done there and then.
 struct Handoff {
   Flow& flow;
+  smr::input::ClimateInput& input;
   const StationWork& work;
   const PipelineOutputs& outputs;
   const PipelineSettings& settings;
@@ -255,7 +263,7 @@ bool Submit(Handoff& to, Batch&& batch) {
     flow.peakInFlight = 1;
     Flow::Finished finished;
     try {
-      finished = WorkOn(batch, to.work);
+      finished = WorkOn(batch, to.work, to.input);
     } catch (const std::exception& e) {
       Abandon(flow, e, "simulating a station");
       return false;
@@ -320,7 +328,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
     try {
       writer = std::thread(Writer, std::ref(flow), std::cref(outputs), std::ref(reporter));
       while (static_cast<int>(workers.size()) < threads) {
-        workers.emplace_back(Worker, std::ref(flow), std::cref(work));
+        workers.emplace_back(Worker, std::ref(flow), std::cref(work), std::ref(input));
       }
     } catch (const std::system_error& e) {
       refused = e.code().message();
@@ -346,6 +354,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
   }
   if (workers.size() > 1) input.ParseAhead(static_cast<int>(workers.size()));
   Handoff to{flow,
+             input,
              work,
              outputs,
              settings,

@@ -120,8 +120,11 @@ using InputOpener =
     std::function<std::unique_ptr<ByteInput>(const std::string& name, std::string& error)>;
 std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error);
 
+struct Station;
+
 class ClimateInput {
  public:
+  class Recycled;  // the vectors GiveBack takes
   // `separator`: the CSV separator of every file; none: each file's own,
   // found from its header. The files are opened by OpenInput.
   ClimateInput(std::vector<std::string> names, InputFormat format,
@@ -136,7 +139,10 @@ class ClimateInput {
   // threads of the input's own (at most 8), read ahead by at most
   // AheadBlocks blocks whatever the thread count; the events stay those of
   // one thread. 1: every record on the caller's.
-  void ParseAhead(int threads) { parseThreads_ = threads; }
+  void ParseAhead(int threads);
+  // Once a station read ahead is simulated: its years and facts (emptied)
+  // are parsed into again. Any thread may call it while others read.
+  void GiveBack(Station& station);
   // The size of a block read ahead; smaller in tests, so that records meet
   // many block ends.
   void BlockBytes(std::size_t bytes) { blockBytes_ = bytes; }
@@ -174,6 +180,7 @@ class ClimateInput {
   std::string warning_;
   int parseThreads_ = 1;
   std::size_t blockBytes_ = kBlockBytes;
+  std::unique_ptr<Recycled> recycled_;  // on several threads
   // Read one at a time and not yet handed over: the record that ended the
   // last run, with its warning, or the event that followed it.
   std::optional<InputEvent> pending_;
