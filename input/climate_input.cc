@@ -59,13 +59,17 @@ ClassicLine Kept(std::string_view line) {
   return kept;
 }
 
-bool ParseClassic(std::string_view line, InputRecord& record, std::string& reason) {
-  ClassicRecord classic;
+// `classic`: scratch, used again from line to line so that its name and the
+// record's are not allocated for every line.
+bool ParseClassic(std::string_view line, InputRecord& record, std::string& reason,
+                  ClassicRecord& classic) {
+  static const ClassicRecord kBlank;
+  classic = kBlank;  // every field as for a record of its own, the buffers kept
   if (!ClassicLineToRecord(line, classic, reason)) return false;
-  record.stationKey = classic.stationName;
+  record.stationKey.assign(classic.stationName);
   record.stationName.assign(TrimRight(classic.stationName));
   record.facts = ClassicFacts(line, classic);
-  record.year = ToStationYear(classic, record.facts, record.stationKey);
+  ToStationYear(classic, record.facts, classic.stationName, record.year);
   return true;
 }
 
@@ -87,7 +91,8 @@ struct BlockItem {
   std::size_t size = 0;
 };
 
-// The year and facts vectors of one station, emptied.
+// The year and facts vectors of one station, the facts emptied, the years
+// still holding theirs to be overwritten.
 struct RunBuffers {
   std::vector<StationYear> years;
   std::vector<RecordFacts> facts;
@@ -105,10 +110,11 @@ class ClimateInput::Recycled {
   void Give(std::vector<StationYear>& years, std::vector<RecordFacts>& facts) {
     // A long station's vectors would mostly sit idle here.
     if (years.capacity() > kMostRecords || facts.capacity() > kMostRecords) return;
-    years.clear();
+    // The years are kept whole: a year parsed into one keeps its name's
+    // buffer.
     facts.clear();
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (records_ + years.capacity() > kMostRecords * kMost) return;
+    if (records_ + years.capacity() > kMostKept) return;
     records_ += years.capacity();
     buffers_.push_back({std::move(years), std::move(facts)});
   }
@@ -129,7 +135,9 @@ class ClimateInput::Recycled {
 
  private:
   static constexpr std::size_t kMostRecords = 256;  // in the vectors of a station kept
-  static constexpr std::size_t kMost = 32;          // stations of kMostRecords records
+  // In all the vectors kept: what the runs of a few blocks take (about 400
+  // records a block of 64 KiB), about 0.5 MiB.
+  static constexpr std::size_t kMostKept = 8192;
   std::mutex mutex_;
   std::vector<RunBuffers> buffers_;
   std::size_t records_ = 0;  // the capacity of the years vectors kept
@@ -148,10 +156,12 @@ class BlockItems final : public BlockSink {
     count_ = 0;
     recycled_ = recycled;
     if (recycled_ != nullptr) recycled_->Take(spare_, runs_ + 1);
+    filled_ = 0;
     runs_ = 0;
   }
   // Once it is parsed: the vectors it did not use go back.
   void Done() {
+    Seal();
     if (recycled_ != nullptr) recycled_->Return(spare_);
   }
   std::size_t count() const { return count_; }
@@ -163,9 +173,7 @@ class BlockItems final : public BlockSink {
       // The run before, unless the block cut it, tells how long the next
       // will be: its vectors are then allocated once, not grown record by
       // record.
-      if (count_ > 1 && items_[count_ - 1].kind == BlockItem::Kind::Run) {
-        lastRun_ = items_[count_ - 1].run.size();
-      }
+      if (count_ > 1 && items_[count_ - 1].kind == BlockItem::Kind::Run) lastRun_ = filled_;
       RecordRun& run = Add(BlockItem::Kind::Run).run;
       run.Clear();
       ++runs_;
@@ -175,10 +183,20 @@ class BlockItems final : public BlockSink {
         spare_.pop_back();
       }
       run.Reserve(lastRun_);
+      filled_ = 0;
       run.stationKey.swap(record.stationKey);
       run.stationName.swap(record.stationName);
     }
-    items_[count_ - 1].run.Add(record, line);
+    RecordRun& run = items_[count_ - 1].run;
+    if (filled_ < run.years.size()) {
+      // A year given back: the record takes its buffers for the next line.
+      std::swap(run.years[filled_], record.year);
+      run.facts.push_back(std::move(record.facts));
+      run.lines.push_back(line);
+    } else {
+      run.Add(record, line);
+    }
+    ++filled_;
   }
   void Bad(std::string_view reason, std::int64_t line, std::int64_t lastLine) override {
     BlockItem& item = Add(BlockItem::Kind::Bad);
@@ -195,7 +213,14 @@ class BlockItems final : public BlockSink {
   void EndsFile() { Add(BlockItem::Kind::EndsFile); }
 
  private:
+  // The last run's years given back and not overwritten go.
+  void Seal() {
+    if (count_ > 0 && items_[count_ - 1].kind == BlockItem::Kind::Run) {
+      items_[count_ - 1].run.years.resize(filled_);
+    }
+  }
   BlockItem& Add(BlockItem::Kind kind) {
+    Seal();
     if (count_ == items_.size()) items_.emplace_back();
     BlockItem& item = items_[count_++];
     item.kind = kind;
@@ -204,7 +229,8 @@ class BlockItems final : public BlockSink {
   std::vector<BlockItem> items_;
   std::size_t count_ = 0;
   std::size_t lastRun_ = 1;
-  std::size_t runs_ = 0;  // in the block last parsed
+  std::size_t runs_ = 0;    // in the block last parsed
+  std::size_t filled_ = 0;  // records in the last run
   ClimateInput::Recycled* recycled_ = nullptr;
   std::vector<RunBuffers> spare_;  // taken from recycled_ for the runs
 };
@@ -214,6 +240,7 @@ class BlockItems final : public BlockSink {
 std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
   std::int64_t line = 0;
   InputRecord scratch;
+  ClassicRecord classic;
   std::string reason;
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
@@ -227,7 +254,7 @@ std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
     if (LongLine(kept.truncated, kept.kept.size())) {
       items.Long(line, kept.truncated, kept.kept.size());
     }
-    if (ParseClassic(kept.kept, scratch, reason)) {
+    if (ParseClassic(kept.kept, scratch, reason, classic)) {
       items.Record(scratch, line);
     } else {
       items.Bad(reason, line, line);
@@ -247,9 +274,9 @@ std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
 // the reading.
 constexpr int kMaxHelpers = 8;
 constexpr int HelpersFor(int threads) { return std::clamp((threads + 2) / 3, 1, kMaxHelpers); }
-constexpr std::size_t AheadBlocks(int helpers) { return 3 * static_cast<std::size_t>(helpers) + 2; }
-// The bound the README states.
-static_assert(AheadBlocks(kMaxHelpers) * ClimateInput::kBlockBytes == std::size_t{1664} * 1024);
+constexpr std::size_t AheadBlocks(int helpers) { return 2 * static_cast<std::size_t>(helpers) + 2; }
+// The bound docs/performance.md states.
+static_assert(AheadBlocks(kMaxHelpers) * ClimateInput::kBlockBytes == std::size_t{1152} * 1024);
 
 struct AheadBlock {
   std::string bytes;
@@ -501,6 +528,7 @@ struct ClimateInput::Open {
   CsvSchema schema;
   CsvRow row;
   std::string line;
+  ClassicRecord classic;        // scratch
   std::int64_t lineNumber = 0;  // classic: the line last read
   bool toldLongLine = false;
   std::unique_ptr<ParseAheadReader> ahead;  // on several threads
@@ -701,7 +729,7 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
     } else {
       line = lastLine = ++in.lineNumber;
       in.CheckLength(line, truncated, in.line.size(), warning);
-      if (ParseClassic(in.line, record, reason)) good = true;
+      if (ParseClassic(in.line, record, reason, in.classic)) good = true;
     }
   }
   if (ended || in.bytes->failed()) {
