@@ -167,9 +167,16 @@ class BlockItems final : public BlockSink {
   std::size_t count() const { return count_; }
   BlockItem& operator[](std::size_t i) { return items_[i]; }
 
-  void Record(InputRecord& record, std::int64_t line) override {
+  // Where a good record of station `key` goes: the year and facts of the
+  // run it adds to, for the caller to fill. A year given back keeps its
+  // name's buffer.
+  struct Place {
+    smr::StationYear& year;
+    RecordFacts& facts;
+  };
+  Place Next(std::string_view key, std::string_view name, std::int64_t line) {
     if (count_ == 0 || items_[count_ - 1].kind != BlockItem::Kind::Run ||
-        items_[count_ - 1].run.stationKey != record.stationKey) {
+        items_[count_ - 1].run.stationKey != key) {
       // The run before, unless the block cut it, tells how long the next
       // will be: its vectors are then allocated once, not grown record by
       // record.
@@ -184,19 +191,20 @@ class BlockItems final : public BlockSink {
       }
       run.Reserve(lastRun_);
       filled_ = 0;
-      run.stationKey.swap(record.stationKey);
-      run.stationName.swap(record.stationName);
+      run.stationKey.assign(key);
+      run.stationName.assign(name);
     }
     RecordRun& run = items_[count_ - 1].run;
-    if (filled_ < run.years.size()) {
-      // A year given back: the record takes its buffers for the next line.
-      std::swap(run.years[filled_], record.year);
-      run.facts.push_back(std::move(record.facts));
-      run.lines.push_back(line);
-    } else {
-      run.Add(record, line);
-    }
-    ++filled_;
+    if (filled_ == run.years.size()) run.years.emplace_back();
+    run.facts.emplace_back();
+    run.lines.push_back(line);
+    return {run.years[filled_++], run.facts.back()};
+  }
+
+  void Record(InputRecord& record, std::int64_t line) override {
+    const Place place = Next(record.stationKey, record.stationName, line);
+    std::swap(place.year, record.year);
+    place.facts = std::move(record.facts);
   }
   void Bad(std::string_view reason, std::int64_t line, std::int64_t lastLine) override {
     BlockItem& item = Add(BlockItem::Kind::Bad);
@@ -239,7 +247,7 @@ class BlockItems final : public BlockSink {
 // mark ends the block, and its file, there.
 std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
   std::int64_t line = 0;
-  InputRecord scratch;
+  static const ClassicRecord kBlank;
   ClassicRecord classic;
   std::string reason;
   while (!rest.empty()) {
@@ -254,8 +262,13 @@ std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
     if (LongLine(kept.truncated, kept.kept.size())) {
       items.Long(line, kept.truncated, kept.kept.size());
     }
-    if (ParseClassic(kept.kept, scratch, reason, classic)) {
-      items.Record(scratch, line);
+    classic = kBlank;
+    if (ClassicLineToRecord(kept.kept, classic, reason)) {
+      // Straight into the run: the same as ParseClassic, without a copy.
+      const BlockItems::Place place =
+          items.Next(classic.stationName, TrimRight(classic.stationName), line);
+      place.facts = ClassicFacts(kept.kept, classic);
+      ToStationYear(classic, place.facts, classic.stationName, place.year);
     } else {
       items.Bad(reason, line, line);
     }
