@@ -584,7 +584,9 @@ ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format,
                            std::optional<char> separator)
     : ClimateInput(std::move(names), format, OpenInput, separator) {}
 
-ClimateInput::~ClimateInput() = default;
+ClimateInput::~ClimateInput() {
+  open_.reset();  // its helpers give vectors back to recycled_ until they end
+}
 
 void ClimateInput::ParseAhead(int threads) {
   parseThreads_ = threads;

@@ -187,7 +187,7 @@ TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
   ExpectEventsOfOneThread(files, names, one, {1, 1000, ClimateInput::kBlockBytes});
 }
 
-TEST(ClimateInput, YearsGivenBackNeverShowInTheRunsParsedIntoThem) {
+TEST(ClimateInput, YearsGivenBackOnSeveralThreadsNeverShowInLaterRuns) {
   // Stations of 1 to 13 years, a long one after short ones and short ones
   // after long ones, with a bad line in some: a run parsed into the years of
   // a longer station given back must end where its own records do.

@@ -135,10 +135,12 @@ class ClimateInput {
   ClimateInput(const ClimateInput&) = delete;
   ClimateInput& operator=(const ClimateInput&) = delete;
 
-  // Files are then cut into blocks of whole records parsed on `threads`
-  // threads of the input's own (at most 8), read ahead by at most
-  // AheadBlocks blocks whatever the thread count; the events stay those of
-  // one thread. 1: every record on the caller's.
+  // The caller runs `threads` threads of work: files are then cut into
+  // blocks of whole records parsed on threads of the input's own (one for
+  // every three of the caller's, at most 8) and on the caller's when it
+  // would otherwise wait, read ahead by at most AheadBlocks blocks whatever
+  // the thread count; the events stay those of one thread. 1: every record
+  // on the caller's.
   void ParseAhead(int threads);
   // Once a station read ahead is simulated: its years and facts are taken
   // (the station is left without them) to be parsed into again. Any thread
