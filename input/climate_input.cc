@@ -135,8 +135,9 @@ class ClimateInput::Recycled {
 
  private:
   static constexpr std::size_t kMostRecords = 256;  // in the vectors of a station kept
-  // In all the vectors kept: what the runs of a few blocks take (about 400
-  // records a block of 64 KiB), about 0.5 MiB.
+  // In all the vectors kept: what the runs of many blocks take (about 400
+  // records a block of 64 KiB), at most about 2.5 MiB; fewer made the
+  // helpers allocate again whenever the workers fell behind.
   static constexpr std::size_t kMostKept = 8192;
   std::mutex mutex_;
   std::vector<RunBuffers> buffers_;
@@ -282,9 +283,9 @@ std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
 // time a worker takes to simulate it, so one helper for every three workers
 // keeps up, and the consumer parses a block itself rather than wait for it;
 // more helpers would only take the workers' cores. The memory read ahead
-// stays the same for any larger thread count. Three blocks a helper, so
-// that a helper held up by the scheduler on a busy machine does not hold up
-// the reading.
+// stays the same for any larger thread count. Two blocks a helper, so that
+// a helper held up by the scheduler on a busy machine does not hold up the
+// reading.
 constexpr int kMaxHelpers = 8;
 constexpr int HelpersFor(int threads) { return std::clamp((threads + 2) / 3, 1, kMaxHelpers); }
 constexpr std::size_t AheadBlocks(int helpers) { return 2 * static_cast<std::size_t>(helpers) + 2; }

@@ -142,9 +142,9 @@ class ClimateInput {
   // the thread count; the events stay those of one thread. 1: every record
   // on the caller's.
   void ParseAhead(int threads);
-  // Once a station read ahead is simulated: its years and facts are taken
-  // (the station is left without them) to be parsed into again. Any thread
-  // may call it while others read.
+  // Once a station read ahead is simulated: its years and facts may be
+  // taken (the station is then left without them) to be parsed into again.
+  // Any thread may call it while others read.
   void GiveBack(Station& station);
   // The size of a block read ahead; smaller in tests, so that records meet
   // many block ends.
