@@ -197,8 +197,8 @@ TEST(ClimateInput, YearsGivenBackOnSeveralThreadsNeverShowInLaterRuns) {
     const int years = 1 + (station * 7) % 13;
     for (int y = 0; y < years; ++y, ++line) {
       if (line % 211 == 17) text += "NOT A RECORD\n";
-      text += testing_support::ClimateRecord("G" + std::to_string(station), station % 70, y, 'N',
-                                             std::vector<float>(12, float(y)),
+      text += testing_support::ClimateRecord(std::string("G").append(std::to_string(station)),
+                                             station % 70, y, 'N', std::vector<float>(12, float(y)),
                                              std::vector<float>(12, float(station % 30)), 1 + y) +
               "\n";
     }
