@@ -105,16 +105,36 @@ void Abandon(Flow& flow, const std::exception& e, std::string_view doing) {
   flow.space.notify_all();
 }
 
+// The outputs of a batch's stations joined, each text allocated once at its
+// whole size: grown station by station, the texts left blocks of every size
+// behind in the worker's allocator pool once the writer freed them.
+StationOutput Joined(std::vector<StationOutput>& parts) {
+  if (parts.size() == 1) return std::move(parts.front());
+  StationOutput whole;
+  for (std::string StationOutput::*text :
+       {&StationOutput::years, &StationOutput::stations, &StationOutput::calendars,
+        &StationOutput::reportPages, &StationOutput::pageRows}) {
+    std::size_t size = 0;
+    for (const StationOutput& part : parts) size += (part.*text).size();
+    (whole.*text).reserve(size);
+  }
+  for (StationOutput& part : parts) whole.Append(std::move(part));
+  return whole;
+}
+
 // A batch's output; throws what the work throws. Each station's years go
 // back to `input` to be read into again.
 Flow::Finished WorkOn(Batch& batch, const StationWork& work, smr::input::ClimateInput& input) {
   Flow::Finished finished;
   finished.stations = batch.stations.size();
+  std::vector<StationOutput> parts;
+  parts.reserve(batch.stations.size());
   for (Station& station : batch.stations) {
-    finished.output.Append(work(station));
+    parts.push_back(work(station));
     input.GiveBack(station);
   }
   batch = Batch{};  // the years are no longer needed
+  finished.output = Joined(parts);
   return finished;
 }
 
