@@ -12,6 +12,7 @@
 
 #include "input/plausibility.h"
 #include "io/temporaries.h"
+#include "io/thread_name.h"
 
 namespace batch {
 
@@ -105,16 +106,41 @@ void Abandon(Flow& flow, const std::exception& e, std::string_view doing) {
   flow.space.notify_all();
 }
 
-// A batch's output; throws what the work throws.
-Flow::Finished WorkOn(Batch& batch, const StationWork& work) {
+// The outputs of a batch's stations joined, each text allocated once at its
+// whole size: grown station by station, the texts left blocks of every size
+// behind in the worker's allocator pool once the writer freed them.
+StationOutput Joined(std::vector<StationOutput>& parts) {
+  if (parts.size() == 1) return std::move(parts.front());
+  StationOutput whole;
+  for (std::string StationOutput::*text :
+       {&StationOutput::years, &StationOutput::stations, &StationOutput::calendars,
+        &StationOutput::reportPages, &StationOutput::pageRows}) {
+    std::size_t size = 0;
+    for (const StationOutput& part : parts) size += (part.*text).size();
+    (whole.*text).reserve(size);
+  }
+  for (StationOutput& part : parts) whole.Append(std::move(part));
+  return whole;
+}
+
+// A batch's output; throws what the work throws. Each station's years go
+// back to `input` to be read into again.
+Flow::Finished WorkOn(Batch& batch, const StationWork& work, smr::input::ClimateInput& input) {
   Flow::Finished finished;
   finished.stations = batch.stations.size();
-  for (const Station& station : batch.stations) finished.output.Append(work(station));
+  std::vector<StationOutput> parts;
+  parts.reserve(batch.stations.size());
+  for (Station& station : batch.stations) {
+    parts.push_back(work(station));
+    input.GiveBack(station);
+  }
   batch = Batch{};  // the years are no longer needed
+  finished.output = Joined(parts);
   return finished;
 }
 
-void Worker(Flow& flow, const StationWork& work) {
+void Worker(Flow& flow, const StationWork& work, smr::input::ClimateInput& input) {
+  smr::io::NameThisThread("smr-work");
   while (true) {
     Batch batch;
     bool more = false;
@@ -132,7 +158,7 @@ void Worker(Flow& flow, const StationWork& work) {
     const std::uint64_t sequence = batch.sequence;
     Flow::Finished finished;
     try {
-      finished = WorkOn(batch, work);
+      finished = WorkOn(batch, work, input);
     } catch (const std::exception& e) {
       Abandon(flow, e, "simulating a station");
       return;
@@ -212,6 +238,7 @@ bool WriteFinished(Flow& flow, const PipelineOutputs& outputs, Reporter& reporte
 }
 
 void Writer(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter) {
+  smr::io::NameThisThread("smr-write");
   for (std::uint64_t next = 0;; ++next) {
     Flow::Finished finished;
     {
@@ -239,6 +266,7 @@ void Writer(Flow& flow, const PipelineOutputs& outputs, Reporter& reporter) {
 // thread the same work and write done there and then.
 struct Handoff {
   Flow& flow;
+  smr::input::ClimateInput& input;
   const StationWork& work;
   const PipelineOutputs& outputs;
   const PipelineSettings& settings;
@@ -256,7 +284,7 @@ bool Submit(Handoff& to, Batch&& batch) {
     flow.peakInFlight = 1;
     Flow::Finished finished;
     try {
-      finished = WorkOn(batch, to.work);
+      finished = WorkOn(batch, to.work, to.input);
     } catch (const std::exception& e) {
       Abandon(flow, e, "simulating a station");
       return false;
@@ -321,7 +349,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
     try {
       writer = std::thread(Writer, std::ref(flow), std::cref(outputs), std::ref(reporter));
       while (static_cast<int>(workers.size()) < threads) {
-        workers.emplace_back(Worker, std::ref(flow), std::cref(work));
+        workers.emplace_back(Worker, std::ref(flow), std::cref(work), std::ref(input));
       }
     } catch (const std::system_error& e) {
       refused = e.code().message();
@@ -347,6 +375,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
   }
   if (workers.size() > 1) input.ParseAhead(static_cast<int>(workers.size()));
   Handoff to{flow,
+             input,
              work,
              outputs,
              settings,

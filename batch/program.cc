@@ -299,13 +299,14 @@ std::string Delivered(const std::vector<smr::io::RunOutput*>& outputs) {
 }
 
 // The address space a run of `workers` workers takes besides what is mapped
-// before it starts: every thread's stack and malloc arena (the workers, a
-// parse-ahead helper for each of up to eight, the writer and the reader), the
-// blocks read ahead and the batches in flight, with room to spare.
+// before it starts: every thread's stack and malloc arena (the workers, the
+// input's parse-ahead helpers, the writer and the reader), the blocks read
+// ahead and the batches in flight, with room to spare.
 std::uint64_t RunAddressSpace(int workers) {
   if (workers <= 1) return 0;
   const auto count = static_cast<std::uint64_t>(workers);
-  const std::uint64_t threads = count + std::min<std::uint64_t>(count, 8) + 2;
+  const std::uint64_t threads =
+      count + static_cast<std::uint64_t>(smr::input::ClimateInput::ParseHelpers(workers)) + 2;
   constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
   return threads * smr::io::ThreadAddressSpace() + count * 4 * kMiB + 16 * kMiB;
 }

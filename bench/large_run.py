@@ -11,12 +11,15 @@ the 1-thread time, the time on every core and their ratio, then a table of
 wall time (median of R runs), station-years per second, speed-up, parallel
 efficiency and peak resident memory for each thread count, and the peak
 memory of the first 10,000 station-years of the same input at the same thread
-counts, whose memory should stay within 20 % of the large run's. It also
-measures the machine's own ceiling in the same sitting: N one-thread runs of
-the same input side by side (N the cores this process may use), whose
-throughput against one run alone is the most any thread count can reach
-here, and prints the speed-up on every core as a share of that ceiling (the
-target: 12x on 15 cores; on another core count, 80 % of the ceiling). Last, it runs
+counts, and on every core that of the first 1,000,000, which should stay
+within 20 % of the 10,000's. It also measures the machine's own ceiling in
+the same sitting: N one-thread runs of the same input side by side (N the
+cores this process may use), whose throughput against one run alone is the
+most any thread count can reach here, and prints the speed-up on every core
+as a share of that ceiling (the target: 12x on 15 cores; on another core
+count, 80 % of the ceiling). Each of the R rounds runs every thread count and
+the ceiling once, so that a load that comes and goes on a shared machine
+weighs on all of them alike. Last, it runs
 bench/model_bench on the first 30,000 records of the same input (parsing them
 as smr-batch does, and simulating them) and sets the 1-thread run's time per
 station-year against the sum of the two.
@@ -44,6 +47,7 @@ CLIMATES = [
 PLACEHOLDER = "@" * 14  # the 14 columns of a station's name, replaced per station
 DISTINCT = 997  # different climates of whole stations, reused under new names
 SMALL = 10_000
+MIDDLE = 1_000_000
 
 
 def station_text(rng, years, index):
@@ -131,29 +135,47 @@ def main():
           + (" --years" if args.with_years else "") + f"; median of {args.repeat}")
 
     def command(threads, source):
-        outputs = ["--stations", os.path.join(folder, f"stations-{threads}.csv")]
+        # Named by their input too: the outputs of the whole input are the
+        # ones compared.
+        name = os.path.splitext(os.path.basename(source))[0]
+        outputs = ["--stations", os.path.join(folder, f"stations-{name}-{threads}.csv")]
         if args.with_years:
-            outputs += ["--years", os.path.join(folder, f"years-{threads}.csv")]
+            outputs += ["--years", os.path.join(folder, f"years-{name}-{threads}.csv")]
         return [program, "--quiet", "--threads", str(threads)] + outputs + [source]
 
+    def ceiling_run():
+        return side_by_side([[program, "--quiet", "--threads", "1", "--stations",
+                              os.path.join(folder, f"ceiling-{k}.csv")]
+                             + (["--years", os.path.join(folder, f"ceiling-years-{k}.csv")]
+                                if args.with_years else []) + [path] for k in range(cores)])
+
+    # Each round runs every thread count and the ceiling once, so that a load
+    # that comes and goes on a shared machine weighs on all of them alike.
+    runs = {threads: [] for threads in counts}
+    together_runs = []
+    for _ in range(args.repeat):
+        for threads in counts:
+            runs[threads].append(timed(command(threads, path)))
+        together_runs.append(ceiling_run())
     rows = {}
     for threads in counts:
-        runs = [timed(command(threads, path)) for _ in range(args.repeat)]
         small_peak = max(timed(command(threads, small))[1] for _ in range(args.repeat))
-        rows[threads] = (statistics.median(t for t, _ in runs), max(m for _, m in runs), small_peak)
-    reference = open(os.path.join(folder, "stations-1.csv"), "rb").read()
+        rows[threads] = (statistics.median(t for t, _ in runs[threads]),
+                         max(m for _, m in runs[threads]), small_peak)
+    middle_peak = None
+    if args.station_years > MIDDLE:
+        middle = os.path.join(folder, "middle.dat")
+        with open(path, "rb") as whole, open(middle, "wb") as part:
+            part.write(whole.read(MIDDLE * 165))
+        middle_peak = max(timed(command(cores, middle))[1] for _ in range(args.repeat))
+    reference = open(os.path.join(folder, "stations-input-1.csv"), "rb").read()
     for threads in counts:
-        if open(os.path.join(folder, f"stations-{threads}.csv"), "rb").read() != reference:
+        if open(os.path.join(folder, f"stations-input-{threads}.csv"), "rb").read() != reference:
             sys.exit(f"the output at {threads} threads differs from the output at 1 thread")
 
     one, every = rows[1][0], rows[cores][0]
     print(f"1 thread: {one:.2f} s; {cores} threads: {every:.2f} s; ratio {one / every:.2f}")
-    together = statistics.median(
-        side_by_side([[program, "--quiet", "--threads", "1", "--stations",
-                       os.path.join(folder, f"ceiling-{k}.csv")]
-                      + (["--years", os.path.join(folder, f"ceiling-years-{k}.csv")]
-                         if args.with_years else []) + [path] for k in range(cores)])
-        for _ in range(args.repeat))
+    together = statistics.median(together_runs)
     ceiling = cores * one / together
     print(f"ceiling: {cores} one-thread runs side by side took {together:.2f} s against "
           f"{one:.2f} s for one alone: at most {ceiling:.1f}x here; {cores} threads reached "
@@ -168,6 +190,12 @@ def main():
         print(f"| {threads} | {elapsed:.2f} s | {args.station_years / elapsed:,.0f} "
               f"| {one / elapsed:.2f}× | {100 * one / elapsed / threads:.0f} % "
               f"| {peak / 1024:.1f} MiB | {small_peak / 1024:.1f} MiB |")
+    if middle_peak is not None:
+        small_peak = rows[cores][2]
+        print()
+        print(f"peak RSS on {cores} threads: first {SMALL:,} station-years "
+              f"{small_peak / 1024:.1f} MiB, first {MIDDLE:,} {middle_peak / 1024:.1f} MiB "
+              f"({100 * middle_peak / small_peak - 100:+.0f} %), all {rows[cores][1] / 1024:.1f} MiB")
     bench = os.path.join(args.build, "bench", "model_bench")
     if os.path.exists(bench):
         result = subprocess.run(

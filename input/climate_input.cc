@@ -18,6 +18,7 @@
 #include "input/csv_input.h"
 #include "input/text.h"
 #include "io/temporaries.h"
+#include "io/thread_name.h"
 #include "smr/input.h"
 
 namespace smr::input {
@@ -58,14 +59,18 @@ ClassicLine Kept(std::string_view line) {
   return kept;
 }
 
-bool ParseClassic(std::string_view line, InputRecord& record, std::string& reason) {
-  ClassicRecord classic;
+// `classic`: scratch, used again from line to line so that its name and the
+// record's are not allocated for every line.
+bool ParseClassic(std::string_view line, InputRecord& record, std::string& reason,
+                  ClassicRecord& classic) {
+  static const ClassicRecord kBlank;
+  classic = kBlank;  // every field as for a record of its own, the buffers kept
   if (!ClassicLineToRecord(line, classic, reason)) return false;
-  record.stationKey = classic.stationName;
+  record.stationKey.assign(classic.stationName);
   record.stationName = NameAsUtf8(TrimRight(classic.stationName), record.nameRecoded);
   record.facts = ClassicFacts(line, classic);
   bool recoded = false;
-  record.year = ToStationYear(classic, record.facts, NameAsUtf8(record.stationKey, recoded));
+  ToStationYear(classic, record.facts, NameAsUtf8(classic.stationName, recoded), record.year);
   return true;
 }
 
@@ -87,32 +92,131 @@ struct BlockItem {
   std::size_t size = 0;
 };
 
+// The year and facts vectors of one station, the facts emptied, the years
+// still holding theirs to be overwritten.
+struct RunBuffers {
+  std::vector<StationYear> years;
+  std::vector<RecordFacts> facts;
+};
+
+}  // namespace
+
+// Stations' vectors given back once simulated, parsed into again: the
+// helpers then allocate next to nothing, and the memory freed on a worker
+// does not pile up, unused, in the allocator's pool of the helper that
+// allocated it. Bounded, so that what it holds stays small beside the
+// stations in flight.
+class ClimateInput::Recycled {
+ public:
+  void Give(std::vector<StationYear>& years, std::vector<RecordFacts>& facts) {
+    // A long station's vectors would mostly sit idle here.
+    if (years.capacity() > kMostRecords || facts.capacity() > kMostRecords) return;
+    // The years are kept whole: a year parsed into one keeps its name's
+    // buffer.
+    facts.clear();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (records_ + years.capacity() > kMostKept) return;
+    records_ += years.capacity();
+    buffers_.push_back({std::move(years), std::move(facts)});
+  }
+  // Moves up to `count` vector pairs to the back of `into`.
+  void Take(std::vector<RunBuffers>& into, std::size_t count) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (; count > 0 && !buffers_.empty(); --count) {
+      records_ -= buffers_.back().years.capacity();
+      into.push_back(std::move(buffers_.back()));
+      buffers_.pop_back();
+    }
+  }
+  // Takes back what Take gave and was not used.
+  void Return(std::vector<RunBuffers>& from) {
+    for (RunBuffers& buffers : from) Give(buffers.years, buffers.facts);
+    from.clear();
+  }
+
+ private:
+  static constexpr std::size_t kMostRecords = 256;  // in the vectors of a station kept
+  // In all the vectors kept: what the runs of many blocks take (about 400
+  // records a block of 64 KiB), at most about 2.5 MiB; fewer made the
+  // helpers allocate again whenever the workers fell behind.
+  static constexpr std::size_t kMostKept = 8192;
+  std::mutex mutex_;
+  std::vector<RunBuffers> buffers_;
+  std::size_t records_ = 0;  // the capacity of the years vectors kept
+};
+
+namespace {
+
 // A block's items as a helper parses them: consecutive records of one key
 // become one run. Items are used again from block to block, their buffers
 // with them.
 class BlockItems final : public BlockSink {
  public:
-  void Reset() {
+  // Before the block is parsed: the runs take their vectors from
+  // `recycled` (none: the allocator).
+  void Reset(ClimateInput::Recycled* recycled) {
     count_ = 0;
     toldRecoded_ = false;
+    recycled_ = recycled;
+    if (recycled_ != nullptr) recycled_->Take(spare_, runs_ + 1);
+    filled_ = 0;
+    runs_ = 0;
+  }
+  // Once it is parsed: the vectors it did not use go back.
+  void Done() {
+    Seal();
+    if (recycled_ != nullptr) recycled_->Return(spare_);
   }
   std::size_t count() const { return count_; }
   BlockItem& operator[](std::size_t i) { return items_[i]; }
 
-  void Record(InputRecord& record, std::int64_t line) override {
-    if (record.nameRecoded && !toldRecoded_) {
-      // Only a block's first: the file's warning names its first line.
-      toldRecoded_ = true;
-      Add(BlockItem::Kind::Recoded).line = line;
-    }
+  // A record whose name was read as Windows-1252: only a block's first is
+  // told, as the file's warning names its first line.
+  void Recoded(std::int64_t line) {
+    if (toldRecoded_) return;
+    toldRecoded_ = true;
+    Add(BlockItem::Kind::Recoded).line = line;
+  }
+
+  // Where a good record of station `key` goes: the year and facts of the
+  // run it adds to, for the caller to fill. A year given back keeps its
+  // name's buffer.
+  struct Place {
+    smr::StationYear& year;
+    RecordFacts& facts;
+  };
+  Place Next(std::string_view key, std::string_view name, std::int64_t line) {
     if (count_ == 0 || items_[count_ - 1].kind != BlockItem::Kind::Run ||
-        items_[count_ - 1].run.stationKey != record.stationKey) {
+        items_[count_ - 1].run.stationKey != key) {
+      // The run before, unless the block cut it, tells how long the next
+      // will be: its vectors are then allocated once, not grown record by
+      // record.
+      if (count_ > 1 && items_[count_ - 1].kind == BlockItem::Kind::Run) lastRun_ = filled_;
       RecordRun& run = Add(BlockItem::Kind::Run).run;
       run.Clear();
-      run.stationKey.swap(record.stationKey);
-      run.stationName.swap(record.stationName);
+      ++runs_;
+      if (run.years.capacity() < lastRun_ && !spare_.empty()) {
+        run.years.swap(spare_.back().years);
+        run.facts.swap(spare_.back().facts);
+        spare_.pop_back();
+      }
+      run.Reserve(lastRun_);
+      filled_ = 0;
+      run.stationKey.assign(key);
+      run.stationName.assign(name);
     }
-    items_[count_ - 1].run.Add(record, line);
+    RecordRun& run = items_[count_ - 1].run;
+    if (filled_ == run.years.size()) run.years.emplace_back();
+    run.facts.emplace_back();
+    run.lines.push_back(line);
+    return {run.years[filled_++], run.facts.back()};
+  }
+
+  void Record(InputRecord& record, std::int64_t line) override {
+    if (record.nameRecoded) Recoded(line);
+    const Place place = Next(record.stationKey, record.stationName, line);
+    std::swap(place.year, record.year);
+    place.facts = std::move(record.facts);
   }
   void Bad(std::string_view reason, std::int64_t line, std::int64_t lastLine) override {
     BlockItem& item = Add(BlockItem::Kind::Bad);
@@ -129,7 +233,14 @@ class BlockItems final : public BlockSink {
   void EndsFile() { Add(BlockItem::Kind::EndsFile); }
 
  private:
+  // The last run's years given back and not overwritten go.
+  void Seal() {
+    if (count_ > 0 && items_[count_ - 1].kind == BlockItem::Kind::Run) {
+      items_[count_ - 1].run.years.resize(filled_);
+    }
+  }
   BlockItem& Add(BlockItem::Kind kind) {
+    Seal();
     if (count_ == items_.size()) items_.emplace_back();
     BlockItem& item = items_[count_++];
     item.kind = kind;
@@ -138,13 +249,19 @@ class BlockItems final : public BlockSink {
   std::vector<BlockItem> items_;
   std::size_t count_ = 0;
   bool toldRecoded_ = false;
+  std::size_t lastRun_ = 1;
+  std::size_t runs_ = 0;    // in the block last parsed
+  std::size_t filled_ = 0;  // records in the last run
+  ClimateInput::Recycled* recycled_ = nullptr;
+  std::vector<RunBuffers> spare_;  // taken from recycled_ for the runs
 };
 
 // The classic lines of a block; the number of lines read. A DOS end-of-file
 // mark ends the block, and its file, there.
 std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
   std::int64_t line = 0;
-  InputRecord scratch;
+  static const ClassicRecord kBlank;
+  ClassicRecord classic;
   std::string reason;
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
@@ -158,8 +275,15 @@ std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
     if (LongLine(kept.truncated, kept.kept.size())) {
       items.Long(line, kept.truncated, kept.kept.size());
     }
-    if (ParseClassic(kept.kept, scratch, reason)) {
-      items.Record(scratch, line);
+    classic = kBlank;
+    if (ClassicLineToRecord(kept.kept, classic, reason)) {
+      // Straight into the run: the same as ParseClassic, without a copy.
+      bool recoded = false;
+      const std::string name = NameAsUtf8(TrimRight(classic.stationName), recoded);
+      if (recoded) items.Recoded(line);
+      const BlockItems::Place place = items.Next(classic.stationName, name, line);
+      place.facts = ClassicFacts(kept.kept, classic);
+      ToStationYear(classic, place.facts, NameAsUtf8(classic.stationName, recoded), place.year);
     } else {
       items.Bad(reason, line, line);
     }
@@ -169,15 +293,18 @@ std::int64_t ParseClassicBlock(std::string_view rest, BlockItems& items) {
 }
 
 // Read ahead: blocks of whole records, at most AheadBlocks(helpers) of them
-// read and not yet taken. A helper parses a block in a fraction of the time
-// the workers take to simulate it, so a few keep up with every core, and
-// the memory read ahead stays the same for any larger thread count. Three
-// blocks a helper, so that a helper held up by the scheduler on a busy
-// machine does not hold up the reading.
+// read and not yet taken. A helper parses a block in about a quarter of the
+// time a worker takes to simulate it, so one helper for every three workers
+// keeps up, and the consumer parses a block itself rather than wait for it;
+// more helpers would only take the workers' cores. The memory read ahead
+// stays the same for any larger thread count. Two blocks a helper, so that
+// a helper held up by the scheduler on a busy machine does not hold up the
+// reading.
 constexpr int kMaxHelpers = 8;
-constexpr std::size_t AheadBlocks(int helpers) { return 3 * static_cast<std::size_t>(helpers) + 2; }
-// The bound the README states.
-static_assert(AheadBlocks(kMaxHelpers) * ClimateInput::kBlockBytes == std::size_t{1664} * 1024);
+constexpr int HelpersFor(int threads) { return std::clamp((threads + 2) / 3, 1, kMaxHelpers); }
+constexpr std::size_t AheadBlocks(int helpers) { return 2 * static_cast<std::size_t>(helpers) + 2; }
+// The bound docs/performance.md states.
+static_assert(AheadBlocks(kMaxHelpers) * ClimateInput::kBlockBytes == std::size_t{1152} * 1024);
 
 struct AheadBlock {
   std::string bytes;
@@ -201,18 +328,27 @@ class ParseAheadReader {
  public:
   // Blocks of about `size` bytes end where `cut` says.
   ParseAheadReader(ByteInput& bytes, int threads, bool readerThread, std::size_t size,
-                   ByteInput::BlockCut cut, BlockParse parse)
+                   ByteInput::BlockCut cut, BlockParse parse, ClimateInput::Recycled* recycled)
       : bytes_(bytes),
+        recycled_(recycled),
         size_(size),
         cut_(std::move(cut)),
         parse_(std::move(parse)),
-        maxBlocks_(AheadBlocks(std::min(threads, kMaxHelpers))) {
+        maxBlocks_(AheadBlocks(HelpersFor(threads))) {
     const smr::io::CleanupSignalsHeld held;  // the signals stay the caller's to handle
     try {
-      for (int t = 0; t < std::min(threads, kMaxHelpers); ++t) {
-        helpers_.emplace_back([this] { Help(); });
+      for (int t = 0; t < HelpersFor(threads); ++t) {
+        helpers_.emplace_back([this] {
+          smr::io::NameThisThread("smr-parse");
+          Help();
+        });
       }
-      if (readerThread) reader_ = std::thread([this] { ReadAll(); });
+      if (readerThread) {
+        reader_ = std::thread([this] {
+          smr::io::NameThisThread("smr-read");
+          ReadAll();
+        });
+      }
     } catch (const std::system_error&) {
       if (helpers_.empty()) throw;  // otherwise going on with fewer
     }
@@ -241,7 +377,18 @@ class ParseAheadReader {
     bool wake = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      ready_.wait(lock, [&] { return blocks_.empty() ? ended_ : blocks_.front()->parsed; });
+      while (blocks_.empty() ? !ended_ : !blocks_.front()->parsed) {
+        if (!blocks_.empty() && next_ == popped_) {
+          // No helper has taken it yet: parsing it here is sooner.
+          AheadBlock& block = *blocks_.front();
+          ++next_;
+          lock.unlock();
+          Parse(block);
+          lock.lock();
+          continue;
+        }
+        ready_.wait(lock);
+      }
       if (blocks_.empty()) {
         if (readFailure_) std::rethrow_exception(std::exchange(readFailure_, nullptr));
         return nullptr;
@@ -338,21 +485,28 @@ class ParseAheadReader {
         block = blocks_[next_ - popped_].get();
         ++next_;
       }
-      block->items.Reset();
-      try {
-        block->lines = parse_(block->bytes, block->items);
-      } catch (...) {
-        block->failure = std::current_exception();
-      }
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        block->parsed = true;
-      }
-      ready_.notify_all();
+      Parse(*block);
     }
   }
 
+  // Parses a block taken off the ones to parse.
+  void Parse(AheadBlock& block) {
+    try {
+      block.items.Reset(recycled_);
+      block.lines = parse_(block.bytes, block.items);
+    } catch (...) {
+      block.failure = std::current_exception();
+    }
+    block.items.Done();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      block.parsed = true;
+    }
+    ready_.notify_all();
+  }
+
   ByteInput& bytes_;
+  ClimateInput::Recycled* const recycled_;
   // No record end within this many bytes: the blocks are over, the rest of
   // the file is read one record at a time.
   static constexpr std::size_t kLimit = 1 << 22;
@@ -403,6 +557,7 @@ struct ClimateInput::Open {
   CsvSchema schema;
   CsvRow row;
   std::string line;
+  ClassicRecord classic;        // scratch
   std::int64_t lineNumber = 0;  // classic: the line last read
   bool toldLongLine = false;
   bool toldRecoded = false;
@@ -456,7 +611,20 @@ ClimateInput::ClimateInput(std::vector<std::string> names, InputFormat format,
                            std::optional<char> separator)
     : ClimateInput(std::move(names), format, OpenInput, separator) {}
 
-ClimateInput::~ClimateInput() = default;
+ClimateInput::~ClimateInput() {
+  open_.reset();  // its helpers give vectors back to recycled_ until they end
+}
+
+int ClimateInput::ParseHelpers(int threads) { return threads <= 1 ? 0 : HelpersFor(threads); }
+
+void ClimateInput::ParseAhead(int threads) {
+  parseThreads_ = threads;
+  if (threads > 1 && recycled_ == nullptr) recycled_ = std::make_unique<Recycled>();
+}
+
+void ClimateInput::GiveBack(Station& station) {
+  if (recycled_ != nullptr) recycled_->Give(station.years, station.facts);
+}
 
 bool ClimateInput::OpenNext(InputEvent& event) {
   const std::string& name = names_[next_++];
@@ -533,9 +701,9 @@ std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
       parse = ParseClassicBlock;
     }
     try {
-      in.ahead =
-          std::make_unique<ParseAheadReader>(*in.bytes, parseThreads_, in.bytes->NeverWaits(),
-                                             blockBytes_, std::move(cut), std::move(parse));
+      in.ahead = std::make_unique<ParseAheadReader>(
+          *in.bytes, parseThreads_, in.bytes->NeverWaits(), blockBytes_, std::move(cut),
+          std::move(parse), recycled_.get());
     } catch (const std::system_error&) {
       in.aheadOver = true;  // no thread to spare: one record at a time
       return std::nullopt;
@@ -617,7 +785,7 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
     } else {
       line = lastLine = ++in.lineNumber;
       in.CheckLength(line, truncated, in.line.size(), warning);
-      if (ParseClassic(in.line, record, reason)) good = true;
+      if (ParseClassic(in.line, record, reason, in.classic)) good = true;
     }
   }
   if (ended || in.bytes->failed()) {

@@ -99,10 +99,28 @@ std::string CsvRow(const std::string& station, int year, const std::string& unit
   return row;
 }
 
-// Every event of `files` read on `threads` threads, each record with all it holds.
+// A record with all it holds.
+std::string Detailed(const InputRecord& record) {
+  const smr::StationYear& y = record.year;
+  const RecordFacts& f = record.facts;
+  return record.stationKey + "|" + record.stationName + "|" + y.name +
+         (y.latitude.hemisphere == Hemisphere::South ? "S" : "N") + "|" + std::to_string(y.year) +
+         " " + std::to_string(y.latitude.degrees) + " " + std::to_string(y.latitude.minutes) + " " +
+         std::to_string(y.longitude.value_or(-999.0)) + " " + std::to_string(y.precipitation[11]) +
+         " " + std::to_string(y.temperature[0]) + "|" + f.code + " " + std::to_string(f.latitude) +
+         " " + std::to_string(f.longitude.value_or(-999.0)) + " " + f.classicCode +
+         std::to_string(f.classicLongitudeDegrees) + " " +
+         std::to_string(f.classicLongitudeMinutes) + "|" + record.source + ":" +
+         std::to_string(record.line);
+}
+
+// Every event of `files` read on `threads` threads, each record with all it
+// holds. `giveBack`: read a run at a time, each run's years given back
+// once read, as smr-batch's workers give back a station's.
 std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>& files,
                                         const std::vector<std::string>& names, int threads,
-                                        std::size_t blockBytes = ClimateInput::kBlockBytes) {
+                                        std::size_t blockBytes = ClimateInput::kBlockBytes,
+                                        bool giveBack = false) {
   const InputOpener opener = [&](const std::string& name, std::string&) {
     return std::make_unique<ByteInput>(files.at(name));
   };
@@ -111,41 +129,44 @@ std::vector<std::string> DetailedEvents(const std::map<std::string, std::string>
   input.BlockBytes(blockBytes);
   std::vector<std::string> events;
   InputRecord record;
+  RecordRun run;
   while (true) {
-    const InputEvent event = input.Next(record);
+    const InputEvent event = giveBack ? input.NextRun(run) : input.Next(record);
     std::string seen = input.TakeWarning() + "|" + event.message;
-    if (event.outcome == ReadOutcome::Record) {
-      const smr::StationYear& y = record.year;
-      const RecordFacts& f = record.facts;
-      seen += record.stationKey + "|" + record.stationName + "|" + y.name +
-              (y.latitude.hemisphere == Hemisphere::South ? "S" : "N") + "|" +
-              std::to_string(y.year) + " " + std::to_string(y.latitude.degrees) + " " +
-              std::to_string(y.latitude.minutes) + " " +
-              std::to_string(y.longitude.value_or(-999.0)) + " " +
-              std::to_string(y.precipitation[11]) + " " + std::to_string(y.temperature[0]) + "|" +
-              f.code + " " + std::to_string(f.latitude) + " " +
-              std::to_string(f.longitude.value_or(-999.0)) + " " + f.classicCode +
-              std::to_string(f.classicLongitudeDegrees) + " " +
-              std::to_string(f.classicLongitudeMinutes) + "|" + record.source + ":" +
-              std::to_string(record.line);
+    if (event.outcome == ReadOutcome::Record && giveBack) {
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        record = {run.stationKey, run.stationName, run.years[i], false,
+                  run.facts[i],   run.source,      run.lines[i]};
+        events.push_back((i == 0 ? seen : "|") + Detailed(record));
+      }
+      Station given;
+      given.years = std::move(run.years);
+      given.facts = std::move(run.facts);
+      input.GiveBack(given);
+      continue;
     }
+    if (event.outcome == ReadOutcome::Record) seen += Detailed(record);
     events.push_back(seen);
     if (event.outcome == ReadOutcome::EndOfInput) return events;
   }
 }
 
 // The events of `files` read ahead in blocks of each size on 2, 3 and 9
-// threads are `one`'s.
+// threads are `one`'s, with the years read given back or not.
 void ExpectEventsOfOneThread(const std::map<std::string, std::string>& files,
                              const std::vector<std::string>& names,
                              const std::vector<std::string>& one,
                              const std::vector<std::size_t>& blocks) {
   for (const std::size_t block : blocks) {
     for (const int threads : {2, 3, 9}) {
-      const std::vector<std::string> many = DetailedEvents(files, names, threads, block);
-      ASSERT_EQ(many.size(), one.size()) << threads;
-      for (std::size_t i = 0; i < one.size(); ++i) {
-        ASSERT_EQ(many[i], one[i]) << threads << " threads, blocks of " << block << ", event " << i;
+      for (const bool giveBack : {false, true}) {
+        const std::vector<std::string> many =
+            DetailedEvents(files, names, threads, block, giveBack);
+        ASSERT_EQ(many.size(), one.size()) << threads << " threads, given back " << giveBack;
+        for (std::size_t i = 0; i < one.size(); ++i) {
+          ASSERT_EQ(many[i], one[i]) << threads << " threads, blocks of " << block
+                                     << ", given back " << giveBack << ", event " << i;
+        }
       }
     }
   }
@@ -178,6 +199,29 @@ TEST(ClimateInput, ReadAheadOnAnyNumberOfThreadsGivesTheEventsOfOne) {
   // Blocks of one line, of a few lines and of many: a station, a bad line
   // and the long line each meet a block's start and end.
   ExpectEventsOfOneThread(files, names, one, {1, 1000, ClimateInput::kBlockBytes});
+}
+
+TEST(ClimateInput, YearsGivenBackOnSeveralThreadsNeverShowInLaterRuns) {
+  // Stations of 1 to 13 years, a long one after short ones and short ones
+  // after long ones, with a bad line in some: a run parsed into the years of
+  // a longer station given back must end where its own records do.
+  std::string text;
+  int line = 0;
+  for (int station = 0; station < 600; ++station) {
+    const int years = 1 + (station * 7) % 13;
+    for (int y = 0; y < years; ++y, ++line) {
+      if (line % 211 == 17) text += "NOT A RECORD\n";
+      text += testing_support::ClimateRecord(std::string("G").append(std::to_string(station)),
+                                             station % 70, y, 'N', std::vector<float>(12, float(y)),
+                                             std::vector<float>(12, float(station % 30)), 1 + y) +
+              "\n";
+    }
+  }
+  const std::map<std::string, std::string> files = {{"g.dat", text}};
+  const std::vector<std::string> names = {"g.dat"};
+  const std::vector<std::string> one = DetailedEvents(files, names, 1);
+  ASSERT_GT(one.size(), 4000u);
+  ExpectEventsOfOneThread(files, names, one, {500, 3000});
 }
 
 TEST(ClimateInput, CsvReadAheadGivesTheEventsOfOneThread) {

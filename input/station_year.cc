@@ -195,13 +195,19 @@ smr::StationYear ToStationYear(const ClassicRecord& record, const RecordFacts& f
                                std::string name) {
   smr::StationYear year;
   year.name = std::move(name);
+  ToStationYear(record, facts, year.name, year);
+  return year;
+}
+
+void ToStationYear(const ClassicRecord& record, const RecordFacts& facts, std::string_view name,
+                   smr::StationYear& year) {
+  if (name.data() != year.name.data()) year.name.assign(name);
   year.year = record.year;
   year.latitude = {record.latitudeDegrees, record.latitudeMinutes,
                    record.hemisphere == 'S' ? Hemisphere::South : Hemisphere::North};
   year.longitude = facts.longitude;
   year.temperature = record.temperature;
   year.precipitation = record.precipitation;
-  return year;
 }
 
 RecordFacts FactsOf(const ClassicRecord& record) {

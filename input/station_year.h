@@ -83,5 +83,8 @@ RecordFacts FactsOf(const ClassicRecord& record);
 // its facts.
 smr::StationYear ToStationYear(const ClassicRecord& record, const RecordFacts& facts,
                                std::string name);
+// The same into `year`, whose name keeps its buffer when it is large enough.
+void ToStationYear(const ClassicRecord& record, const RecordFacts& facts, std::string_view name,
+                   smr::StationYear& year);
 
 }  // namespace smr::input

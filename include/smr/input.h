@@ -127,8 +127,11 @@ using InputOpener =
     std::function<std::unique_ptr<ByteInput>(const std::string& name, std::string& error)>;
 std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error);
 
+struct Station;
+
 class ClimateInput {
  public:
+  class Recycled;  // the vectors GiveBack takes
   // `separator`: the CSV separator of every file; none: each file's own,
   // found from its header. The files are opened by OpenInput.
   ClimateInput(std::vector<std::string> names, InputFormat format,
@@ -139,11 +142,19 @@ class ClimateInput {
   ClimateInput(const ClimateInput&) = delete;
   ClimateInput& operator=(const ClimateInput&) = delete;
 
-  // Files are then cut into blocks of whole records parsed on `threads`
-  // threads of the input's own (at most 8), read ahead by at most
-  // AheadBlocks blocks whatever the thread count; the events stay those of
-  // one thread. 1: every record on the caller's.
-  void ParseAhead(int threads) { parseThreads_ = threads; }
+  // The caller runs `threads` threads of work: files are then cut into
+  // blocks of whole records parsed on threads of the input's own (one for
+  // every three of the caller's, at most 8) and on the caller's when it
+  // would otherwise wait, read ahead by at most AheadBlocks blocks whatever
+  // the thread count; the events stay those of one thread. 1: every record
+  // on the caller's.
+  void ParseAhead(int threads);
+  // The helper threads ParseAhead(threads) starts (0 for one thread).
+  static int ParseHelpers(int threads);
+  // Once a station read ahead is simulated: its years and facts may be
+  // taken (the station is then left without them) to be parsed into again.
+  // Any thread may call it while others read.
+  void GiveBack(Station& station);
   // The size of a block read ahead; smaller in tests, so that records meet
   // many block ends.
   void BlockBytes(std::size_t bytes) { blockBytes_ = bytes; }
@@ -184,6 +195,7 @@ class ClimateInput {
   bool whcColumn_ = false;
   int parseThreads_ = 1;
   std::size_t blockBytes_ = kBlockBytes;
+  std::unique_ptr<Recycled> recycled_;  // on several threads
   // Read one at a time and not yet handed over: the record that ended the
   // last run, with its warning, or the event that followed it.
   std::optional<InputEvent> pending_;
