@@ -6,7 +6,7 @@
 #include <string_view>
 
 #define SMR_VERSION_MAJOR 2
-#define SMR_VERSION_MINOR 0
+#define SMR_VERSION_MINOR 1
 #define SMR_VERSION_PATCH 0
 
 namespace smr {
@@ -14,6 +14,6 @@ namespace smr {
 inline constexpr int kVersionMajor = SMR_VERSION_MAJOR;
 inline constexpr int kVersionMinor = SMR_VERSION_MINOR;
 inline constexpr int kVersionPatch = SMR_VERSION_PATCH;
-inline constexpr std::string_view kVersion = "2.0.0";
+inline constexpr std::string_view kVersion = "2.1.0";
 
 }  // namespace smr

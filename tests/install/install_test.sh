@@ -75,17 +75,19 @@ check_output() {
 }
 
 # The package's version: a consumer of version 1 fails at configure, one of
-# version 2 finds it; pkg-config says the same version.
+# version 2 finds it; pkg-config says the same version, the project's.
+version=$(sed -n 's/^project(smr VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in $source_dir/CMakeLists.txt"
 version_check() {
   "$cmake" -S "$source_dir/tests/install/version" -B "$work/version-$1" -DSMR_WANTED="$1" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/version-$1.log" 2>&1
 }
 version_check 1 && fail "find_package(smr 1) found the installed smr 2"
-grep -q "smrConfig.cmake, version: 2.0.0" "$work/version-1.log" ||
+grep -q "smrConfig.cmake, version: $version" "$work/version-1.log" ||
   { cat "$work/version-1.log" >&2; fail "find_package(smr 1) failed for another reason"; }
 version_check 2 || { cat "$work/version-2.log" >&2; fail "find_package(smr 2) fails"; }
-grep -q "smr 2.0.0 found for 2" "$work/version-2.log" || fail "find_package(smr 2) found no 2.0.0"
+grep -q "smr $version found for 2" "$work/version-2.log" || fail "find_package(smr 2) found no $version"
 
 # CMake: find_package(smr) from the prefix, not from anywhere else.
 "$cmake" -S "$consumer" -B "$work/cmake-build" -DCMAKE_CXX_COMPILER="$cxx" \
@@ -100,7 +102,7 @@ check_output cmake "$work/cmake-build/consumer"
 # pkg-config, searching the prefix only.
 export PKG_CONFIG_LIBDIR=$libdir/pkgconfig
 pkg-config --exists smr || fail "pkg-config does not find smr"
-[ "$(pkg-config --modversion smr)" = 2.0.0 ] || fail "pkg-config gives another version of smr"
+[ "$(pkg-config --modversion smr)" = "$version" ] || fail "pkg-config gives another version of smr"
 # shellcheck disable=SC2046  # the flags are meant to split
 "$cxx" -std=c++20 -Wall -Wextra -Werror -o "$work/pkg-config-consumer" "$consumer/main.cc" \
   $(pkg-config --cflags --libs smr) || fail "the consumer does not build with pkg-config"
