@@ -22,6 +22,7 @@
 #include "grid/raster_output.h"
 #include "grid/regime_classes.h"
 #include "grid/summary.h"
+#include "grid/whc_input.h"
 #include "input/text.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
@@ -84,6 +85,7 @@ struct Inputs {
   std::vector<std::string> lists;                                 // the @LIST files read
   std::vector<std::string> temperatureFiles, precipitationFiles;  // as given or listed
   VariableLayout temperature, precipitation;
+  std::optional<WhcLayout> whc;  // --whc FILE
 };
 
 // An output that is one of the inputs, or the same file as an earlier
@@ -103,6 +105,7 @@ std::optional<cli::Failure> CheckOutputs(const Options& options, const Inputs& i
   for (const VariableLayout* layout : {&inputs.temperature, &inputs.precipitation}) {
     named.insert(named.end(), layout->paths.begin(), layout->paths.end());
   }
+  if (inputs.whc) named.insert(named.end(), inputs.whc->paths.begin(), inputs.whc->paths.end());
   std::vector<std::pair<std::string, smr::io::FileIdentity>> seen;
   for (const std::string& input : named) {
     if (std::optional<smr::io::FileIdentity> identity = smr::io::IdentityOf(input, false)) {
@@ -157,10 +160,17 @@ struct WindowOutcome {
   std::uint64_t unusable = 0;
   std::uint64_t unplaced = 0;  // complete cells whose centre has no latitude
   std::string firstUnusable;   // "column C, row R: reason"
+  std::uint64_t noWhc = 0;     // complete cells without a WHC
+  std::string firstNoWhc;      // "column C, row R"
 };
 
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string CellName(const Window& w, std::size_t c) {
+  return "column " + std::to_string(w.x0 + static_cast<int>(c) % w.w + 1) + ", row " +
+         std::to_string(w.y0 + static_cast<int>(c) / w.w + 1);
 }
 
 // The station moisture regime band of the finished output, resampled to
@@ -274,6 +284,8 @@ struct RunOutcome {
   Tally tally;
   std::uint64_t unusable = 0, unplaced = 0;
   std::string firstUnusable;
+  std::uint64_t noWhc = 0;
+  std::string firstNoWhc;
 };
 
 // Simulates every window on the run's threads and writes its bands.
@@ -289,6 +301,8 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
   // Each thread reads and simulates its windows with readers of its own.
   const auto work = [&](smr::io::IndexQueue& queue) {
     WindowReader temperatureReader(inputs.temperature), precipitationReader(inputs.precipitation);
+    std::optional<WhcReader> whcReader;
+    if (inputs.whc) whcReader.emplace(*inputs.whc);
     const GridGeometry geometry(grid, options.latitude);
     WindowClimate climate;
     climate.years = years;
@@ -305,6 +319,9 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
         return stop(*f);
       if (auto f = precipitationReader.Read(w.x0, w.y0, w.w, w.h, climate.precipitation))
         return stop(*f);
+      if (whcReader) {
+        if (auto f = whcReader->Read(w.x0, w.y0, w.w, w.h, climate.whc)) return stop(*f);
+      }
       geometry.Latitudes(w.x0, w.y0, w.w, w.h, climate.latitude);
       WindowResult result = SimulateWindow(climate, options.constants, options.values);
       if (withAreas) geometry.Areas(w.x0, w.y0, w.w, w.h, areas);
@@ -312,11 +329,11 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
       outcome.tally = TallyWindow(result.classes, climate.cells, areas);
       outcome.unusable = result.unusableCells;
       if (result.firstUnusableCell) {
-        const std::size_t c = *result.firstUnusableCell;
-        outcome.firstUnusable = "column " + std::to_string(w.x0 + static_cast<int>(c) % w.w + 1) +
-                                ", row " + std::to_string(w.y0 + static_cast<int>(c) / w.w + 1) +
-                                ": " + result.firstUnusableReason;
+        outcome.firstUnusable =
+            CellName(w, *result.firstUnusableCell) + ": " + result.firstUnusableReason;
       }
+      outcome.noWhc = result.noWhcCells;
+      if (result.firstNoWhcCell) outcome.firstNoWhc = CellName(w, *result.firstNoWhcCell);
       for (std::size_t c = 0; c < climate.cells; ++c) {
         outcome.unplaced += std::isnan(climate.latitude[c]) ? 1 : 0;
       }
@@ -350,6 +367,8 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
     if (run.firstUnusable.empty()) run.firstUnusable = outcome.firstUnusable;
     run.unusable += outcome.unusable;
     run.unplaced += outcome.unplaced;
+    if (run.firstNoWhc.empty()) run.firstNoWhc = outcome.firstNoWhc;
+    run.noWhc += outcome.noWhc;
   }
   return std::nullopt;
 }
@@ -444,12 +463,26 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
 
   Inputs inputs;
   if (auto f = ReadInputs(options, inputs)) return f;
+  if (!options.whcPath.empty()) {
+    inputs.whc.emplace();
+    if (auto f = DescribeWhc(options.whcPath, options.whcScaling, inputs.temperature.grid,
+                             inputs.temperatureFiles.front(), *inputs.whc))
+      return f;
+  }
   if (auto f = CheckOutputs(options, inputs)) return f;
   const Grid& grid = inputs.temperature.grid;
   const std::size_t years = inputs.temperature.years;
   const int rows = WindowRows(grid.width, years, inputs.temperature.blockRows);
   Rasters rasters;
   if (auto f = CreateRasters(options, inputs, rows, rasters)) return f;
+  if (!RecordWhc(rasters.classes->dataset(), IsNetcdfName(options.output),
+                 WhcMetadata(options, inputs.whc ? &*inputs.whc : nullptr))) {
+    return cli::Failure::File("cannot write " + options.output + ": GDAL refuses its metadata");
+  }
+  if (inputs.whc && inputs.whc->warped) {
+    environment.err << "smr-grid: " << inputs.whc->file
+                    << " is not on the climate grid: its WHC is averaged onto it\n";
+  }
   const std::uint64_t totalCells =
       static_cast<std::uint64_t>(grid.width) * static_cast<std::uint64_t>(grid.height);
   Progress progress(environment.err, environment.errIsTerminal && !options.quiet, totalCells);
@@ -481,6 +514,11 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
   if (run.unusable > 0) {
     err << "smr-grid: " << Plural(run.unusable, "cell", "cells")
         << " left missing for values the model cannot use (first at " << run.firstUnusable << ")\n";
+  }
+  if (run.noWhc > 0) {
+    err << "smr-grid: " << Plural(run.noWhc, "cell", "cells") << " left missing: no WHC above 0 in "
+        << inputs.whc->file << " (no-data or a value not above 0; first at " << run.firstNoWhc
+        << ")\n";
   }
   if (run.unplaced > 0) {
     err << "smr-grid: " << Plural(run.unplaced, "cell", "cells")
