@@ -1,5 +1,7 @@
 // smr-grid with each cell's WHC from a soil raster: on the climate grid,
 // on a finer one (averaged onto it), scaled, missing, and refused.
+#include "grid/whc_input.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "gdal_priv.h"
 #include "grid/options.h"
 #include "grid/program.h"
+#include "grid/raster_input.h"
 #include "grid/test_rasters.h"
 #include "smr/codes.h"
 #include "tests/smr_process.h"
@@ -208,6 +211,140 @@ TEST(GridWhcRaster, OnTheClimateGridEachCellIsRunWithItsOwn) {
     EXPECT_EQ(Metadata(dir.File("out.tif"), "whc"), dir.File("whc.tif"));
     EXPECT_EQ(Metadata(dir.File("out.tif"), "whc_grid"), "the climate grid, read cell by cell");
   }
+}
+
+// A WHC raster of half the climate cells' size, in Int16 with no-data -1:
+// each climate cell is the average of its four, as GDAL's warper takes it
+// (no-data left out, a 0 counted), missing when none has a value or the
+// average is not above 0.
+std::array<double, 4> Quarters(int cell) {
+  switch (cell) {
+    case 3:
+      return {-1, -1, -1, -1};
+    case 8:
+      return {30, -1, 31, 33};
+    case 12:
+      return {0, 0, 20, 24};
+    case 16:
+      return {-1, -5, -5, -5};
+    default: {
+      const double mm = WantedMm(cell);
+      return {mm - 3, mm + 1, mm + 2, mm + 1};
+    }
+  }
+}
+float AverageOfQuarters(int cell) {
+  double sum = 0.0;
+  int n = 0;
+  for (const double v : Quarters(cell)) {
+    if (v == -1) continue;
+    sum += v;
+    ++n;
+  }
+  return n == 0 || sum <= 0.0 ? std::nanf("") : static_cast<float>(sum / n);
+}
+void WriteFineWhc(const std::string& path) {
+  RasterSpec spec;
+  spec.width = 2 * kWidth;
+  spec.height = 2 * kHeight;
+  spec.bands = 1;
+  spec.geoTransform = std::array<double, 6>{-10.0, 2.5, 0.0, 50.0, 0.0, -15.0};
+  spec.int16 = true;
+  spec.noData = -1.0;
+  std::vector<double> fine(static_cast<std::size_t>(spec.width * spec.height));
+  for (int cell = 0; cell < kCells; ++cell) {
+    const std::array<double, 4> q = Quarters(cell);
+    for (int k = 0; k < 4; ++k) {
+      const int row = 2 * (cell / kWidth) + k / 2, column = 2 * (cell % kWidth) + k % 2;
+      fine[static_cast<std::size_t>(row * spec.width + column)] = q[static_cast<std::size_t>(k)];
+    }
+  }
+  WriteRaster(path, spec, fine);
+}
+
+// The warped values themselves, window by window.
+TEST(WhcReader, AveragesAFinerGridOntoTheClimateCells) {
+  const TempDir dir;
+  WriteClimate(dir);
+  WriteFineWhc(dir.File("fine.tif"));
+  VariableLayout climate;
+  ASSERT_FALSE(DescribeVariable(Variable::Temperature, {dir.File("t.tif")}, Scaling{}, climate));
+  WhcLayout layout;
+  ASSERT_FALSE(DescribeWhc(dir.File("fine.tif"), Scaling{}, climate.grid, "t.tif", layout));
+  EXPECT_TRUE(layout.warped);
+  WhcReader reader(layout);
+  for (int row = 0; row < kHeight; ++row) {
+    std::vector<float> values;
+    ASSERT_FALSE(reader.Read(0, row, kWidth, 1, values));
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kWidth));
+    for (int column = 0; column < kWidth; ++column) {
+      const int cell = row * kWidth + column;
+      const float expected = AverageOfQuarters(cell);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(values[static_cast<std::size_t>(column)])) << cell;
+      } else {
+        EXPECT_FLOAT_EQ(values[static_cast<std::size_t>(column)], expected) << cell;
+      }
+    }
+  }
+}
+
+// A WHC raster in another coordinate system is warped through it: a
+// Mercator raster of one value over the whole climate grid gives that value
+// to every cell.
+TEST(WhcReader, WarpsFromAnotherCoordinateSystem) {
+  const TempDir dir;
+  WriteClimate(dir);
+  RasterSpec spec;
+  spec.width = 40;
+  spec.height = 40;
+  spec.bands = 1;
+  spec.crs = "EPSG:3857";  // x -2000 to 2000 km (18W to 18E), y 8000 to -12000 km (58N to 72S)
+  spec.geoTransform = std::array<double, 6>{-2.0e6, 1.0e5, 0.0, 8.0e6, 0.0, -5.0e5};
+  WriteRaster(dir.File("mercator.tif"), spec, std::vector<double>(40 * 40, 77.0));
+  VariableLayout climate;
+  ASSERT_FALSE(DescribeVariable(Variable::Temperature, {dir.File("t.tif")}, Scaling{}, climate));
+  WhcLayout layout;
+  ASSERT_FALSE(DescribeWhc(dir.File("mercator.tif"), Scaling{}, climate.grid, "t.tif", layout));
+  EXPECT_TRUE(layout.warped);
+  WhcReader reader(layout);
+  std::vector<float> values;
+  ASSERT_FALSE(reader.Read(0, 0, kWidth, kHeight, values));
+  EXPECT_EQ(values, std::vector<float>(kCells, 77.0f));
+}
+
+TEST(GridWhcRaster, OnAFinerGridItIsAveragedOntoTheClimateCells) {
+  const TempDir dir;
+  WriteClimate(dir);
+  WriteFineWhc(dir.File("fine.tif"));
+  const auto whc = AverageOfQuarters;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    const GridRun run =
+        RunWith(Arguments(dir, {"--whc", dir.File("fine.tif"), "--threads", threads}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(ExpectCellsWith(dir.File("out.tif"), whc), 3);
+    EXPECT_EQ(run.err, "smr-grid: " + dir.File("fine.tif") +
+                           " is not on the climate grid: its WHC is averaged onto it\n"
+                           "smr-grid: 2 cells left missing: no WHC above 0 in " +
+                           dir.File("fine.tif") +
+                           " (no-data or a value not above 0; first at column 4, row 1)\n");
+    EXPECT_EQ(Metadata(dir.File("out.tif"), "whc"), dir.File("fine.tif"));
+    EXPECT_EQ(Metadata(dir.File("out.tif"), "whc_grid"), "warped onto the climate grid (average)");
+  }
+  // The same WHC given on the climate grid gives the same classes.
+  std::vector<double> averaged;
+  for (int cell = 0; cell < kCells; ++cell) {
+    averaged.push_back(std::isnan(whc(cell)) ? -1.0 : static_cast<double>(whc(cell)));
+  }
+  RasterSpec coarse = ClimateGrid(1);
+  coarse.float64 = true;
+  coarse.noData = -1.0;
+  WriteRaster(dir.File("coarse.tif"), coarse, averaged);
+  const std::vector<double> warpedBand = ReadBand(dir.File("out.tif"), 1);
+  const GridRun run = RunWith(Arguments(dir, {"--whc", dir.File("coarse.tif")}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBand(dir.File("out.tif"), 1), warpedBand);
 }
 
 }  // namespace
