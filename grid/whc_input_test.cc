@@ -347,5 +347,115 @@ TEST(GridWhcRaster, OnAFinerGridItIsAveragedOntoTheClimateCells) {
   EXPECT_EQ(ReadBand(dir.File("out.tif"), 1), warpedBand);
 }
 
+// A value that reads as a number is the WHC in mm; anything else names a
+// raster, "./150" the file 150.
+TEST(GridWhcOption, ANumberIsANumberAndAnythingElseAFile) {
+  struct Case {
+    std::string value;
+    float wtc;  // constants.wtc when a number
+    std::string path;
+  };
+  const Case cases[] = {{"150", 150.0f, ""},
+                        {" 1e2", 100.0f, ""},
+                        {"./150", 200.0f, "./150"},
+                        {"150,5", 200.0f, "150,5"},
+                        {"soil.tif", 200.0f, "soil.tif"}};
+  for (const Case& c : cases) {
+    const ParsedOptions parsed =
+        ParseOptions({"-t", "t.tif", "-p", "p.tif", "-o", "o.tif", "--whc", c.value});
+    ASSERT_TRUE(parsed.ok) << c.value << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.constants.wtc, c.wtc) << c.value;
+    EXPECT_EQ(parsed.options.whcPath, c.path) << c.value;
+  }
+  // The later --whc wins, a number over a file too.
+  const ParsedOptions later =
+      ParseOptions({"-t", "t.tif", "-p", "p.tif", "-o", "o.tif", "--whc", "a.tif", "--whc", "90"});
+  ASSERT_TRUE(later.ok) << later.error;
+  EXPECT_EQ(later.options.whcPath, "");
+  EXPECT_EQ(later.options.constants.wtc, 90.0f);
+}
+
+// Run in the folder of the rasters, "--whc ./150" reads the file 150 (a
+// WHC of 30 mm) and "--whc 150" takes 150 mm; the metadata says which.
+TEST(GridWhcRaster, DotSlashNamesTheFileANumberIsTheWhc) {
+  const TempDir dir;
+  WriteClimate(dir);
+  RasterSpec spec = ClimateGrid(1);
+  WriteRaster(dir.File("150"), spec, std::vector<double>(kCells, 30.0));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const GridRun file = RunWith(Arguments(dir, {"--whc", "./150"}));
+  const std::vector<double> fromFile = ReadBand(dir.File("out.tif"), 1);
+  const std::string fileRecord = Metadata(dir.File("out.tif"), "whc");
+  const GridRun number = RunWith(Arguments(dir, {"--whc", "150"}));
+  std::filesystem::current_path(before);
+  ASSERT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(fileRecord, "./150");
+  ASSERT_EQ(number.status, 0) << number.err;
+  EXPECT_EQ(Metadata(dir.File("out.tif"), "whc"), "150 mm");
+  EXPECT_EQ(Metadata(dir.File("out.tif"), "whc_grid"), "(none)");
+  EXPECT_GE(ExpectCellsWith(dir.File("out.tif"), [](int) { return 150.0f; }), 1);
+  for (int cell = 0; cell < kCells; ++cell) {
+    EXPECT_EQ(fromFile[static_cast<std::size_t>(cell)], Expected(cell, 30.0f)[0]) << cell;
+  }
+  EXPECT_NE(fromFile, ReadBand(dir.File("out.tif"), 1));
+}
+
+// Each refusal names the WHC file or option and what is wrong, with its
+// exit status, and writes no output.
+TEST(GridWhcRaster, BadRastersAndOptionsAreRefused) {
+  const TempDir dir;
+  WriteClimate(dir);
+  dir.Write("notes.txt", "not a raster\n");
+  RasterSpec two = ClimateGrid(2);
+  WriteRaster(dir.File("two.tif"), two, std::vector<double>(2 * kCells, 100.0));
+  RasterSpec percent = ClimateGrid(1);
+  percent.units = "%";
+  WriteRaster(dir.File("percent.tif"), percent, std::vector<double>(kCells, 10.0));
+  RasterSpec bare = ClimateGrid(1);
+  bare.width = 3;
+  bare.geoTransform.reset();
+  WriteRaster(dir.File("bare.tif"), bare, std::vector<double>(3 * kHeight, 100.0));
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string message;  // what standard error contains
+  };
+  const std::vector<Case> cases = {
+      {{"--whc", dir.File("missing.tif")},
+       1,
+       "smr-grid: cannot read the WHC raster " + dir.File("missing.tif") + ": "},
+      {{"--whc", "150,5"},
+       1,
+       "(--whc takes a number of mm, with '.' for decimals, or a raster file)"},
+      {{"--whc", dir.File("notes.txt")}, 1, "cannot read the WHC raster " + dir.File("notes.txt")},
+      {{"--whc", dir.File("two.tif")},
+       2,
+       "smr-grid: " + dir.File("two.tif") + " has 2 bands: a WHC raster has one"},
+      {{"--whc", dir.File("percent.tif")},
+       2,
+       "smr-grid: " + dir.File("percent.tif") +
+           ": units '%' of the WHC are not ones smr-grid knows (mm, cm, m)"},
+      {{"--whc", dir.File("bare.tif")},
+       2,
+       "cannot be warped onto " + dir.File("t.tif") + "'s grid: " + dir.File("bare.tif") +
+           " has no geotransform"},
+      {{"--whc-sweep", "50,100"}, 2, "smr-grid: --whc-sweep is smr-batch's"},
+      {{"--whc-sweep=50:200:50"}, 2, "smr-grid: --whc-sweep is smr-batch's"},
+      {{"--whc", "120", "--whc-scale", "10"},
+       2,
+       "smr-grid: --whc-scale and --whc-offset scale a WHC raster: give it with --whc FILE"},
+      {{"--whc", "0"}, 2, "smr-grid: --whc: the water holding capacity must be above 0"},
+      {{"--whc", dir.File("t.tif"), "--whc-scale", "0"}, 2, "smr-grid: --whc-scale cannot be 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front() + " " + c.options.back());
+    const GridRun run = RunWith(Arguments(dir, c.options));
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(dir.Exists("out.tif"));
+  }
+}
+
 }  // namespace
 }  // namespace grid
