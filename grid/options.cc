@@ -78,7 +78,7 @@ enum SectionId : std::uint8_t { kInput, kConstants, kOutputs, kRunning };
 constexpr std::array<cli::Section, 4> kSections = {{
     {"Input (each raster in any format GDAL reads)", 26,
      "  Units: degrees C and mm unless the raster's units say K or kg m-2 s-1.\n"},
-    {"Model constants", 15, ""},
+    {"Model constants", 18, ""},
     {"Outputs", 22, ""},
     {"Running", 15, ""},
 }};
@@ -113,18 +113,22 @@ constexpr std::array<Option, 22> kOptions = {{
      "(needed for rasters without georeferencing;\n"
      "overrides it otherwise)"},
     {"--whc", "", "MM|FILE", nullptr, SetWhc, kConstants,
-     "water holding capacity of the soil profile, mm, above 0\n"
-     "(200); or a one-band raster of each cell's WHC, warped\n"
-     "onto the climate grid (average) when on another grid\n"
+     "water holding capacity of the soil profile, mm, above\n"
+     "0 (200); or a one-band raster of each cell's WHC in mm,\n"
+     "averaged onto the climate grid when on another grid\n"
      "(./150 for a file named 150)"},
     {"--whc-scale", "", "X", nullptr, SetScaling<&Options::whcScaling, &Scaling::scale>, kConstants,
-     "multiply the WHC raster's values by X (10 for cm)"},
+     "multiply the WHC raster's values by X (after the\n"
+     "band's own scale and offset; 10 for cm, 1000 for a\n"
+     "fraction of a 1 m profile)"},
     {"--whc-offset", "", "X", nullptr, SetScaling<&Options::whcScaling, &Scaling::offset>,
      kConstants, "then add X"},
     {"--fc", "", "C", nullptr, SetConstant<smr::Constant::Fc>, kConstants,
-     "soil temperature above air temperature, degrees C, above 0 (2.5)"},
+     "soil temperature above air temperature, degrees C,\n"
+     "above 0 (2.5)"},
     {"--fcd", "", "F", nullptr, SetConstant<smr::Constant::Fcd>, kConstants,
-     "factor reducing the seasonal amplitude, above 0, at most 1 (0.66)"},
+     "factor reducing the seasonal amplitude, above 0, at\n"
+     "most 1 (0.66)"},
     {"--output", "-o", "OUT", nullptr, SetPath<&Options::output>, kOutputs,
      "the class bands, Byte, 0 no-data: the station moisture\n"
      "regime, the station temperature regime (the most\n"
