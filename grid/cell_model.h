@@ -72,7 +72,8 @@ struct WindowClimate {
   std::vector<float> whc;
 };
 
-// The WHC cell `cell` is simulated with, mm; NaN when it has none.
+// The WHC cell `cell` is simulated with, mm; NaN when it has none. Every
+// check of a cell's WHC (the plausibility rules) looks at this one.
 inline float WhcOf(const WindowClimate& climate, std::size_t cell,
                    const smr::ModelConstants& constants) {
   return climate.whc.empty() ? constants.wtc : climate.whc[cell];

@@ -332,6 +332,13 @@ TEST(GridWhcRaster, OnAFinerGridItIsAveragedOntoTheClimateCells) {
     EXPECT_EQ(Metadata(dir.File("out.tif"), "whc"), dir.File("fine.tif"));
     EXPECT_EQ(Metadata(dir.File("out.tif"), "whc_grid"), "warped onto the climate grid (average)");
   }
+  // A NetCDF OUT records it in global attributes.
+  const GridRun netcdf = RunWith({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
+                                  dir.File("out.nc"), "--quiet", "--whc", dir.File("fine.tif")});
+  ASSERT_EQ(netcdf.status, 0) << netcdf.err;
+  EXPECT_EQ(Metadata(dir.File("out.nc"), "NC_GLOBAL#whc"), dir.File("fine.tif"));
+  EXPECT_EQ(Metadata(dir.File("out.nc"), "NC_GLOBAL#whc_grid"),
+            "warped onto the climate grid (average)");
   // The same WHC given on the climate grid gives the same classes.
   std::vector<double> averaged;
   for (int cell = 0; cell < kCells; ++cell) {
