@@ -56,7 +56,10 @@ RasterSpec ClimateGrid(int bands) {
   raster.geoTransform = std::array<double, 6>{-10.0, 5.0, 0.0, 50.0, 0.0, -30.0};
   return raster;
 }
-double Latitude(int cell) { return 50.0 - 30.0 * (cell / kWidth + 0.5); }
+double Latitude(int cell) {
+  const int row = cell / kWidth;
+  return 50.0 - 30.0 * (row + 0.5);
+}
 
 float Temperature(int cell, int month) {
   return TestTemperature(cell % kWidth, cell / kWidth, 0, month);
@@ -190,6 +193,7 @@ TEST(GridWhcRaster, OnTheClimateGridEachCellIsRunWithItsOwn) {
     spec.scale = c.bandScale;
     spec.float64 = true;
     std::vector<double> stored;
+    stored.reserve(kCells);
     for (int cell = 0; cell < kCells; ++cell) stored.push_back(Stored(cell, c.fromMm));
     WriteRaster(dir.File("whc.tif"), spec, stored);
     std::vector<std::string> options = {"--whc", dir.File("whc.tif")};
@@ -256,7 +260,8 @@ void WriteFineWhc(const std::string& path) {
     const std::array<double, 4> q = Quarters(cell);
     for (int k = 0; k < 4; ++k) {
       const int row = 2 * (cell / kWidth) + k / 2, column = 2 * (cell % kWidth) + k % 2;
-      fine[static_cast<std::size_t>(row * spec.width + column)] = q[static_cast<std::size_t>(k)];
+      fine[static_cast<std::size_t>(row) * static_cast<std::size_t>(spec.width) +
+           static_cast<std::size_t>(column)] = q[static_cast<std::size_t>(k)];
     }
   }
   WriteRaster(path, spec, fine);
@@ -301,7 +306,7 @@ TEST(WhcReader, WarpsFromAnotherCoordinateSystem) {
   spec.bands = 1;
   spec.crs = "EPSG:3857";  // x -2000 to 2000 km (18W to 18E), y 8000 to -12000 km (58N to 72S)
   spec.geoTransform = std::array<double, 6>{-2.0e6, 1.0e5, 0.0, 8.0e6, 0.0, -5.0e5};
-  WriteRaster(dir.File("mercator.tif"), spec, std::vector<double>(40 * 40, 77.0));
+  WriteRaster(dir.File("mercator.tif"), spec, std::vector<double>(std::size_t{40} * 40, 77.0));
   VariableLayout climate;
   ASSERT_FALSE(DescribeVariable(Variable::Temperature, {dir.File("t.tif")}, Scaling{}, climate));
   WhcLayout layout;
@@ -341,6 +346,7 @@ TEST(GridWhcRaster, OnAFinerGridItIsAveragedOntoTheClimateCells) {
             "warped onto the climate grid (average)");
   // The same WHC given on the climate grid gives the same classes.
   std::vector<double> averaged;
+  averaged.reserve(kCells);
   for (int cell = 0; cell < kCells; ++cell) {
     averaged.push_back(std::isnan(whc(cell)) ? -1.0 : static_cast<double>(whc(cell)));
   }
@@ -415,14 +421,14 @@ TEST(GridWhcRaster, BadRastersAndOptionsAreRefused) {
   WriteClimate(dir);
   dir.Write("notes.txt", "not a raster\n");
   RasterSpec two = ClimateGrid(2);
-  WriteRaster(dir.File("two.tif"), two, std::vector<double>(2 * kCells, 100.0));
+  WriteRaster(dir.File("two.tif"), two, std::vector<double>(std::size_t{2} * kCells, 100.0));
   RasterSpec percent = ClimateGrid(1);
   percent.units = "%";
   WriteRaster(dir.File("percent.tif"), percent, std::vector<double>(kCells, 10.0));
   RasterSpec bare = ClimateGrid(1);
   bare.width = 3;
   bare.geoTransform.reset();
-  WriteRaster(dir.File("bare.tif"), bare, std::vector<double>(3 * kHeight, 100.0));
+  WriteRaster(dir.File("bare.tif"), bare, std::vector<double>(std::size_t{3} * kHeight, 100.0));
   struct Case {
     std::vector<std::string> options;
     int status;
