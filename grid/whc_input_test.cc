@@ -422,6 +422,7 @@ TEST(GridWhcRaster, BadRastersAndOptionsAreRefused) {
   dir.Write("notes.txt", "not a raster\n");
   RasterSpec two = ClimateGrid(2);
   WriteRaster(dir.File("two.tif"), two, std::vector<double>(std::size_t{2} * kCells, 100.0));
+  WriteRaster(dir.File("one.tif"), ClimateGrid(1), std::vector<double>(kCells, 100.0));
   RasterSpec percent = ClimateGrid(1);
   percent.units = "%";
   WriteRaster(dir.File("percent.tif"), percent, std::vector<double>(kCells, 10.0));
@@ -459,6 +460,9 @@ TEST(GridWhcRaster, BadRastersAndOptionsAreRefused) {
        2,
        "smr-grid: --whc-scale and --whc-offset scale a WHC raster: give it with --whc FILE"},
       {{"--whc", "0"}, 2, "smr-grid: --whc: the water holding capacity must be above 0"},
+      {{"--whc", dir.File("one.tif"), "--summary", dir.File("one.tif")},
+       2,
+       "smr-grid: " + dir.File("one.tif") + " is an output and also an input"},
       {{"--whc", dir.File("t.tif"), "--whc-scale", "0"}, 2, "smr-grid: --whc-scale cannot be 0"},
   };
   for (const Case& c : cases) {
