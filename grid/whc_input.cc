@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "gdal_priv.h"
@@ -58,47 +59,69 @@ std::string Number(double value) {
   return text;
 }
 
-// The raster averaged onto the climate grid by GDAL's warper, in double
-// precision whatever the band's type; cells that no valid source cell
-// covers hold the band's no-data value, or NaN.
-GDALDataset* WarpedOntoClimate(GDALDataset* source, const WhcLayout& layout) {
-  const OGRSpatialReference* sourceCrs = source->GetSpatialRef();
-  char* sourceWkt = nullptr;
-  if (sourceCrs != nullptr) sourceCrs->exportToWkt(&sourceWkt);
-  std::array<double, 6> sourceTransform{};
-  source->GetGeoTransform(sourceTransform.data());
-  std::array<double, 6> climateTransform = *layout.climate.geoTransform;
-  void* transformer = GDALCreateGenImgProjTransformer3(
-      sourceWkt, sourceTransform.data(),
-      layout.climate.crsWkt.empty() ? nullptr : layout.climate.crsWkt.c_str(),
-      climateTransform.data());
-  CPLFree(sourceWkt);
-  if (transformer == nullptr) return nullptr;
-  GDALWarpOptions* options = GDALCreateWarpOptions();
-  options->hSrcDS = source;
-  options->eResampleAlg = GRA_Average;
-  options->eWorkingDataType = GDT_Float64;
-  options->nBandCount = 1;
-  options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
-  options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
-  options->panSrcBands[0] = options->panDstBands[0] = 1;
-  options->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
-  options->padfDstNoDataReal[0] = layout.noData.value_or(std::nan(""));
-  if (layout.noData) {
-    options->padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
-    options->padfSrcNoDataReal[0] = *layout.noData;
-  }
-  options->papszWarpOptions = CSLSetNameValue(options->papszWarpOptions, "INIT_DEST", "NO_DATA");
-  options->pfnTransformer = GDALGenImgProjTransform;
-  options->pTransformerArg = transformer;
-  // The VRT takes a reference to the source and the transformer with it.
-  GDALDatasetH warped = GDALCreateWarpedVRT(source, layout.climate.width, layout.climate.height,
-                                            climateTransform.data(), options);
-  GDALDestroyWarpOptions(options);
-  return warped == nullptr ? nullptr : GDALDataset::FromHandle(warped);
-}
-
 }  // namespace
+
+// GDAL's warper over the raster, averaging it onto the climate grid in
+// double precision whatever the band's type. Each window is warped straight
+// into the reader's buffer: no block of a warped VRT is computed for one
+// window and then dropped from the block cache before the next (of another
+// thread) needs it.
+struct WhcWarp {
+  GDALDataset* source = nullptr;
+  void* transformer = nullptr;
+  GDALWarpOperationH operation = nullptr;
+
+  WhcWarp() = default;
+  WhcWarp(const WhcWarp&) = delete;
+  WhcWarp& operator=(const WhcWarp&) = delete;
+  ~WhcWarp() {
+    if (operation != nullptr) GDALDestroyWarpOperation(operation);
+    if (transformer != nullptr) GDALDestroyGenImgProjTransformer(transformer);
+    if (source != nullptr) GDALClose(source);
+  }
+
+  // Takes `opened`, the raster; false when GDAL cannot warp it.
+  bool Start(GDALDataset* opened, const WhcLayout& layout) {
+    source = opened;
+    const OGRSpatialReference* sourceCrs = source->GetSpatialRef();
+    char* sourceWkt = nullptr;
+    if (sourceCrs != nullptr) sourceCrs->exportToWkt(&sourceWkt);
+    std::array<double, 6> sourceTransform{};
+    source->GetGeoTransform(sourceTransform.data());
+    std::array<double, 6> climateTransform = *layout.climate.geoTransform;
+    transformer = GDALCreateGenImgProjTransformer3(
+        sourceWkt, sourceTransform.data(),
+        layout.climate.crsWkt.empty() ? nullptr : layout.climate.crsWkt.c_str(),
+        climateTransform.data());
+    CPLFree(sourceWkt);
+    if (transformer == nullptr) return false;
+    GDALWarpOptions* options = GDALCreateWarpOptions();
+    options->hSrcDS = source;
+    options->eResampleAlg = GRA_Average;
+    options->eWorkingDataType = GDT_Float64;
+    options->nBandCount = 1;
+    options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    options->panSrcBands[0] = options->panDstBands[0] = 1;
+    options->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+    options->padfDstNoDataReal[0] = layout.noData.value_or(std::nan(""));
+    if (layout.noData) {
+      options->padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+      options->padfSrcNoDataReal[0] = *layout.noData;
+    }
+    options->pfnTransformer = GDALGenImgProjTransform;
+    options->pTransformerArg = transformer;
+    operation = GDALCreateWarpOperation(options);  // with a copy of the options
+    GDALDestroyWarpOptions(options);
+    return operation != nullptr;
+  }
+
+  // The w x h climate cells from (x0, y0); cells no valid soil cell covers
+  // keep what `out` holds.
+  bool Warp(int x0, int y0, int w, int h, double* out) const {
+    return GDALWarpRegionToBuffer(operation, x0, y0, w, h, out, GDT_Float64, 0, 0, 0, 0) == CE_None;
+  }
+};
 
 std::optional<cli::Failure> DescribeWhc(const std::string& file, const Scaling& scaling,
                                         const Grid& climate, const std::string& climateName,
@@ -106,7 +129,7 @@ std::optional<cli::Failure> DescribeWhc(const std::string& file, const Scaling& 
   layout = WhcLayout{};
   layout.file = file;
   layout.climate = climate;
-  const std::unique_ptr<GDALDataset, CloseDataset> dataset(Open(file));
+  std::unique_ptr<GDALDataset, CloseDataset> dataset(Open(file));
   if (!dataset) {
     std::string message = "cannot read the WHC raster " + file + ": " + LastGdalError();
     VSIStatBufL stat;
@@ -168,11 +191,12 @@ std::optional<cli::Failure> DescribeWhc(const std::string& file, const Scaling& 
   }
   layout.warped = true;
   // The warper is set up once here, so that its failures are told before the run.
-  GDALDataset* warped = WarpedOntoClimate(dataset.get(), layout);
-  if (warped == nullptr) return refuse(LastGdalError());
-  GDALClose(warped);
+  WhcWarp warp;
+  if (!warp.Start(dataset.release(), layout)) return refuse(LastGdalError());
   return std::nullopt;
 }
+
+WhcReader::WhcReader(const WhcLayout& layout) : layout_(layout) {}
 
 WhcReader::~WhcReader() {
   if (dataset_ != nullptr) GDALClose(dataset_);
@@ -180,18 +204,15 @@ WhcReader::~WhcReader() {
 
 std::optional<cli::Failure> WhcReader::Read(int x0, int y0, int w, int h, std::vector<float>& out) {
   const std::string& name = layout_.file;
-  if (dataset_ == nullptr) {
+  if (dataset_ == nullptr && warp_ == nullptr) {
     GDALDataset* source = Open(name);
     if (source == nullptr) {
       return cli::Failure::File("cannot read the WHC raster " + name + ": " + LastGdalError());
     }
     if (layout_.warped) {
-      dataset_ = WarpedOntoClimate(source, layout_);
-      // The warped VRT holds the source; closing it closes both.
-      if (dataset_ != nullptr) {
-        GDALReleaseDataset(source);
-      } else {
-        GDALClose(source);
+      warp_ = std::make_unique<WhcWarp>();
+      if (!warp_->Start(source, layout_)) {
+        warp_.reset();
         return cli::Failure::File("cannot warp " + name + ": " + LastGdalError());
       }
     } else {
@@ -199,12 +220,19 @@ std::optional<cli::Failure> WhcReader::Read(int x0, int y0, int w, int h, std::v
     }
   }
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  raw_.resize(cells);
   out.resize(cells);
   CPLErrorReset();
-  if (dataset_->GetRasterBand(1)->RasterIO(GF_Read, x0, y0, w, h, raw_.data(), w, h, GDT_Float64, 0,
-                                           0, nullptr) != CE_None) {
-    return cli::Failure::File("cannot read the WHC raster " + name + ": " + LastGdalError());
+  if (warp_) {
+    raw_.assign(cells, layout_.noData.value_or(std::nan("")));
+    if (!warp_->Warp(x0, y0, w, h, raw_.data())) {
+      return cli::Failure::File("cannot warp " + name + ": " + LastGdalError());
+    }
+  } else {
+    raw_.resize(cells);
+    if (dataset_->GetRasterBand(1)->RasterIO(GF_Read, x0, y0, w, h, raw_.data(), w, h, GDT_Float64,
+                                             0, 0, nullptr) != CE_None) {
+      return cli::Failure::File("cannot read the WHC raster " + name + ": " + LastGdalError());
+    }
   }
   for (std::size_t c = 0; c < cells; ++c) {
     const double raw = raw_[c];

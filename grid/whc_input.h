@@ -1,11 +1,12 @@
 // The water holding capacity of each cell, from a one-band raster of the
 // soil: on the climate grid it is read cell by cell; on any other grid GDAL's
-// warper averages its cells onto the climate grid's cells (a warped VRT in
-// the climate grid's coordinate system and geotransform), block by block as
-// the windows ask. A WhcReader (one per thread: GDAL handles are not shared)
+// warper averages its cells onto the climate grid's cells (into the climate
+// grid's coordinate system and geotransform), window by window as the run
+// reads them. A WhcReader (one per thread: GDAL handles are not shared)
 // reads a window of cells.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 class GDALDataset;
 
 namespace grid {
+
+struct WhcWarp;
 
 // Where a run's WHC comes from, and how its raw values become mm:
 // (raw * scale + offset) * factor, raw == noData (or NaN) missing.
@@ -40,7 +43,7 @@ struct WhcLayout {
 
 class WhcReader {
  public:
-  explicit WhcReader(const WhcLayout& layout) : layout_(layout) {}
+  explicit WhcReader(const WhcLayout& layout);
   ~WhcReader();
   WhcReader(const WhcReader&) = delete;
   WhcReader& operator=(const WhcReader&) = delete;
@@ -52,7 +55,9 @@ class WhcReader {
 
  private:
   const WhcLayout& layout_;
-  GDALDataset* dataset_ = nullptr;  // the raster, or its warped VRT; opened on first use
+  // Opened on first use: the raster on the climate grid, or the warper of one on another.
+  GDALDataset* dataset_ = nullptr;
+  std::unique_ptr<WhcWarp> warp_;
   std::vector<double> raw_;
 };
 
