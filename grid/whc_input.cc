@@ -164,7 +164,12 @@ std::optional<cli::Failure> DescribeWhc(const std::string& file, const Scaling& 
   layout.offset = bandOffset * scaling.scale + scaling.offset;
   layout.factor = *factor;
   const double noData = band.GetNoDataValue(&has);
-  if (has && !std::isnan(noData)) layout.noData = noData;
+  // A Float32 band's no-data value is matched in single precision, as GDAL does.
+  if (has && !std::isnan(noData)) {
+    layout.noData = band.GetRasterDataType() == GDT_Float32
+                        ? static_cast<double>(static_cast<float>(noData))
+                        : noData;
+  }
 
   Grid grid;
   grid.width = dataset->GetRasterXSize();

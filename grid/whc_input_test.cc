@@ -294,6 +294,42 @@ TEST(WhcReader, AveragesAFinerGridOntoTheClimateCells) {
   }
 }
 
+// A Float32 raster's no-data value that single precision cannot hold is
+// no-data still, on the climate grid and warped (where it is left out of
+// the average).
+TEST(WhcReader, MatchesAFloat32NoDataInSinglePrecision) {
+  const TempDir dir;
+  WriteClimate(dir);
+  VariableLayout climate;
+  ASSERT_FALSE(DescribeVariable(Variable::Temperature, {dir.File("t.tif")}, Scaling{}, climate));
+  for (const int factor : {1, 2}) {
+    SCOPED_TRACE(factor);
+    RasterSpec spec = ClimateGrid(1);
+    spec.width *= factor;
+    spec.height *= factor;
+    (*spec.geoTransform)[1] /= factor;
+    (*spec.geoTransform)[5] /= factor;
+    spec.noData = 9999.9;
+    std::vector<double> values(static_cast<std::size_t>(spec.width * spec.height), 50.0);
+    values[0] = 9999.9;  // in the first climate cell
+    if (factor == 2)
+      values[1] = values[static_cast<std::size_t>(spec.width)] =
+          values[static_cast<std::size_t>(spec.width) + 1] = 9999.9;
+    WriteRaster(dir.File("f32.tif"), spec, values);
+    WhcLayout layout;
+    ASSERT_FALSE(DescribeWhc(dir.File("f32.tif"), Scaling{}, climate.grid, "t.tif", layout));
+    EXPECT_EQ(layout.warped, factor == 2);
+    WhcReader reader(layout);
+    std::vector<float> read;
+    ASSERT_FALSE(reader.Read(0, 0, kWidth, kHeight, read));
+    std::vector<float> expected(kCells, 50.0f);
+    ASSERT_EQ(read.size(), expected.size());
+    EXPECT_TRUE(std::isnan(read[0]));
+    read[0] = 50.0f;
+    EXPECT_EQ(read, expected);
+  }
+}
+
 // A WHC raster in another coordinate system is warped through it: a
 // Mercator raster of one value over the whole climate grid gives that value
 // to every cell.
