@@ -8,6 +8,7 @@
 
 #include "batch/gis_style.h"
 #include "batch/writers.h"
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 #include "input/text.h"
 #include "io/file_identity.h"
@@ -25,14 +26,6 @@ constexpr std::uint64_t kFeaturesPerTransaction = 20000;
 constexpr std::string_view kFeatureStart = R"({"type":"Feature","geometry":)";
 constexpr std::string_view kPointStart = R"({"type":"Point","coordinates":[)";
 constexpr std::string_view kProperties = R"(,"properties":)";
-
-// GDAL's messages come back in the layer's own error, not on standard error.
-struct QuietGdal {
-  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-};
 
 // A style goes beside a layer file that is, or will be, a regular file of
 // its own name: not beside a device or a FIFO.
@@ -58,11 +51,6 @@ std::string FieldText(std::string_view text) {
   return out;
 }
 
-std::string LastGdalError(const char* otherwise) {
-  const char* message = CPLGetLastErrorMsg();
-  return message != nullptr && *message != '\0' ? message : otherwise;
-}
-
 }  // namespace
 
 struct GisStationLayer::Layer {
@@ -80,7 +68,10 @@ struct GisStationLayer::Layer {
   Layer& operator=(const Layer&) = delete;
   ~Layer() {
     // Closed before `file` removes the temporary file, unless committed.
-    if (dataset != nullptr) GDALClose(dataset);
+    if (dataset != nullptr) {
+      const smr::gdal::KeptGdalErrors quiet;  // a failed layer's close says nothing more
+      GDALClose(dataset);
+    }
     if (!journal.empty()) std::remove(journal.c_str());
     smr::io::ForgetTemporary(journalSlot);
   }
@@ -113,7 +104,8 @@ bool GisStationLayer::Open() {
       break;
   }
   if (path_ == "-") return Fail("a GeoPackage cannot go to standard output");
-  const QuietGdal quiet;
+  // GDAL's messages come back in the layer's own error, not on standard error.
+  const smr::gdal::KeptGdalErrors kept;
   GDALAllRegister();
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
   if (driver == nullptr) return Fail("cannot write " + path_ + ": GDAL has no GeoPackage driver");
@@ -123,10 +115,11 @@ bool GisStationLayer::Open() {
   const std::string& temporary = layer_->file.temporaryPath();
   layer_->journal = temporary + "-journal";
   layer_->journalSlot = smr::io::RegisterTemporary(layer_->journal, false);
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   layer_->dataset = driver->Create(temporary.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
   if (layer_->dataset == nullptr) {
-    return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot create it"));
+    return Fail("cannot write " + path_ + ": " +
+                smr::gdal::GdalFailure("GDAL cannot create it", errno));
   }
   OGRSpatialReference wgs84;
   wgs84.importFromEPSG(4326);
@@ -137,7 +130,8 @@ bool GisStationLayer::Open() {
   layer_->layer = layer_->dataset->CreateLayer(name.empty() ? "stations" : name.c_str(), &wgs84,
                                                wkbPoint, nullptr);
   if (layer_->layer == nullptr) {
-    return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add the layer"));
+    return Fail("cannot write " + path_ + ": " +
+                smr::gdal::GdalFailure("GDAL cannot add the layer", errno));
   }
   for (const RowColumn& column : StationColumns(withWhc())) {
     OGRFieldType type = OFTString;
@@ -161,7 +155,8 @@ bool GisStationLayer::Open() {
     OGRFieldDefn field(column.name.c_str(), type);
     field.SetSubType(subtype);
     if (layer_->layer->CreateField(&field) != OGRERR_NONE) {
-      return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add a column"));
+      return Fail("cannot write " + path_ + ": " +
+                  smr::gdal::GdalFailure("GDAL cannot add a column", errno));
     }
   }
   std::string styleError;
@@ -170,7 +165,7 @@ bool GisStationLayer::Open() {
     return Fail("cannot write " + path_ + ": " + styleError);
   }
   if (layer_->dataset->StartTransaction() != OGRERR_NONE) {
-    return Fail("cannot write " + path_ + ": " + LastGdalError("no transaction"));
+    return Fail("cannot write " + path_ + ": " + smr::gdal::GdalFailure("no transaction", errno));
   }
   return true;
 }
@@ -207,7 +202,8 @@ bool GisStationLayer::WriteFeature(const StationFeature& feature) {
     return (json_->Write(placed_ == 1 ? "\n" : ",\n") && json_->Write(line)) ||
            Fail(json_->error());
   }
-  const QuietGdal quiet;
+  // GDAL's messages come back in the layer's own error, not on standard error.
+  const smr::gdal::KeptGdalErrors kept;
   OGRFeature row(layer_->layer->GetLayerDefn());
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const RowValue& value = feature.values[i];
@@ -238,15 +234,17 @@ bool GisStationLayer::WriteFeature(const StationFeature& feature) {
     }
   }
   row.SetGeometry(std::make_unique<OGRPoint>(*feature.longitude, feature.latitude).get());
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   if (layer_->layer->CreateFeature(&row) != OGRERR_NONE) {
-    return Fail("cannot write " + path_ + ": " + LastGdalError("GDAL cannot add a station"));
+    return Fail("cannot write " + path_ + ": " +
+                smr::gdal::GdalFailure("GDAL cannot add a station", errno));
   }
   if (++layer_->inTransaction == kFeaturesPerTransaction) {
     layer_->inTransaction = 0;
     if (layer_->dataset->CommitTransaction() != OGRERR_NONE ||
         layer_->dataset->StartTransaction() != OGRERR_NONE) {
-      return Fail("cannot write " + path_ + ": " + LastGdalError("the transaction failed"));
+      return Fail("cannot write " + path_ + ": " +
+                  smr::gdal::GdalFailure("the transaction failed", errno));
     }
   }
   return true;
@@ -275,13 +273,15 @@ bool GisStationLayer::Finish() {
     finished_ = true;
     return true;
   }
-  const QuietGdal quiet;
-  CPLErrorReset();
+  // GDAL's messages come back in the layer's own error, not on standard error.
+  const smr::gdal::KeptGdalErrors kept;
+  smr::gdal::ResetGdalErrors();
   const bool committed = layer_->dataset->CommitTransaction() == OGRERR_NONE;
   GDALClose(layer_->dataset);
   layer_->dataset = nullptr;
   if (!committed || CPLGetLastErrorType() >= CE_Failure) {
-    return Fail("cannot write " + path_ + ": " + LastGdalError("the file cannot be closed"));
+    return Fail("cannot write " + path_ + ": " +
+                smr::gdal::GdalFailure("the file cannot be closed", errno));
   }
   if (!layer_->file.Finish()) return Fail(layer_->file.error());
   finished_ = true;

@@ -217,6 +217,23 @@ TEST(SmrBatchGis, GeoJsonIsOneFeatureCollectionOfThePlacedRows) {
   EXPECT_EQ(out.output, dir.Read("s.geojson"));
 }
 
+// A file that cannot grow (a full disk, a file size limit) is told by its
+// cause, once, and nothing of GDAL's own reaches standard error.
+TEST(SmrBatchGis, AGeoPackageThatCannotGrowIsToldByItsCause) {
+  const TempDir dir;
+  dir.Write("in.csv", Input());
+  const std::string command = "trap '' XFSZ; ulimit -f 40; exec " +
+                              testing_support::BuiltProgram("batch/smr-batch") +
+                              " --quiet --stations s.gpkg in.csv";
+  const ProcessResult run = testing_support::RunProgram("/bin/sh", {"-c", command}, dir.path(), "");
+  EXPECT_EQ(run.exitStatus, 1);
+  // SQLite words a file size limit as an I/O error, a full disk as full.
+  EXPECT_EQ(run.errors,
+            "smr-batch: cannot write s.gpkg: GDAL cannot add the style: "
+            "sqlite3_exec(COMMIT) failed: disk I/O error\n");
+  EXPECT_FALSE(dir.Exists("s.gpkg"));
+}
+
 TEST(SmrBatchGis, ASweepHasAFeaturePerStationAndWhc) {
   ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0)
       << "the test reads the layer with /usr/bin/python3";
@@ -238,7 +255,8 @@ TEST(SmrBatchGis, ASweepHasAFeaturePerStationAndWhc) {
 TEST(SmrBatchGis, OneWarningNamesAFewStationsWithoutALongitude) {
   const TempDir dir;
   std::string input = kHeader;
-  for (int i = 0; i < 7; ++i) input += Row("N" + std::to_string(i), 80, "10", "");
+  for (int i = 0; i < 7; ++i)
+    input += Row(std::string("N").append(std::to_string(i)), 80, "10", "");
   input += Row("PLACED", 80, "10", "5");
   dir.Write("in.csv", input);
   const ProcessResult run = RunBatch(dir, {"--quiet", "--stations", "s.gpkg", "in.csv"});

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 #include "ogrsf_frmts.h"
 #include "plots/escape.h"
@@ -156,9 +158,8 @@ std::string LayerStylePath(const std::string& path) {
 bool AddDefaultStyle(GDALDataset& dataset, const std::string& layerName,
                      const std::string& geometryColumn, std::string& error) {
   const auto fail = [&](const char* what) {
-    const char* message = CPLGetLastErrorMsg();
-    error = std::string(what);
-    if (message != nullptr && *message != '\0') error.append(": ").append(message);
+    error =
+        std::string(what).append(": ").append(smr::gdal::GdalFailure("GDAL said no more", errno));
     return false;
   };
   // QGIS's own layout of the table, its key named id.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "input/plausibility.h"
 #include "io/temporaries.h"
 
 namespace batch {
@@ -384,6 +385,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
     grouped.clear();
     return going;
   };
+  smr::input::StationPlausibility plausibility(settings.whc);
   smr::input::RecordRun run;
   bool reading = true;
   // An exception here must not leave the threads unjoined.
@@ -398,6 +400,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
           result.recordsRead += run.size();
           reporter.CountRecords(run.size());
           result.yearsSimulated += run.size();
+          plausibility.Add(run);
           grouper.Add(run, grouped);
           if (refused && settings.strict) {
             result.status = PipelineStatus::BadRecord;
@@ -427,6 +430,7 @@ PipelineResult RunPipeline(smr::input::ClimateInput& input, const StationWork& w
             result.message = event.message;
             break;
           }
+          for (const std::string& warning : plausibility.Finish()) reporter.Message(warning);
           grouper.Finish(grouped);
           if (refused && settings.strict) {
             result.status = PipelineStatus::BadRecord;

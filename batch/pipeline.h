@@ -20,6 +20,7 @@
 #include "input/station_year.h"
 #include "io/output_file.h"
 #include "smr/input.h"
+#include "smr/model.h"
 
 namespace batch {
 
@@ -89,6 +90,8 @@ struct PipelineSettings {
   // in the order of their first record, each station's years sorted
   // stably by year. The whole input is held until its end.
   bool groupByStation = false;
+  // The WHC every station is simulated with, mm: the plausibility check's.
+  float whc = smr::ModelConstants{}.wtc;
   // Refuse a station whose rows give different WHCs, a row without one
   // giving this, as a bad record; none: rows' WHCs are not looked at.
   std::optional<float> stationWhc = std::nullopt;

@@ -416,6 +416,7 @@ int RunBatchProgram(const std::vector<std::string>& arguments,
   settings.threads = options.threads > 0 ? options.threads : DefaultThreads(err);
   settings.strict = options.strict;
   settings.groupByStation = options.groupByStation;
+  settings.whc = options.constants.wtc;
   // A sweep gives every station each WHC: the rows' own are not used.
   if (options.whcSweep.empty()) settings.stationWhc = options.constants.wtc;
   // A progress line would be drawn over the records being typed.

@@ -21,6 +21,7 @@
 #include "batch/gis_layer.h"
 #include "batch/writers.h"
 #include "input/csv_input.h"
+#include "input/text.h"
 #include "plots/file_names.h"
 #include "smr/input.h"
 #include "tests/smr_process.h"
@@ -177,9 +178,18 @@ TEST(SmrBatch, FailedRunsLeaveOutputFilesAlone) {
        "smr-batch: missing_columns.csv:1: missing required columns: p01, p02, p03, p04, p05, p06, "
        "p07, p08, p09, p10, p11, p12 (separator ',', columns seen: Station, Year, Latitude, t01, "
        "t02, t03, t04, t05, t06, t07, t08, t09, t10, t11, t12)\n"},
+      {"a header without a station column",
+       {"header_without_station.csv"},
+       2,
+       "smr-batch: header_without_station.csv:1: the first line looks like a CSV header without "
+       "the required columns (station, year, latitude, t01 to t12, p01 to p12); missing required "
+       "columns: station, latitude (separator ',', columns seen: name, code, year, lat, lon, "
+       "units, t01, t02, t03, t04, t05, t06, t07, t08, t09, t10, t11, t12, p01, p02, p03, p04, "
+       "p05, p06, p07, p08, p09, p10, p11, p12)\n"},
   };
   for (const Case& c : kCases) {
     const Folder dir({"two_stations.dat", "two_stations.csv", "missing_columns.csv"});
+    dir.Write("header_without_station.csv", Fixture("header_without_station.csv"));
     dir.Write("years.csv", "an older result\n");
     std::vector<std::string> arguments = {"--years", "years.csv", "--stations", "stations.jsonl"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -187,9 +197,12 @@ TEST(SmrBatch, FailedRunsLeaveOutputFilesAlone) {
     EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.errors;
     const std::size_t last = run.errors.rfind('\n', run.errors.size() - 2);
     EXPECT_EQ(run.errors.substr(last == std::string::npos ? 0 : last + 1), c.lastMessage) << c.name;
+    if (c.exitStatus == 2 && c.arguments.size() == 1) {
+      EXPECT_EQ(run.errors, c.lastMessage) << c.name;  // a refused header is told once, alone
+    }
     EXPECT_EQ(dir.Read("years.csv"), "an older result\n") << c.name;
     EXPECT_FALSE(dir.Exists("stations.jsonl")) << c.name;
-    EXPECT_EQ(dir.Files(), 4u) << c.name;  // no temporary file left behind
+    EXPECT_EQ(dir.Files(), 5u) << c.name;  // no temporary file left behind
   }
 }
 
@@ -268,6 +281,117 @@ TEST(SmrBatch, CsvAsToolsWriteItGivesTheSameRows) {
     EXPECT_EQ(run.errors, "") << c.name;
     EXPECT_EQ(dir.Read("years.csv"), dir.Read("classic.csv")) << c.name;
   }
+}
+
+// R's write.csv: the unnamed row-name column, quoted texts, NA for the
+// longitude that is missing. Only that longitude differs from the CSV's rows.
+TEST(SmrBatch, ReadsRsWriteCsvWithNaForAMissingLongitude) {
+  const Folder dir({"two_stations.csv", "r_write_csv.csv"});
+  const ProcessResult csv = dir.Run({"--quiet", "two_stations.csv"});
+  ASSERT_EQ(csv.exitStatus, 0) << csv.errors;
+  const ProcessResult r = dir.Run({"r_write_csv.csv"});
+  EXPECT_EQ(r.exitStatus, 0) << r.errors;
+  EXPECT_EQ(r.errors,
+            "smr-batch: 3 records read, 2 stations, 3 years simulated, 0 records skipped\n");
+  std::string expected = csv.output;
+  const std::string longitude = ",-33.5,-70.66666666666667,";
+  ASSERT_NE(expected.find(longitude), std::string::npos) << expected;
+  expected.replace(expected.find(longitude), longitude.size(), ",-33.5,,");
+  EXPECT_EQ(r.output, expected);
+
+  // Where a value is required, NA is told as a missing value.
+  std::string na = Fixture("r_write_csv.csv");
+  na.replace(na.find("\"metric\",-5,"), 12, "\"metric\",NA,");
+  dir.Write("na.csv", na);
+  const ProcessResult required = dir.Run({"na.csv"});
+  EXPECT_EQ(required.exitStatus, 0) << required.errors;
+  EXPECT_EQ(
+      required.errors.rfind("na.csv:2: 'NA' stands for a missing value; t01 is required\n", 0), 0u)
+      << required.errors;
+}
+
+// Well-formed values in other units are told once per rule and file, after
+// the records.
+TEST(SmrBatch, WarnsOfValuesThatLookLikeOtherUnits) {
+  std::string hot = "station,year,latitude";
+  for (const char prefix : {'t', 'p'}) {
+    for (int m = 1; m <= 12; ++m) {
+      hot += std::string(",") + prefix + (m < 10 ? "0" : "") + std::to_string(m);
+    }
+  }
+  hot += "\n";
+  const auto row = [](const char* station, const char* year, const char* t, const char* p) {
+    std::string line = std::string(station) + "," + year + ",10";
+    for (int m = 0; m < 12; ++m) line += std::string(",") + t;
+    for (int m = 0; m < 12; ++m) line += std::string(",") + p;
+    return line + "\n";
+  };
+  hot += row("MILD", "1", "25", "80") + row("HOT F", "1", "81", "3") +
+         row("HOT F", "2", "79", "2") + row("HOTTER F", "1", "90", "1");
+  const Folder dir({"two_stations.dat", "two_stations.csv"});
+  dir.Write("hot.csv", hot);
+  const std::string fahrenheit =
+      ": warning: every monthly temperature is above 40 \u00B0C at 2 of 3 stations (first: HOT "
+      "F): degrees F? The model takes \u00B0C; give english units (a CSV units column, a classic "
+      "record's units letter) or convert\n";
+  const std::string whc =
+      ": warning: the WHC is below 10 mm at 2 of 2 stations (first: ALPHA): metres or "
+      "centimetres? The WHC is in mm (200 mm is 0.2 m or 20 cm)\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case kCases[] = {
+      {{"hot.csv"},
+       "hot.csv" + fahrenheit +
+           "smr-batch: 4 records read, 3 stations, 4 years simulated, 0 records skipped\n"},
+      {{"--whc", "0.2", "--threads", "3", "two_stations.dat", "two_stations.csv"},
+       "two_stations.dat:2: columns 36-40 (precipitation of January) do not hold a number: "
+       "' 4x.0'\n"
+       "two_stations.dat" +
+           whc + "two_stations.csv" + whc +
+           "smr-batch: 7 records read, 4 stations, 6 years simulated, 1 record skipped\n"},
+      {{"--whc", "10", "two_stations.csv"},
+       "smr-batch: 3 records read, 2 stations, 3 years simulated, 0 records skipped\n"},
+  };
+  for (const Case& c : kCases) {
+    const ProcessResult run = dir.Run(c.arguments);
+    EXPECT_EQ(run.exitStatus, 0) << c.arguments[0];
+    EXPECT_EQ(run.errors, c.errors) << c.arguments[0];
+  }
+}
+
+// Every text output is UTF-8: a name that is not (Excel's plain CSV in
+// Western Europe) is read as Windows-1252, told once per file; the classic
+// report fits the name to its 16 columns by characters.
+TEST(SmrBatch, WritesUtf8WhateverTheNamesEncoding) {
+  std::string windows = Fixture("two_stations.csv");
+  windows.replace(windows.find("\nALPHA,"), 7, "\n\xC9vora,");  // Évora in Windows-1252
+  windows.replace(windows.find("\nALPHA,"), 7, "\n\xC9vora,");
+  std::string utf8 = Fixture("two_stations.csv");
+  utf8.erase(utf8.find('\n') + 1, utf8.find("\nBETA,") - utf8.find('\n'));
+  utf8.replace(utf8.find("BETA,"), 5, "\xC5\x8Csaka-\xC5\x8Ctsu-\xC3\x89vora-Nord,");
+  const Folder dir({});
+  dir.Write("w.csv", windows);
+  dir.Write("u.csv", utf8);
+  const ProcessResult run =
+      dir.Run({"--report", "r.txt", "--stations", "s.csv", "--threads", "2", "w.csv", "u.csv"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors,
+            "w.csv:2: warning: a station name that is not UTF-8, read as Windows-1252 (as are the "
+            "file's other such names); save the file as UTF-8 to be sure of them\n"
+            "smr-batch: 4 records read, 3 stations, 4 years simulated, 0 records skipped\n");
+  const std::string stations = dir.Read("s.csv");
+  EXPECT_NE(stations.find("\n\xC3\x89vora,PLF1,"), std::string::npos) << stations;
+  EXPECT_NE(stations.find("\n\xC5\x8Csaka-\xC5\x8Ctsu-\xC3\x89vora-Nord,BT2,"), std::string::npos)
+      << stations;
+  const std::string report = dir.Read("r.txt");
+  EXPECT_TRUE(smr::input::IsUtf8(stations));
+  EXPECT_TRUE(smr::input::IsUtf8(report));
+  // 16 characters: padded, and cut, by characters.
+  EXPECT_NE(report.find("STATION :\xC3\x89vora           \n"), std::string::npos) << report;
+  EXPECT_NE(report.find("STATION: \xC5\x8Csaka-\xC5\x8Ctsu-\xC3\x89vora\n"), std::string::npos)
+      << report;
 }
 
 // The whole id and the coordinates as given reach every output.

@@ -75,6 +75,11 @@ bool AppendStationReport(const smr::StationResult& station,
   smr::records::MemoryFile summaryFile(7, "STORE.SCR");
   smr::records::MemoryFile calendarFile(9, "DIRAM.SCR");
   smr::classify::ConditionHistory history;
+  // The classic layouts' 16 columns of the name, by characters: a UTF-8
+  // name longer than 16 bytes is printed as a stand-in of 16 bytes, put
+  // back in the printed text, as the records and their fields count bytes.
+  const std::string shown = smr::input::FitCharacters(station.years.front().record.name, 16);
+  const std::string standIn = shown.size() == 16 ? shown : std::string(16, '\x1E');
   std::int32_t yearIndex = 0;
   for (std::size_t i = 0; i < station.years.size(); ++i) {
     const smr::YearResult& year = station.years[i];
@@ -87,8 +92,9 @@ bool AppendStationReport(const smr::StationResult& station,
     // thousandth year: counted modulo 999 from 1, a station of any length
     // prints.
     yearIndex = yearIndex % 999 + 1;
-    smr::records::Status status =
-        reports::WriteYearSummary(summaryFile, reports::MakeYearSummary(year, classic, yearIndex));
+    reports::YearSummary summary = reports::MakeYearSummary(year, classic, yearIndex);
+    summary.stationName = standIn;
+    smr::records::Status status = reports::WriteYearSummary(summaryFile, summary);
     if (status.ok())
       status = reports::WriteCalendarRecord(calendarFile, reports::MakeCalendarRecord(year));
     if (!status.ok()) {
@@ -103,9 +109,7 @@ bool AppendStationReport(const smr::StationResult& station,
   std::ostringstream bytes;
   smr::records::StreamSink printerSink(bytes);
   smr::records::Device printer(6, "report", printerSink);
-  // The 16 columns of the classic records.
-  std::string name = station.years.front().record.name.substr(0, 16);
-  name.resize(16, ' ');
+  const std::string& name = standIn;
   const auto years = static_cast<std::int32_t>(station.years.size());
   const reports::StationReportInput input{years,
                                           history,
@@ -119,7 +123,7 @@ bool AppendStationReport(const smr::StationResult& station,
   if (status.ok()) status = printer.Close();
   if (!status.ok()) {
     const std::string who =
-        "station " + smr::input::EscapeControls(name.substr(0, name.find_last_not_of(' ') + 1));
+        "station " + smr::input::EscapeControls(shown.substr(0, shown.find_last_not_of(' ') + 1));
     // The records are smr-batch's own, in memory: say which year's values
     // they could not carry rather than name a scratch file.
     const bool summaries =
@@ -142,7 +146,14 @@ bool AppendStationReport(const smr::StationResult& station,
     }
     return false;
   }
-  out += PrinterBytesToText(bytes.view());
+  std::string printed = PrinterBytesToText(bytes.view());
+  if (standIn != shown) {
+    for (std::size_t at = printed.find(standIn); at != std::string::npos;
+         at = printed.find(standIn, at + shown.size())) {
+      printed.replace(at, standIn.size(), shown);
+    }
+  }
+  out += printed;
   return true;
 }
 

@@ -28,10 +28,13 @@
 #include "input/byte_input.h"
 #include "input/csv_input.h"
 #include "io/cpu_count.h"
+#include "tests/replaced_outputs.h"
 #include "tests/smr_process.h"
 
 namespace {
 
+using testing_support::IsType;
+using testing_support::Names;
 using testing_support::ProcessResult;
 using testing_support::TempDir;
 
@@ -67,16 +70,6 @@ std::string Stations(int stations, int years = 1, const std::string& prefix = "S
   return text;
 }
 
-// The names in a folder, hidden ones included, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string LastLine(const std::string& text) {
   const std::size_t end = text.empty() ? 0 : text.size() - 1;
   const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
@@ -90,11 +83,6 @@ std::string YearsOf(const std::string& input) {
   const ProcessResult run = RunBatch(dir, {"--quiet", "--years", "y.csv", "in.dat"});
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   return dir.Read("y.csv");
-}
-
-bool IsType(const std::string& path, mode_t type) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
 }
 
 TEST(SmrBatchOutputs, AFifoIsWrittenDirectlyAndStaysAFifo) {
@@ -147,78 +135,13 @@ TEST(SmrBatchOutputs, ADeviceIsWrittenDirectlyAndStaysADevice) {
 }
 
 TEST(SmrBatchOutputs, LinksModesAndOwnersOfReplacedFilesAreKept) {
-  struct Case {
-    const char* name;
-    std::function<void(const TempDir&)> before;  // makes y.csv
-    std::function<void(const TempDir&, const std::string& years)> check;
-  };
-  const auto statOf = [](const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info;
-  };
-  const Case kCases[] = {
-      {"a symlink is followed",
-       [](const TempDir& d) {
-         d.Write("real.csv", "old\n");
-         ASSERT_EQ(::symlink("real.csv", d.File("y.csv").c_str()), 0);
-       },
-       [](const TempDir& d, const std::string& years) {
-         EXPECT_TRUE(IsType(d.File("y.csv"), S_IFLNK));
-         EXPECT_EQ(d.Read("real.csv"), years);
-       }},
-      {"a dangling symlink makes its target",
-       [](const TempDir& d) {
-         std::filesystem::create_directory(d.File("sub"));
-         ASSERT_EQ(::symlink("sub/new.csv", d.File("y.csv").c_str()), 0);
-       },
-       [](const TempDir& d, const std::string& years) {
-         EXPECT_TRUE(IsType(d.File("y.csv"), S_IFLNK));
-         EXPECT_EQ(d.Read("sub/new.csv"), years);
-         EXPECT_EQ(Names(d.File("sub")), std::vector<std::string>{"new.csv"});
-       }},
-      {"the mode is kept",
-       [](const TempDir& d) {
-         d.Write("y.csv", "old\n");
-         ASSERT_EQ(::chmod(d.File("y.csv").c_str(), 0600), 0);
-       },
-       [&](const TempDir& d, const std::string& years) {
-         EXPECT_EQ(d.Read("y.csv"), years);
-         EXPECT_EQ(statOf(d.File("y.csv")).st_mode & 07777, 0600u);
-       }},
-      {"hard links stay",
-       [](const TempDir& d) {
-         d.Write("y.csv", "old\n");
-         ASSERT_EQ(::link(d.File("y.csv").c_str(), d.File("other.csv").c_str()), 0);
-       },
-       [&](const TempDir& d, const std::string& years) {
-         EXPECT_EQ(d.Read("y.csv"), years);
-         EXPECT_EQ(d.Read("other.csv"), years);
-         EXPECT_EQ(statOf(d.File("y.csv")).st_ino, statOf(d.File("other.csv")).st_ino);
-         EXPECT_EQ(statOf(d.File("y.csv")).st_nlink, 2u);
-       }},
-  };
   const std::string input = Stations(3, 2);
-  const std::string years = YearsOf(input);
-  for (const Case& c : kCases) {
-    const TempDir dir;
-    dir.Write("in.dat", input);
-    c.before(dir);
-    const std::vector<std::string> before = Names(dir.path());
-    const ProcessResult run = RunBatch(dir, {"--quiet", "--years", "y.csv", "in.dat"});
-    EXPECT_EQ(run.exitStatus, 0) << c.name << ": " << run.errors;
-    c.check(dir, years);
-    EXPECT_EQ(Names(dir.path()), before) << c.name;  // no temporary file left
-  }
-  if (::getuid() == 0) {  // only root may give a file to another owner
-    const TempDir dir;
-    dir.Write("in.dat", input);
-    dir.Write("y.csv", "old\n");
-    ASSERT_EQ(::chown(dir.File("y.csv").c_str(), 4321, 8765), 0);
-    ASSERT_EQ(RunBatch(dir, {"--quiet", "--years", "y.csv", "in.dat"}).exitStatus, 0);
-    EXPECT_EQ(statOf(dir.File("y.csv")).st_uid, 4321u);
-    EXPECT_EQ(statOf(dir.File("y.csv")).st_gid, 8765u);
-  }
+  testing_support::ExpectReplacedOutputsKept(
+      "y.csv", [&](const TempDir& d) { d.Write("in.dat", input); },
+      [](const TempDir& d) {
+        return RunBatch(d, {"--quiet", "--years", "y.csv", "in.dat"});
+      },
+      YearsOf(input));
 }
 
 TEST(SmrBatchOutputs, AFailedRunLeavesEveryOlderOutputAsItWas) {

@@ -20,7 +20,7 @@ smr_switch(SMR_BENCH "Build the benchmarks")
 smr_switch(SMR_GIS "Build smr-batch's GIS module (GDAL)")
 smr_switch(SMR_GRID "Build smr-grid (GDAL, PROJ, cairo)")
 smr_switch(SMR_PYTHON "Build the Python package (python3-dev, pybind11-dev)")
-smr_switch(SMR_R "Build the R package (r-base-core, r-cran-rcpp, r-cran-testthat, r-cran-terra)")
+smr_switch(SMR_R "Build the R package (r-base-core, r-cran-rcpp, r-cran-terra; r-cran-testthat, r-cran-data.table, r-cran-tibble for its tests)")
 
 set_property(GLOBAL PROPERTY SMR_BUILD_RECORD "")
 

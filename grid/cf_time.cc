@@ -158,7 +158,9 @@ std::optional<TimeUnits> ParseTimeUnits(std::string_view text, Calendar calendar
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   double second = 0.0;
   int consumed = 0;
-  if (std::sscanf(date.c_str(), "%d-%d-%d%n", &year, &month, &day, &consumed) != 3) {
+  // Bounded widths: a year beyond seven digits is no date, and would
+  // overflow the reading and the months counted from it.
+  if (std::sscanf(date.c_str(), "%7d-%2d-%2d%n", &year, &month, &day, &consumed) != 3) {
     return std::nullopt;
   }
   std::string_view rest = std::string_view(date).substr(static_cast<std::size_t>(consumed));
@@ -166,8 +168,8 @@ std::optional<TimeUnits> ParseTimeUnits(std::string_view text, Calendar calendar
     rest.remove_prefix(1);
     int timeConsumed = 0;
     const std::string time(rest);
-    if (std::sscanf(time.c_str(), "%d:%d:%lf%n", &hour, &minute, &second, &timeConsumed) == 3 ||
-        std::sscanf(time.c_str(), "%d:%d%n", &hour, &minute, &timeConsumed) == 2) {
+    if (std::sscanf(time.c_str(), "%2d:%2d:%lf%n", &hour, &minute, &second, &timeConsumed) == 3 ||
+        std::sscanf(time.c_str(), "%2d:%2d%n", &hour, &minute, &timeConsumed) == 2) {
       rest.remove_prefix(static_cast<std::size_t>(timeConsumed));
     }
   }

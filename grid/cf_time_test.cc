@@ -65,12 +65,24 @@ TEST(CfTime, AValueThatIsNoInstantHasNoMonth) {
   ASSERT_TRUE(past);
   EXPECT_EQ(past->year, 1970 - 1000000);
   EXPECT_FALSE(MonthOf(86400.0 * 4.1e8, *seconds));
+  // The farthest reference year and time still give the year they mean.
+  const std::optional<TimeUnits> farthest =
+      ParseTimeUnits("days since 9999999-01-01", Calendar::ProlepticGregorian);
+  ASSERT_TRUE(farthest);
+  const std::optional<YearMonth> beyond = MonthOf(4e8, *farthest);
+  ASSERT_TRUE(beyond);
+  EXPECT_GT(beyond->year, 9999999 + 1000000);
+  EXPECT_LT(beyond->year, 9999999 + 1100000);
 }
 
 TEST(CfTime, RefusesWhatIsNotCfTime) {
   EXPECT_FALSE(ParseCalendar("lunar"));
-  for (const char* text : {"days", "months since 1990-01-01", "days since yesterday",
-                           "days since 1990-02-30", "days since 1990-01-01 25:00"}) {
+  for (const char* text :
+       {"days", "months since 1990-01-01", "days since yesterday", "days since 1990-02-30",
+        "days since 1990-01-01 25:00",
+        // Numbers that would overflow when read.
+        "days since 99999999999-01-01", "days since 1990-4294967297-01",
+        "days since 1990-01-4294967297", "days since 1990-01-01 4294967296:00"}) {
     EXPECT_FALSE(ParseTimeUnits(text, Calendar::Standard)) << text;
   }
 }

@@ -4,18 +4,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 
 namespace grid {
-namespace {
-
-std::string LastGdalError(const char* otherwise) {
-  const char* message = CPLGetLastErrorMsg();
-  return message != nullptr && *message != '\0' ? message : otherwise;
-}
-
-}  // namespace
-
 const char* ResamplingName(Resampling resampling) {
   switch (resampling) {
     case Resampling::Mode:
@@ -40,12 +32,12 @@ std::optional<cli::Failure> AddInternalOverviews(GDALDataset& dataset, Resamplin
                                                  const std::string& name) {
   std::vector<int> factors = OverviewFactors(dataset.GetRasterXSize(), dataset.GetRasterYSize());
   if (factors.empty()) return std::nullopt;
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   // All bands at once: each strip of the grid is read once for every level.
   if (dataset.BuildOverviews(ResamplingName(resampling), static_cast<int>(factors.size()),
                              factors.data(), 0, nullptr, nullptr, nullptr) != CE_None) {
     return cli::Failure::File("cannot write " + name + ": " +
-                              LastGdalError("GDAL cannot build its overviews"));
+                              smr::gdal::GdalFailure("GDAL cannot build its overviews"));
   }
   return std::nullopt;
 }
@@ -55,12 +47,12 @@ std::optional<cli::Failure> CopyAsCog(const std::string& from, const std::string
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("COG");
   if (driver == nullptr)
     return cli::Failure::File("cannot write " + name + ": GDAL has no COG driver");
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   const std::unique_ptr<GDALDataset> source(
       GDALDataset::Open(from.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
   if (!source) {
     return cli::Failure::File("cannot write " + name + ": " +
-                              LastGdalError("its GeoTIFF cannot be read"));
+                              smr::gdal::GdalFailure("its GeoTIFF cannot be read"));
   }
   const std::string block = std::to_string(kCogBlockSize);
   char** options = nullptr;
@@ -74,12 +66,12 @@ std::optional<cli::Failure> CopyAsCog(const std::string& from, const std::string
   CSLDestroy(options);
   bool ok = copy != nullptr;
   if (copy != nullptr) {
-    CPLErrorReset();
+    smr::gdal::ResetGdalErrors();
     GDALClose(copy);
     ok = CPLGetLastErrorType() < CE_Failure;
   }
   if (!ok) {
-    const std::string reason = LastGdalError("GDAL cannot copy it as a COG");
+    const std::string reason = smr::gdal::GdalFailure("GDAL cannot copy it as a COG");
     std::remove(to.c_str());
     std::remove((to + ".aux.xml").c_str());
     return cli::Failure::File("cannot write " + name + ": " + reason);

@@ -16,8 +16,8 @@ struct GridEnvironment {
 };
 
 // Returns the exit status: 0 success, 1 a file that cannot be read or
-// written, 2 a usage error, a wrong band count, grids that differ or an
-// output that is an input.
+// written or no cell simulated, 2 a usage error, a wrong band count, grids
+// that differ or an output that is an input.
 int RunGridProgram(const std::vector<std::string>& arguments, const GridEnvironment& environment);
 
 }  // namespace grid

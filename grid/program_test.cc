@@ -373,6 +373,102 @@ TEST(GridProgram, TheResultDoesNotDependOnTheThreads) {
   EXPECT_EQ(ReadText(dir.File("s1.csv")), ReadText(dir.File("s7.csv")));
 }
 
+// A grid whose row holds more cell-years than a window is simulated in
+// tiles of 16 rows, and written in tiles of that size, GeoTIFF and NetCDF
+// alike: the same regimes, whatever the threads.
+TEST(GridProgram, AGridTooWideForARowIsSimulatedInTiles) {
+  const TempDir dir;
+  Climate c = MakeClimate(1000, 3, 12);  // 12,000 cell-years a row: tiles of 336 x 16
+  // The test climate's spread, repeated along the rows.
+  for (std::size_t i = 0; i < c.temperature.size(); ++i) {
+    const int column = static_cast<int>(i % 1000), row = static_cast<int>(i / 1000) % 3;
+    const int band = static_cast<int>(i / 3000);
+    c.temperature[i] = TestTemperature(column % 9, row, band / 12, band % 12);
+    c.precipitation[i] = TestPrecipitation(column % 9, row, band / 12, band % 12);
+  }
+  // Unusable cells in two tiles: the first in the grid lies in the second.
+  c.temperature[2 * 1000 + 10] = 150.0;
+  c.temperature[500] = 150.0;
+  RasterSpec raster = Geographic(c);
+  raster.geoTransform = std::array<double, 6>{-150.0, 0.25, 0.0, 40.0, 0.0, -20.0};
+  WritePair(dir, c, raster);
+  const auto latitude = [](int cell) {
+    const int row = cell / 1000;
+    return 40.0 - 20.0 * (row + 0.5);
+  };
+  for (const char* threads : {"1", "5"}) {
+    const std::string out = dir.File(std::string("out") + threads + ".tif");
+    const GridRun run = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", out,
+                                 "--threads", threads, "--bands", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "smr-grid: 2 cells left missing for values the model cannot use (first at column "
+              "501, row 1: temperature of January (150 degrees C) is outside -99.9 to 99.9)\n");
+    EXPECT_GT(ExpectCellsAreStations(out, c, latitude, {500, 2010}), 2u);
+    std::unique_ptr<GDALDataset> dataset(GDALDataset::Open(out.c_str(), GDAL_OF_RASTER));
+    ASSERT_TRUE(dataset);
+    int blockWidth = 0, blockHeight = 0;
+    dataset->GetRasterBand(1)->GetBlockSize(&blockWidth, &blockHeight);
+    EXPECT_EQ(blockWidth, 336) << threads;
+    EXPECT_EQ(blockHeight, 16) << threads;
+  }
+  for (int b = 1; b <= 14; ++b) {
+    EXPECT_EQ(ReadBand(dir.File("out1.tif"), b), ReadBand(dir.File("out5.tif"), b)) << b;
+  }
+  for (int b = 1; b <= static_cast<int>(kValueFields.size()) * 12; b += 13) {
+    // Missing (NaN) in both, or equal.
+    const std::vector<double> one = ReadBand(dir.File("out1_values.tif"), b);
+    const std::vector<double> five = ReadBand(dir.File("out5_values.tif"), b);
+    ASSERT_EQ(one.size(), five.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      EXPECT_TRUE(one[i] == five[i] || (std::isnan(one[i]) && std::isnan(five[i])))
+          << b << " " << i;
+    }
+  }
+  const GridRun netcdf = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
+                                  dir.File("out.nc"), "--threads", "5", "--quiet"});
+  ASSERT_EQ(netcdf.status, 0) << netcdf.err;
+  EXPECT_EQ(ReadBand("NETCDF:\"" + dir.File("out.nc") + "\":station_moisture_regime", 1),
+            ReadBand(dir.File("out1.tif"), 1));
+}
+
+// Grids in other units than the model's are told once per rule, with the
+// file of the values and the first cell sampled, whatever the threads.
+TEST(GridProgram, WarnsOfValuesThatLookLikeOtherUnits) {
+  const TempDir dir;
+  Climate c = MakeClimate(5, 4, 1);
+  for (std::size_t i = 0; i < c.temperature.size(); ++i) {
+    if (i % 20 >= 10) c.temperature[i] = 75.0;  // the last two rows in degrees F
+    c.precipitation[i] /= 1000.0;               // every cell in metres
+  }
+  WritePair(dir, c, Geographic(c));
+  const std::string expected =
+      dir.File("t.tif") +
+      ": warning: every monthly temperature is above 40 \u00B0C at 10 of 20 cells sampled (first: "
+      "column 1, row 3): degrees F? The model takes \u00B0C; give english units (a CSV units "
+      "column, a classic record's units letter) or convert\n"
+      "smr-grid: warning: the WHC is below 10 mm at 20 of 20 cells sampled (first: column 1, row "
+      "1): metres or centimetres? The WHC is in mm (200 mm is 0.2 m or 20 cm)\n" +
+      dir.File("p.tif") +
+      ": warning: every monthly precipitation of every year is below 1 mm at 16 of 20 cells "
+      "sampled (first: column 1, row 1): metres? Precipitation is in mm (a hyper-arid station can "
+      "be this dry; then ignore this)\n";
+  for (const char* threads : {"1", "3"}) {
+    const GridRun run =
+        RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.tif"),
+                 "--whc", "0.2", "--threads", threads, "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, expected) << threads;
+  }
+  // Plausible values are not told.
+  const Climate plain = MakeClimate(5, 4, 1);
+  WritePair(dir, plain, Geographic(plain));
+  const GridRun run = RunGrid(
+      {"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o", dir.File("out.tif"), "--quiet"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(GridProgram, NoDataInAnyMonthLeavesTheCellMissingEverywhere) {
   const TempDir dir;
   Climate c = MakeClimate(5, 4, 2);
@@ -651,6 +747,77 @@ TEST(GridProgram, RefusesInputThatDoesNotFitAndLeavesOutputsAlone) {
   }
 }
 
+// A run in which no cell could be simulated fails with the first reason,
+// and leaves the older outputs as they were; one cell simulated is a run.
+TEST(GridProgram, ARunThatSimulatesNoCellFailsWithTheFirstReason) {
+  struct Case {
+    const char* label;
+    std::function<void(Climate&)> change;
+    int status;
+    std::string message;  // the whole message; empty for a run that succeeds
+  };
+  constexpr double kNoData = -9999.0;
+  const auto each = [](std::vector<double>& values, const std::function<double(double)>& f) {
+    for (double& v : values) v = f(v);
+  };
+  const std::string kelvinHint = "; every temperature is above 99.9 °C: kelvin given as degrees C?";
+  const Case kCases[] = {
+      {"kelvin without units",
+       [&](Climate& c) { each(c.temperature, [](double v) { return v + 273.15; }); }, 1,
+       "smr-grid: no cell simulated of 20: 20 cells have values the model cannot use (first at "
+       "column 1, row 1: temperature of January (286.55 degrees C) is outside -99.9 to 99.9)" +
+           kelvinHint + "\n"},
+      {"kelvin where not no-data",
+       [&](Climate& c) {
+         for (std::size_t i = 0; i < c.temperature.size(); ++i) {
+           c.temperature[i] = i % 20 < 10 ? kNoData : c.temperature[i] + 273.15;
+         }
+       },
+       1,
+       "smr-grid: no cell simulated of 20: 10 cells have values the model cannot use (first at "
+       "column 1, row 3: temperature of January (272.55 degrees C) is outside -99.9 to 99.9)" +
+           kelvinHint + "\n"},
+      {"negative precipitation",
+       [&](Climate& c) { each(c.precipitation, [](double v) { return -1.0 - v; }); }, 1,
+       "smr-grid: no cell simulated of 20: 20 cells have values the model cannot use (first at "
+       "column 1, row 1: precipitation of January is negative (-8.5), a missing value?)\n"},
+      {"every cell no-data",
+       [&](Climate& c) { each(c.temperature, [](double) { return kNoData; }); }, 1,
+       "smr-grid: no cell simulated of 20: every cell has a missing (no-data) month\n"},
+      {"one cell in degrees C",
+       [&](Climate& c) {
+         for (std::size_t i = 0; i < c.temperature.size(); ++i) {
+           if (i % 20 != 7) c.temperature[i] += 273.15;
+         }
+       },
+       0, ""},
+  };
+  for (const Case& k : kCases) {
+    const TempDir dir;
+    Climate c = MakeClimate(5, 4, 1);
+    k.change(c);
+    RasterSpec raster = Geographic(c);
+    raster.noData = kNoData;
+    WritePair(dir, c, raster);
+    dir.Write("out.tif", kOld);
+    dir.Write("out.tif.aux.xml", kOld);
+    const GridRun run = RunGrid({"-t", dir.File("t.tif"), "-p", dir.File("p.tif"), "-o",
+                                 dir.File("out.tif"), "--quiet", "--threads", "3"});
+    EXPECT_EQ(run.status, k.status) << k.label << ": " << run.err;
+    if (k.status == 0) {
+      EXPECT_NE(ReadText(dir.File("out.tif")), kOld) << k.label;
+      continue;
+    }
+    EXPECT_EQ(run.err, k.message) << k.label;
+    EXPECT_EQ(ReadText(dir.File("out.tif")), kOld) << k.label;
+    EXPECT_EQ(ReadText(dir.File("out.tif.aux.xml")), kOld) << k.label;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+          << k.label << ": " << entry.path();
+    }
+  }
+}
+
 // The outputs take their names as smr-batch's do: a symbolic link's target
 // is replaced and the link stays, a replaced file keeps its mode, and two
 // outputs that are one file are a usage error before anything is written.
@@ -724,6 +891,100 @@ TEST(GridProgram, AGridWithoutGeoreferencingNeedsALatitude) {
   run = RunGrid(withLatitude);
   ASSERT_EQ(run.status, 0) << run.err;
   ExpectCellsAreStations(dir.File("out.tif"), c, [](int) { return -33.5; });
+}
+
+// CF files as xarray writes them through netCDF4 make HDF5 print errors on
+// every thread that reads them without having silenced it; none may reach
+// standard error, whatever thread reads or writes, while an unreadable file
+// still gets GDAL's message. The windows go to whichever thread is free, so
+// each threaded run is repeated.
+TEST(GridProgram, NetcdfOnManyThreadsPrintsNoHdf5Diagnostics) {
+  const TempDir dir;
+  const std::string program = testing_support::BuiltProgram("grid/smr-grid");
+  const std::string tas = testing_support::SourceFile("grid/testdata/xarray_tas.nc");
+  const std::string pr = testing_support::SourceFile("grid/testdata/xarray_pr.nc");
+  const std::string bytes = ReadText(tas);
+  dir.Write("cut.nc", bytes.substr(0, bytes.size() / 2));
+  struct Case {
+    const char* label;
+    std::string temperature, output, threads;
+    int status;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"one thread", tas, "one.tif", "1", 0, "smr-grid: 36 x 18 cells, 30 years: 648 simulated"},
+      {"GeoTIFF", tas, "many.tif", "8", 0, "smr-grid: 36 x 18 cells, 30 years: 648 simulated"},
+      {"NetCDF", tas, "many.nc", "4", 0, "smr-grid: 36 x 18 cells, 30 years: 648 simulated"},
+      {"a file cut short", dir.File("cut.nc"), "cut.tif", "4", 1, "smr-grid: cannot read "},
+  };
+  for (const Case& c : kCases) {
+    for (int attempt = 0; attempt < (c.threads == "1" ? 1 : 4); ++attempt) {
+      const testing_support::ProcessResult run = testing_support::RunProgram(
+          program, {"-t", c.temperature, "-p", pr, "-o", c.output, "--threads", c.threads},
+          dir.path(), "");
+      EXPECT_EQ(run.exitStatus, c.status) << c.label << ": " << run.errors;
+      EXPECT_TRUE(run.errors.starts_with(c.message)) << c.label << ": " << run.errors;
+      EXPECT_EQ(run.errors.find("HDF5"), std::string::npos) << c.label << ": " << run.errors;
+    }
+  }
+  for (int b = 1; b <= 32; ++b) {
+    EXPECT_EQ(ReadBand(dir.File("one.tif"), b), ReadBand(dir.File("many.tif"), b)) << b;
+  }
+}
+
+// A failure met through GDAL names the file and the system's cause, never
+// GDAL's internals or a temporary name: files that are not there, and
+// writes refused for their size (a shell's ulimit -f, SIGXFSZ ignored: the
+// same path through GDAL as a full disk, with EFBIG for ENOSPC).
+TEST(GridProgram, FailuresThroughGdalNameTheFileAndTheCause) {
+  const TempDir dir;
+  const Climate c = MakeClimate(5, 4, 1);
+  WritePair(dir, c, Geographic(c));
+  const std::string t = dir.File("t.tif"), p = dir.File("p.tif");
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case kInProcess[] = {
+      {"a missing GeoTIFF",
+       {"-t", t, "-p", dir.File("none.tif"), "-o", dir.File("out.tif")},
+       "smr-grid: cannot read " + dir.File("none.tif") + ": No such file or directory\n"},
+      {"a missing NetCDF variable",
+       {"-t", "NETCDF:\"" + dir.File("none.nc") + "\":tas", "-p", p, "-o", dir.File("out.tif")},
+       "smr-grid: cannot read NETCDF:\"" + dir.File("none.nc") +
+           "\":tas: No such file or directory\n"},
+      {"a missing folder",
+       {"-t", t, "-p", p, "-o", dir.File("none/out.tif")},
+       "smr-grid: cannot write " + dir.File("none/out.tif") + ": No such file or directory\n"},
+      {"a missing NetCDF folder",
+       {"-t", t, "-p", p, "-o", dir.File("none/out.nc")},
+       "smr-grid: cannot write " + dir.File("none/out.nc") + ": No such file or directory\n"},
+  };
+  for (const Case& k : kInProcess) {
+    const GridRun run = RunGrid(k.arguments);
+    EXPECT_EQ(run.status, 1) << k.label;
+    EXPECT_EQ(run.err, k.message) << k.label;
+  }
+  const std::string program = testing_support::BuiltProgram("grid/smr-grid");
+  const std::string tas = testing_support::SourceFile("grid/testdata/xarray_tas.nc");
+  const std::string pr = testing_support::SourceFile("grid/testdata/xarray_pr.nc");
+  for (const char* output : {"big.tif", "big.nc"}) {
+    const TempDir out;
+    out.Write(output, kOld);
+    const testing_support::ProcessResult run =
+        testing_support::RunProgram("/bin/sh",
+                                    {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"",
+                                     program, "-t", tas, "-p", pr, "-o", output},
+                                    out.path(), "");
+    EXPECT_EQ(run.exitStatus, 1) << output << ": " << run.errors;
+    EXPECT_EQ(run.errors, "smr-grid: cannot write " + std::string(output) + ": File too large\n")
+        << output;
+    EXPECT_EQ(out.Read(output), kOld) << output;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+      EXPECT_EQ(entry.path().filename().string(), output);
+    }
+  }
 }
 
 TEST(GridProgram, TheBuiltProgramAnswersHelpVersionAndUsage) {

@@ -1,10 +1,12 @@
 #include "grid/raster_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 #include "grid/cf_time.h"
 #include "ogr_spatialref.h"
@@ -19,14 +21,11 @@ using Dataset = std::unique_ptr<GDALDataset, CloseDataset>;
 
 std::string Bands(int n) { return std::to_string(n) + (n == 1 ? " band" : " bands"); }
 
-std::string LastGdalError() {
-  const char* message = CPLGetLastErrorMsg();
-  return message != nullptr && *message != '\0' ? message : "GDAL cannot open it";
-}
-
+// Verbose: GDAL then says why a file cannot be opened.
 Dataset OpenRaster(const std::string& name) {
-  CPLErrorReset();
-  return Dataset(GDALDataset::Open(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+  smr::gdal::ResetGdalErrors();
+  return Dataset(
+      GDALDataset::Open(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR));
 }
 
 // Whether a NetCDF file has CF latitude and longitude coordinates, by
@@ -86,6 +85,24 @@ std::string TransformText(const std::optional<std::array<double, 6>>& t) {
   std::snprintf(text, sizeof text, "%.10g, %.10g, %.10g, %.10g, %.10g, %.10g", (*t)[0], (*t)[1],
                 (*t)[2], (*t)[3], (*t)[4], (*t)[5]);
   return text;
+}
+
+// A geotransform places every cell only when it is finite and its cells
+// have an area; GDAL reads NaN where a coordinate variable holds missing
+// values.
+std::optional<cli::Failure> CheckGeoTransform(const Grid& grid, const std::string& name) {
+  if (!grid.geoTransform) return std::nullopt;
+  const std::array<double, 6>& t = *grid.geoTransform;
+  if (!std::all_of(t.begin(), t.end(), [](double v) { return std::isfinite(v); })) {
+    return cli::Failure::RefusedInput(name + ": its geotransform (" + TransformText(t) +
+                                      ") is not finite, so its cells have no place (a "
+                                      "coordinate variable with missing values?)");
+  }
+  if (t[1] * t[5] - t[2] * t[4] == 0.0) {
+    return cli::Failure::RefusedInput(name + ": its geotransform (" + TransformText(t) +
+                                      ") gives its cells no area");
+  }
+  return std::nullopt;
 }
 
 // "{time}" or "{time,level}" as a list of names.
@@ -249,7 +266,8 @@ std::optional<cli::Failure> DescribeVariable(Variable variable,
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string& name = files[f];
     const Dataset dataset = OpenRaster(name);
-    if (!dataset) return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
+    if (!dataset)
+      return cli::Failure::File("cannot read " + name + ": " + smr::gdal::GdalOpenFailure(name));
     if (char** list = dataset->GetFileList(); list != nullptr) {
       for (int i = 0; list[i] != nullptr; ++i) layout.paths.emplace_back(list[i]);
       CSLDestroy(list);
@@ -265,6 +283,7 @@ std::optional<cli::Failure> DescribeVariable(Variable variable,
       return cli::Failure::RefusedInput(name + " has no raster bands");
     }
     const Grid grid = GridOf(*dataset);
+    if (std::optional<cli::Failure> bad = CheckGeoTransform(grid, name)) return bad;
     if (f == 0) {
       layout.grid = grid;
       int blockWidth = 0;
@@ -344,14 +363,15 @@ std::optional<cli::Failure> WindowReader::Read(int x0, int y0, int w, int h,
     if (dataset == nullptr) {
       dataset = OpenRaster(name).release();
       if (dataset == nullptr)
-        return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
+        return cli::Failure::File("cannot read " + name + ": " + smr::gdal::GdalOpenFailure(name));
     }
-    CPLErrorReset();
+    smr::gdal::ResetGdalErrors();
     // All of a file's bands at once: a pixel-interleaved file is decoded once.
     if (dataset->RasterIO(GF_Read, x0, y0, w, h, raw_.data() + read.firstMonth, w, h, GDT_Float64,
                           static_cast<int>(read.bands.size()), read.bands.data(), pixelSpace,
                           pixelSpace * w, sizeof(double), nullptr) != CE_None) {
-      return cli::Failure::File("cannot read " + name + ": " + LastGdalError());
+      return cli::Failure::File("cannot read " + name + ": " +
+                                smr::gdal::GdalFailure("GDAL cannot read it"));
     }
   }
   for (std::size_t c = 0; c < cells; ++c) {

@@ -211,6 +211,14 @@ TEST(RasterInput, RefusesInputThatDoesNotFitAsATable) {
       return std::vector<std::string>{dir.File("v.tif")};
     };
   };
+  const auto placed = [](const std::array<double, 6>& transform) {
+    return [transform](const TempDir& dir) {
+      RasterSpec raster;
+      raster.geoTransform = transform;
+      WriteRaster(dir.File("v.tif"), raster, std::vector<double>(std::size_t{12} * 12, 1.0));
+      return std::vector<std::string>{dir.File("v.tif")};
+    };
+  };
   const auto nc = [](const NetcdfSeries& s) {
     return [s](const TempDir& dir) {
       WriteNetcdf(dir.File("v.nc"), s, SeriesData(s));
@@ -253,6 +261,10 @@ TEST(RasterInput, RefusesInputThatDoesNotFitAsATable) {
       {"fill value", nc(badStep(9.969209968386869e36)), 2, "step 5 of the time axis holds 9.9"},
       {"huge time", nc(badStep(1e30)), 2, "step 5 of the time axis holds 1"},
       {"far past", nc(badStep(-1e18)), 2, "step 5 of the time axis holds -1"},
+      {"NaN geotransform", placed({std::nan(""), 5.0, 0.0, 50.0, 0.0, -5.0}), 2,
+       "v.tif: its geotransform (nan, 5, 0, 50, 0, -5) is not finite, so its cells have no place"},
+      {"cells of no size", placed({-10.0, 5.0, 5.0, 50.0, 5.0, 5.0}), 2,
+       "v.tif: its geotransform (-10, 5, 5, 50, 5, 5) gives its cells no area"},
   };
   for (const Case& c : kCases) {
     const TempDir dir;

@@ -1,5 +1,6 @@
 #include "grid/raster_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,20 +8,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 #include "grid/cell_model.h"
 #include "grid/options.h"
 #include "grid/palette.h"
+#include "io/file_identity.h"
 #include "io/temporaries.h"
 #include "smr/codes.h"
 
 namespace grid {
 namespace {
-
-std::string LastGdalError(const char* otherwise) {
-  const char* message = CPLGetLastErrorMsg();
-  return message != nullptr && *message != '\0' ? message : otherwise;
-}
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -46,6 +44,15 @@ PendingRaster::~PendingRaster() {
   smr::io::ForgetTemporary(sidecarSlot_);
 }
 
+std::string PendingRaster::CreateFailure() const {
+  // GDAL's netCDF driver says "Permission denied" for a folder not there.
+  const std::string folder = smr::io::FolderOf(file_.temporaryPath());
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+    return std::strerror(errno);
+  }
+  return smr::gdal::GdalFailure("GDAL cannot create it");
+}
+
 bool PendingRaster::Fail(std::string message) {
   error_ = std::move(message);
   return false;
@@ -57,16 +64,21 @@ bool PendingRaster::Open() {
   if (!file_.OpenForName(IsNetcdfName(file_.path()) ? ".nc" : ".tif")) return Fail(file_.error());
   sidecar_ = file_.temporaryPath() + ".aux.xml";
   sidecarSlot_ = smr::io::RegisterTemporary(sidecar_, false);
+  sidecarBeside_ = IsFileName(file_.path());
   return true;
 }
 
 std::optional<cli::Failure> PendingRaster::CreateGeoTiff(const Grid& grid, int bands, bool float32,
-                                                         int rowsPerStrip) {
+                                                         int blockWidth, int blockHeight) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   if (driver == nullptr)
     return cli::Failure::File("cannot write " + path() + ": no GeoTIFF driver");
-  const std::string rows = std::to_string(rowsPerStrip);
+  const std::string columns = std::to_string(blockWidth), rows = std::to_string(blockHeight);
   char** options = nullptr;
+  if (blockWidth < grid.width) {
+    options = CSLSetNameValue(options, "TILED", "YES");
+    options = CSLSetNameValue(options, "BLOCKXSIZE", columns.c_str());
+  }
   options = CSLSetNameValue(options, "BLOCKYSIZE", rows.c_str());
   options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
   options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
@@ -74,13 +86,12 @@ std::optional<cli::Failure> PendingRaster::CreateGeoTiff(const Grid& grid, int b
   // Bands of classes or values, not the red, green and blue of a picture
   // (one band keeps its default, a palette where it has a colour table).
   if (bands > 1) options = CSLSetNameValue(options, "PHOTOMETRIC", "MINISBLACK");
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   dataset_ = driver->Create(file_.temporaryPath().c_str(), grid.width, grid.height, bands,
                             float32 ? GDT_Float32 : GDT_Byte, options);
   CSLDestroy(options);
   if (dataset_ == nullptr) {
-    return cli::Failure::File("cannot write " + path() + ": " +
-                              LastGdalError("GDAL cannot create it"));
+    return cli::Failure::File("cannot write " + path() + ": " + CreateFailure());
   }
   if (grid.geoTransform) {
     std::array<double, 6> transform = *grid.geoTransform;
@@ -96,14 +107,16 @@ std::optional<cli::Failure> PendingRaster::CreateGeoTiff(const Grid& grid, int b
 bool PendingRaster::Finish() {
   if (!error_.empty()) return false;
   if (dataset_ != nullptr) {
-    CPLErrorReset();
+    smr::gdal::ResetGdalErrors();
     arrays_.clear();
     dataset_->FlushCache(true);
     // GDAL 3.6 reports a failed flush or close only through its error state.
     GDALClose(dataset_);
+    const int error = errno;
     dataset_ = nullptr;
     if (CPLGetLastErrorType() >= CE_Failure) {
-      return Fail("cannot write " + path() + ": " + LastGdalError("the file cannot be closed"));
+      return Fail("cannot write " + path() + ": " +
+                  smr::gdal::GdalFailure("the file cannot be closed", error));
     }
     if (cog_ && !netcdf_ && !CloudOptimise(*cog_)) return false;
   }
@@ -149,6 +162,10 @@ bool PendingRaster::Commit() {
   if (!error_.empty()) return false;
   if (!file_.Commit()) return Fail(file_.error());
   committed_ = true;
+  if (!sidecarBeside_) {
+    if (Exists(sidecar_)) std::remove(sidecar_.c_str());
+    return true;
+  }
   const std::string target = path() + ".aux.xml";
   if (Exists(sidecar_)) {
     if (std::rename(sidecar_.c_str(), target.c_str()) != 0) {
@@ -169,16 +186,15 @@ std::optional<cli::Failure> PendingRaster::CreateNetcdf(const Grid& grid, std::s
   }
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("netCDF");
   if (driver == nullptr) return cli::Failure::File("cannot write " + path() + ": no NetCDF driver");
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   netcdf_ = true;
   dataset_ = driver->CreateMultiDimensional(file_.temporaryPath().c_str(), nullptr, nullptr);
   if (dataset_ == nullptr) {
-    return cli::Failure::File("cannot write " + path() + ": " +
-                              LastGdalError("GDAL cannot create it"));
+    return cli::Failure::File("cannot write " + path() + ": " + CreateFailure());
   }
   const auto fail = [&] {
     return cli::Failure::File("cannot write " + path() + ": " +
-                              LastGdalError("GDAL cannot write it"));
+                              smr::gdal::GdalFailure("GDAL cannot write it"));
   };
   std::shared_ptr<GDALGroup> root = dataset_->GetRootGroup();
   const auto text = GDALExtendedDataType::CreateString();
@@ -298,7 +314,7 @@ std::optional<cli::Failure> PendingRaster::CreateNetcdf(const Grid& grid, std::s
 std::optional<cli::Failure> PendingRaster::WriteWindow(int x0, int y0, int w, int h, int bands,
                                                        bool float32, const void* data) {
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   bool ok = true;
   if (arrays_.empty()) {
     const auto item = static_cast<GSpacing>(float32 ? sizeof(float) : 1);
@@ -329,15 +345,22 @@ std::optional<cli::Failure> PendingRaster::WriteWindow(int x0, int y0, int w, in
                                    static_cast<std::size_t>(w)};
     ok = ok && arrays_[2]->Write(start3, count3, nullptr, nullptr, byte, bytes + 2 * cells);
   }
-  if (!ok)
+  if (!ok) {
+    const int error = errno;
     return cli::Failure::File("cannot write " + path() + ": " +
-                              LastGdalError("GDAL cannot write it"));
+                              smr::gdal::GdalFailure("GDAL cannot write it", error));
+  }
   return std::nullopt;
 }
 
 std::string PendingRaster::FirstBandName() const {
   return netcdf_ ? "NETCDF:\"" + file_.temporaryPath() + "\":station_moisture_regime"
                  : file_.temporaryPath();
+}
+
+bool IsFileName(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
 void DescribeClassBands(GDALDataset& dataset, std::optional<int> firstYear) {

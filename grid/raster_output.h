@@ -34,11 +34,12 @@ class PendingRaster : public smr::io::RunOutput {
   PendingRaster& operator=(const PendingRaster&) = delete;
 
   [[nodiscard]] bool Open() override;
-  // A GeoTIFF (compressed, in strips of `rowsPerStrip` rows: the windows'
-  // height, so that every window writes whole blocks) of `bands` bands of
-  // Byte or Float32 on `grid` (its geotransform and coordinate system copied).
+  // A GeoTIFF (compressed, in blocks of the windows' size, so that every
+  // window writes whole blocks: strips when a block is as wide as the grid,
+  // tiles when not) of `bands` bands of Byte or Float32 on `grid` (its
+  // geotransform and coordinate system copied).
   [[nodiscard]] std::optional<cli::Failure> CreateGeoTiff(const Grid& grid, int bands, bool float32,
-                                                          int rowsPerStrip);
+                                                          int blockWidth, int blockHeight);
   // A NetCDF file with CF coordinates and grid mapping: the class variables
   // (station_moisture_regime and station_temperature_regime on y, x;
   // moisture_regime on year, y, x) with flag_values/flag_meanings, or with
@@ -62,7 +63,7 @@ class PendingRaster : public smr::io::RunOutput {
   [[nodiscard]] bool CheckCommittable() override;
   // Puts the finished file in place, then its sidecar (an older sidecar of
   // that name goes, so that no stale category names stay beside the new
-  // file).
+  // file); a device or FIFO takes the file alone.
   [[nodiscard]] bool Commit() override;
   const std::string& error() const override { return error_; }
   const std::string& path() const override { return file_.path(); }
@@ -71,6 +72,8 @@ class PendingRaster : public smr::io::RunOutput {
 
  private:
   bool Fail(std::string message);
+  // Why GDAL could not create the temporary file.
+  std::string CreateFailure() const;
   bool CloudOptimise(Resampling resampling);
 
   smr::io::OutputFile file_;
@@ -80,9 +83,15 @@ class PendingRaster : public smr::io::RunOutput {
   std::vector<std::shared_ptr<GDALMDArray>> arrays_;  // NetCDF only
   bool netcdf_ = false;
   bool committed_ = false;
+  bool sidecarBeside_ = true;  // the target is a regular file
   std::optional<Resampling> cog_;
   std::string error_;
 };
+
+// Whether a name is, or will be, a regular file (its links followed): a
+// device or FIFO takes a raster's bytes, and nothing is written beside it
+// (no sidecar, no style), as there is no file for a GIS to open.
+bool IsFileName(const std::string& path);
 
 // The class bands' descriptions, no-data 0 and category names; years are
 // numbered from firstYear when the input has dates, from 1 if not.

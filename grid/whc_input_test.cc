@@ -157,10 +157,10 @@ TEST(GridWhcRaster, OnTheClimateGridEachCellIsRunWithItsOwn) {
       {"cm scaled",
        "",
        std::nullopt,
-       {"--whc-scale", "10", "--whc-offset=5"},
-       [](double v) { return v * 10.0 + 5.0; },
-       [](double mm) { return (mm - 5.0) / 10.0; },
-       2},  // a raw 0 is 5 mm
+       {"--whc-scale", "10", "--whc-offset=10"},
+       [](double v) { return v * 10.0 + 10.0; },
+       [](double mm) { return (mm - 10.0) / 10.0; },
+       2},  // a raw 0 is 10 mm, -1 is 0
       {"band units cm",
        "cm",
        std::nullopt,
@@ -508,6 +508,41 @@ TEST(GridWhcRaster, BadRastersAndOptionsAreRefused) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(dir.Exists("out.tif"));
   }
+}
+
+// The WHC rule of the plausibility warnings looks at each cell's WHC from
+// the raster, naming it: a map in metres is told, and simulated as given.
+TEST(GridWhcRaster, ARasterInMetresIsToldByThePlausibilityRule) {
+  const TempDir dir;
+  WriteClimate(dir);
+  RasterSpec spec = ClimateGrid(1);
+  std::vector<double> metres(kCells, 0.15);
+  metres[0] = 150.0;  // one cell in mm
+  WriteRaster(dir.File("metres.tif"), spec, metres);
+  const GridRun run = RunWith(Arguments(dir, {"--whc", dir.File("metres.tif")}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, dir.File("metres.tif") +
+                         ": warning: the WHC is below 10 mm at 19 of 20 cells sampled (first: "
+                         "column 2, row 1): metres or centimetres? The WHC is in mm (200 mm is "
+                         "0.2 m or 20 cm)\n");
+  ExpectCellsWith(dir.File("out.tif"), [&](int cell) {
+    return static_cast<float>(metres[static_cast<std::size_t>(cell)]);
+  });
+}
+
+// A run in which no cell has a WHC simulates nothing: it fails, saying so.
+TEST(GridWhcRaster, NoCellWithAWhcIsNothingSimulated) {
+  const TempDir dir;
+  WriteClimate(dir);
+  RasterSpec spec = ClimateGrid(1);
+  spec.noData = -1.0;
+  WriteRaster(dir.File("none.tif"), spec, std::vector<double>(kCells, -1.0));
+  const GridRun run = RunWith(Arguments(dir, {"--whc", dir.File("none.tif")}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "smr-grid: no cell simulated of 20: 20 cells have no WHC above 0 (first at column 1, "
+            "row 1)\n");
+  EXPECT_FALSE(dir.Exists("out.tif"));
 }
 
 }  // namespace

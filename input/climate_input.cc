@@ -62,9 +62,10 @@ bool ParseClassic(std::string_view line, InputRecord& record, std::string& reaso
   ClassicRecord classic;
   if (!ClassicLineToRecord(line, classic, reason)) return false;
   record.stationKey = classic.stationName;
-  record.stationName.assign(TrimRight(classic.stationName));
+  record.stationName = NameAsUtf8(TrimRight(classic.stationName), record.nameRecoded);
   record.facts = ClassicFacts(line, classic);
-  record.year = ToStationYear(classic, record.facts, record.stationKey);
+  bool recoded = false;
+  record.year = ToStationYear(classic, record.facts, NameAsUtf8(record.stationKey, recoded));
   return true;
 }
 
@@ -76,11 +77,11 @@ bool LongLine(bool truncated, std::size_t size) {
 // What a block of records holds, in input order, lines counted from 0 at
 // the block's first line.
 struct BlockItem {
-  enum class Kind : std::uint8_t { Run, Bad, LongLine, EndsFile };
+  enum class Kind : std::uint8_t { Run, Bad, LongLine, Recoded, EndsFile };
   Kind kind = Kind::Run;
   RecordRun run;  // Run: without its source, lines from the block's first
   std::string reason;
-  std::int64_t line = 0;      // Bad, LongLine
+  std::int64_t line = 0;      // Bad, LongLine, Recoded
   std::int64_t lastLine = 0;  // Bad
   bool truncated = false;     // LongLine
   std::size_t size = 0;
@@ -91,11 +92,19 @@ struct BlockItem {
 // with them.
 class BlockItems final : public BlockSink {
  public:
-  void Reset() { count_ = 0; }
+  void Reset() {
+    count_ = 0;
+    toldRecoded_ = false;
+  }
   std::size_t count() const { return count_; }
   BlockItem& operator[](std::size_t i) { return items_[i]; }
 
   void Record(InputRecord& record, std::int64_t line) override {
+    if (record.nameRecoded && !toldRecoded_) {
+      // Only a block's first: the file's warning names its first line.
+      toldRecoded_ = true;
+      Add(BlockItem::Kind::Recoded).line = line;
+    }
     if (count_ == 0 || items_[count_ - 1].kind != BlockItem::Kind::Run ||
         items_[count_ - 1].run.stationKey != record.stationKey) {
       RecordRun& run = Add(BlockItem::Kind::Run).run;
@@ -128,6 +137,7 @@ class BlockItems final : public BlockSink {
   }
   std::vector<BlockItem> items_;
   std::size_t count_ = 0;
+  bool toldRecoded_ = false;
 };
 
 // The classic lines of a block; the number of lines read. A DOS end-of-file
@@ -375,7 +385,8 @@ InputFormat DetectFormat(std::string_view firstLine) {
   if (firstLine.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     firstLine.remove_prefix(kByteOrderMark.size());
   }
-  return PlausibleHeaderSeparator(firstLine) ? InputFormat::Csv : InputFormat::Classic;
+  return PlausibleHeaderSeparator(firstLine) || HeaderShaped(firstLine) ? InputFormat::Csv
+                                                                        : InputFormat::Classic;
 }
 
 std::unique_ptr<ByteInput> OpenInput(const std::string& name, std::string& error) {
@@ -394,6 +405,7 @@ struct ClimateInput::Open {
   std::string line;
   std::int64_t lineNumber = 0;  // classic: the line last read
   bool toldLongLine = false;
+  bool toldRecoded = false;
   std::unique_ptr<ParseAheadReader> ahead;  // on several threads
   AheadBlock* block = nullptr;              // the block being taken
   std::size_t item = 0;                     // its next item
@@ -410,6 +422,16 @@ struct ClimateInput::Open {
     return name + ":" + std::to_string(line) + "-" + std::to_string(lastLine) + ": " +
            std::string(reason) + " (" + std::to_string(lastLine - line + 1) +
            " lines skipped as one record)";
+  }
+
+  // A note on the first station name that is not UTF-8, read as
+  // Windows-1252 so that every output is UTF-8.
+  void CheckRecoded(std::int64_t line, std::string& warning) {
+    if (toldRecoded) return;
+    toldRecoded = true;
+    warning = Where(line) +
+              "warning: a station name that is not UTF-8, read as Windows-1252 (as are the "
+              "file's other such names); save the file as UTF-8 to be sure of them";
   }
 
   // A note on a line far longer than the layout: most likely line ends the
@@ -466,9 +488,17 @@ bool ClimateInput::OpenNext(InputEvent& event) {
         return false;
       case ReadOutcome::Record:
         if (!ParseCsvHeader(open->row.fields, open->schema, error)) {
+          // A header found by its shape alone names no station: one message
+          // says what it was taken for and what it lacks, instead of a bad
+          // record for every line read in the classic layout.
+          const bool shapeOnly = format_ == InputFormat::Auto && !PlausibleHeaderSeparator(first);
           event = {ReadOutcome::EndOfInput,
-                   open->Where(open->row.line) + error + " (" +
-                       HeaderSeen(open->row.fields, open->dialect.separator) + ")",
+                   open->Where(open->row.line) +
+                       (shapeOnly ? "the first line looks like a CSV header without the "
+                                    "required columns (station, year, latitude, t01 to t12, "
+                                    "p01 to p12); "
+                                  : "") +
+                       error + " (" + HeaderSeen(open->row.fields, open->dialect.separator) + ")",
                    InputFailure::Header};
           return false;
         }
@@ -546,6 +576,9 @@ std::optional<InputEvent> ClimateInput::NextAhead(RecordRun& run) {
       case BlockItem::Kind::LongLine:
         in.CheckLength(line, item.truncated, item.size, warning_);
         continue;
+      case BlockItem::Kind::Recoded:
+        in.CheckRecoded(line, warning_);
+        continue;
       case BlockItem::Kind::EndsFile:
         open_.reset();  // a read error past the mark does not count
         return std::nullopt;
@@ -598,6 +631,7 @@ std::optional<InputEvent> ClimateInput::ReadOne(InputRecord& record, std::string
     return std::nullopt;
   }
   if (good) {
+    if (record.nameRecoded) in.CheckRecoded(line, warning);
     if (record.source != in.name) record.source = in.name;
     record.line = line;
     return InputEvent{ReadOutcome::Record, {}};

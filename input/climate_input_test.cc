@@ -28,6 +28,20 @@ TEST(DetectFormat, TakesAPlausibleHeaderForCsv) {
       {"PLAINFIELD      PLF14030N8815W210.0 40.0", InputFormat::Classic},
       {"X,STATION,Y     PLF14030N8815W210.0 40.0", InputFormat::Classic},
       {"", InputFormat::Classic},
+      // A header's shape without a station column: at least 5 fields, and
+      // columns 21 to 24 not a classic record's latitude (digits, blanks).
+      {"name,lat,lon,year,t01,t02", InputFormat::Csv},  // "1,t0" there
+      {"name,lat,lon,code,year,t01", InputFormat::Csv},
+      {"name;lat;lon;year;t01", InputFormat::Csv},
+      {"name\tlat\tlon\tyear\tt01", InputFormat::Csv},
+      {"\xEF\xBB\xBF"
+       "a,b,c,d,e",
+       InputFormat::Csv},
+      {"name,lat,lon,year", InputFormat::Classic},  // 4 fields
+      {"A, B, C, D, E,  NAM 4030N 0 0E100.0 50.0", InputFormat::Classic},
+      {"A, B, C, D, E,  NAM  0 0N 0 0E100.0 50.0", InputFormat::Classic},
+      {"A, B, C, D, E,  NAM     N 0 0E100.0 50.0", InputFormat::Classic},  // latitude 0
+      {"A, B, C, D, E,  NAM 4x30N 0 0E100.0 50.0", InputFormat::Csv},
   };
   for (const Case& c : kCases) EXPECT_EQ(DetectFormat(c.line), c.format) << c.line;
 }
@@ -249,6 +263,43 @@ TEST(ClimateInput, ReadsClassicFilesLineByLine) {
                 "end"}));
 }
 
+// Names that are not UTF-8 (Excel's plain CSV in Western Europe, a classic
+// file from an old editor) are read as Windows-1252, with one warning per
+// file at its first such line, on any number of threads; the key stays as
+// given, so that the station is one.
+TEST(ClimateInput, ReadsNamesThatAreNotUtf8AsWindows1252) {
+  std::string csv = std::string(kCsvHeader) + "\n" + CsvRow("Plain", 1) + "\n";
+  for (int i = 0; i < 400; ++i) {
+    csv += CsvRow(i % 2 == 0 ? "\xC9vora" : "Z\xFCrich \x80\x81", 1 + i % 7) + "\n";
+  }
+  const std::map<std::string, std::string> files = {
+      {"w.csv", csv},
+      {"w.dat", Classic("\xC9VORA", 71) + "\n" + Classic("\xC3\x89VORA", 72) + "\n" +
+                    Classic("\xC9VORA", 73) + "\n"},
+  };
+  const std::vector<std::string> names = {"w.csv", "w.dat", "w.csv"};
+  const std::vector<std::string> one = DetailedEvents(files, names, 1);
+  ASSERT_EQ(one.size(), 2u * 401 + 3 + 1);
+  const std::string warning =
+      "warning: a station name that is not UTF-8, read as Windows-1252 (as are the file's other "
+      "such names); save the file as UTF-8 to be sure of them";
+  EXPECT_EQ(one[1].rfind("w.csv:3: " + warning + "|\xC9vora|\xC3\x89vora|\xC3\x89voraS|", 0), 0u)
+      << one[1];
+  EXPECT_EQ(one[2].rfind("|Z\xFCrich \x80\x81|Z\xC3\xBCrich \xE2\x82\xAC\xEF\xBF\xBD|", 0), 0u)
+      << one[2];
+  // A classic name's 16 columns: UTF-8 (ÉVORA in 6 bytes) is kept.
+  EXPECT_EQ(
+      one[401].rfind("w.dat:1: " + warning + "|\xC9VORA           |\xC3\x89VORA|\xC3\x89VORA  ", 0),
+      0u)
+      << one[401];
+  EXPECT_EQ(one[402].rfind("|\xC3\x89VORA          |\xC3\x89VORA|", 0), 0u) << one[402];
+  EXPECT_EQ(one[405].rfind("w.csv:3: warning:", 0), 0u) << one[405];  // each file has its own
+  std::size_t warnings = 0;
+  for (const std::string& event : one) warnings += event.find("warning:") != std::string::npos;
+  EXPECT_EQ(warnings, 3u);
+  ExpectEventsOfOneThread(files, names, one, {1, 700, ClimateInput::kBlockBytes});
+}
+
 TEST(ClimateInput, ReadsCsvWithItsHeaderAndCountsLinesInsideQuotes) {
   const std::map<std::string, std::string> files = {
       {"c.csv", std::string("\xEF\xBB\xBF") + kCsvHeader + "\r\n" + CsvRow("\"Two\nlines\"", 80) +
@@ -287,11 +338,55 @@ TEST(ClimateInput, NormalisesCsvRecordsAndKeysStationsByTheirFullName) {
   EXPECT_EQ(second.year.precipitation[0], 2.0f);
 }
 
+TEST(ClimateInput, ReadsWhatRsWriteCsvWrites) {
+  // write.csv: every name quoted, the unnamed row-name column first, NA for
+  // a missing value, which a station's name may also be.
+  std::string header = "\"\",\"station\",\"year\",\"latitude\",\"longitude\"";
+  std::string months;
+  for (const char prefix : {'t', 'p'}) {
+    for (int m = 1; m <= 12; ++m) {
+      header += std::string(",\"") + prefix + (m < 10 ? "0" : "") + std::to_string(m) + "\"";
+      months += prefix == 't' ? ",12.5" : ",40";
+    }
+  }
+  const std::map<std::string, std::string> files = {
+      {"r.csv", header + "\n\"1\",\"NA\",1971,40.5,NA" + months + "\n\"2\",\"B\",1972,40.5,-3.25" +
+                    months + "\n\"3\",\"B\",1973,NA,1" + months + "\n"},
+  };
+  const InputOpener opener = [&](const std::string& name, std::string&) {
+    return std::make_unique<ByteInput>(files.at(name));
+  };
+  ClimateInput input({"r.csv"}, InputFormat::Auto, opener);
+  InputRecord record;
+  ASSERT_EQ(input.Next(record).outcome, ReadOutcome::Record);
+  EXPECT_EQ(record.stationName, "NA");  // a text column keeps NA
+  EXPECT_EQ(record.facts.longitude, std::nullopt);
+  EXPECT_EQ(record.year.longitude, std::nullopt);
+  ASSERT_EQ(input.Next(record).outcome, ReadOutcome::Record);
+  EXPECT_EQ(record.stationName, "B");
+  EXPECT_EQ(record.facts.longitude, -3.25);
+  const InputEvent bad = input.Next(record);
+  EXPECT_EQ(bad.outcome, ReadOutcome::BadRecord);
+  EXPECT_EQ(bad.message, "r.csv:4: 'NA' stands for a missing value; latitude is required");
+  EXPECT_EQ(input.Next(record).outcome, ReadOutcome::EndOfInput);
+}
+
+// A header naming the station `name` and the latitude `lat`, split by ';'.
+std::string NamesHeader() {
+  std::string header = "name;lat;lon;year";
+  for (const char* prefix : {"t", "p"}) {
+    for (int m = 1; m <= 12; ++m)
+      header += std::string(";") + prefix + (m < 10 ? "0" : "") + std::to_string(m);
+  }
+  return header + ";elevation;source;note";
+}
+
 TEST(ClimateInput, StopsAtAFatalError) {
   const std::map<std::string, std::string> files = {
       {"good.csv", std::string(kCsvHeader) + "\n" + CsvRow("S", 1) + "\n"},
       {"short.csv", "Station,Year,t01\n" + CsvRow("S", 2) + "\n"},
       {"classic.dat", Classic("ALPHA", 71) + "\n"},
+      {"names.csv", NamesHeader() + "\n" + Classic("ALPHA", 71) + "\n"},
   };
   struct Case {
     const char* name;
@@ -311,6 +406,15 @@ TEST(ClimateInput, StopsAtAFatalError) {
         "t07, "
         "t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, p11, p12 "
         "(separator ',', columns seen: Station, Year, t01)",
+        "end"}},
+      {"a header without a station",
+       {"names.csv"},
+       InputFormat::Auto,
+       {"fatal header names.csv:1: the first line looks like a CSV header without the required "
+        "columns (station, year, latitude, t01 to t12, p01 to p12); missing required columns: "
+        "station, latitude (separator ';', columns seen: name, lat, lon, year, t01, t02, t03, t04, "
+        "t05, t06, t07, t08, t09, t10, t11, t12, p01, p02, p03, p04, p05, p06, p07, p08, p09, p10, "
+        "p11, p12, elevation, source, ... (31 in all))",
         "end"}},
       {"csv forced on a classic file",
        {"classic.dat"},

@@ -102,6 +102,27 @@ bool ParseYear(std::string_view text, const CsvDialect& dialect, std::int64_t& y
   return true;
 }
 
+// A required field that cannot be read: a missing-value mark is told as
+// such, so that R's NA is not taken for a typing error; else `bad`.
+std::string RequiredReason(std::string_view column, std::string_view text, std::string bad) {
+  if (Trim(text).empty() || !IsMissingValue(text)) return bad;
+  return Quoted(Trim(text)) + " stands for a missing value; " + std::string(column) +
+         " is required";
+}
+
+// A numeric column that may be missing: a missing-value mark (IsMissingValue)
+// leaves `value` empty; otherwise a number of `low` to `high`. False for any
+// other text.
+bool ReadOptionalNumber(std::string_view text, const CsvDialect& dialect, double low, double high,
+                        std::optional<double>& value) {
+  value.reset();
+  if (IsMissingValue(text)) return true;
+  double number = 0.0;
+  if (!ParseNumber(text, dialect, number) || number < low || number > high) return false;
+  value = number;
+  return true;
+}
+
 }  // namespace
 
 void CsvReader::EndLine(int c) {
@@ -426,6 +447,24 @@ bool HeaderNamesColumn(std::string_view firstLine, std::optional<char> separator
   return std::find(names.begin(), names.end(), column) != names.end();
 }
 
+bool HeaderShaped(std::string_view firstLine) {
+  constexpr std::size_t kMinFields = 5;
+  const std::string_view line = firstLine.substr(0, firstLine.find_first_of("\r\n"));
+  // Columns 21 to 24 (from 1) as a classic record has them: the latitude's
+  // degrees and minutes, digits and blanks only. A header's names may hold
+  // digits there too ("t01,t0"), never only those.
+  if (line.size() >= 24) {
+    const std::string_view latitude = line.substr(20, 4);
+    if (std::all_of(latitude.begin(), latitude.end(),
+                    [](char c) { return c == ' ' || (c >= '0' && c <= '9'); })) {
+      return false;
+    }
+  }
+  return std::any_of(kSeparators.begin(), kSeparators.end(), [&](char separator) {
+    return HeaderNames(line, separator).size() >= kMinFields;
+  });
+}
+
 char GuessSeparator(std::string_view firstLine) {
   if (const std::optional<char> plausible = PlausibleHeaderSeparator(firstLine)) return *plausible;
   char best = ',';
@@ -547,26 +586,23 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
 
   std::int64_t year = 0;
   if (!ParseYear(field(schema.year), dialect, year) || year < INT16_MIN || year > INT16_MAX) {
-    reason = "bad year " + Quoted(field(schema.year));
+    reason = RequiredReason("year", field(schema.year), "bad year " + Quoted(field(schema.year)));
     return false;
   }
   v.year = static_cast<std::int16_t>(year);
 
   if (!ParseNumber(field(schema.latitude), dialect, v.latitude) || v.latitude < -90.0 ||
       v.latitude > 90.0) {
-    reason = "bad latitude " + Quoted(field(schema.latitude)) + " (decimal degrees, -90 to 90)";
+    reason = RequiredReason(
+        "latitude", field(schema.latitude),
+        "bad latitude " + Quoted(field(schema.latitude)) + " (decimal degrees, -90 to 90)");
     return false;
   }
 
-  if (schema.longitude >= 0 && !Trim(field(schema.longitude)).empty()) {
-    double longitude = 0.0;
-    if (!ParseNumber(field(schema.longitude), dialect, longitude) || longitude < -180.0 ||
-        longitude > 180.0) {
-      reason =
-          "bad longitude " + Quoted(field(schema.longitude)) + " (decimal degrees, -180 to 180)";
-      return false;
-    }
-    v.longitude = longitude;
+  if (schema.longitude >= 0 &&
+      !ReadOptionalNumber(field(schema.longitude), dialect, -180.0, 180.0, v.longitude)) {
+    reason = "bad longitude " + Quoted(field(schema.longitude)) + " (decimal degrees, -180 to 180)";
+    return false;
   }
 
   if (schema.whc >= 0) {
@@ -598,14 +634,14 @@ bool CsvRowToStationYear(const CsvRow& row, const CsvSchema& schema, const CsvDi
     if (!ParseNumber(t, dialect, v.temperature[m])) {
       char name[4];
       std::snprintf(name, sizeof name, "t%02d", static_cast<int>(m + 1));
-      reason = "bad number in " + std::string(name) + ": " + Quoted(t);
+      reason = RequiredReason(name, t, "bad number in " + std::string(name) + ": " + Quoted(t));
       return false;
     }
     const std::string& p = field(schema.precipitation[m]);
     if (!ParseNumber(p, dialect, v.precipitation[m])) {
       char name[4];
       std::snprintf(name, sizeof name, "p%02d", static_cast<int>(m + 1));
-      reason = "bad number in " + std::string(name) + ": " + Quoted(p);
+      reason = RequiredReason(name, p, "bad number in " + std::string(name) + ": " + Quoted(p));
       return false;
     }
   }
@@ -623,8 +659,8 @@ bool CsvRowToRecord(const CsvRow& row, const CsvSchema& schema, const CsvDialect
   }
   NormaliseClassicRecord(classic);
   record.stationKey = row.fields[static_cast<std::size_t>(schema.station)];
-  record.stationName = record.stationKey;
-  record.year = ToStationYear(classic, record.facts, record.stationKey);
+  record.stationName = NameAsUtf8(record.stationKey, record.nameRecoded);
+  record.year = ToStationYear(classic, record.facts, record.stationName);
   return true;
 }
 

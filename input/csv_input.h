@@ -39,6 +39,13 @@ CsvDialect DialectOf(char separator);
 // ignored). None for any other line.
 std::optional<char> PlausibleHeaderSeparator(std::string_view firstLine);
 
+// Whether a first line that is no plausible header still has a CSV
+// header's shape, no classic record's: split on ',', ';' or tab it has at
+// least 5 fields, and its columns 21 to 24 are not what a classic record
+// has there, its latitude's degrees and minutes (digits and blanks only). A
+// BOM is not skipped here.
+bool HeaderShaped(std::string_view firstLine);
+
 // The separator of a file read as CSV: the plausible header's, else the one
 // that splits the first line into the most fields (',' on a tie).
 char GuessSeparator(std::string_view firstLine);

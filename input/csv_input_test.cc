@@ -467,6 +467,9 @@ TEST(CsvRowToStationYear, KeepsTheWholeIdAndTheCoordinatesAsGiven) {
       {"25.995", "-80.3", "USW00094846", 25.995, -80.3, "USW0"},
       {"-33.5", "", "72530", -33.5, std::nullopt, "7253"},
       {"-0.0", " ", " EX ", 0.0, std::nullopt, "EX  "},
+      {"10", "NA", "", 10.0, std::nullopt, "    "},  // R's write.csv
+      {"10", " NaN ", "", 10.0, std::nullopt, "    "},
+      {"10", "nan", "NA", 10.0, std::nullopt, "NA  "},  // the code is text: NA stays
       {"40.123456789", "0", "", 40.123456789, 0.0, "    "},
   };
   const RowBuilder builder;
@@ -497,7 +500,13 @@ TEST(CsvRowToStationYear, GivesTheReasonForABadRow) {
       {"letter in a temperature", 8, "1O.5", "bad number in t03: '1O.5'"},
       {"empty precipitation", 29, "", "bad number in p12: ''"},
       {"decimal comma", 18, "12,5", "bad number in p01: '12,5'"},
-      {"not a number", 6, "nan", "bad number in t01: 'nan'"},
+      {"NaN in a temperature", 6, "nan", "'nan' stands for a missing value; t01 is required"},
+      {"R's NA in a temperature", 6, "NA", "'NA' stands for a missing value; t01 is required"},
+      {"NA in a precipitation", 29, " NaN ", "'NaN' stands for a missing value; p12 is required"},
+      {"NA year", 1, "NA", "'NA' stands for a missing value; year is required"},
+      {"NA latitude", 2, "na", "'na' stands for a missing value; latitude is required"},
+      {"a text that is not NA", 6, "N/A", "bad number in t01: 'N/A'"},
+      {"units are text", 5, "NA", "bad units 'NA' (metric or english)"},
       {"year with a decimal", 1, "75.5", "bad year '75.5'"},
       {"year too large", 1, "40000", "bad year '40000'"},
       {"latitude out of range", 2, "-91", "bad latitude '-91' (decimal degrees, -90 to 90)"},

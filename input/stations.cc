@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "input/plausibility.h"
 #include "smr/input.h"
 
 namespace smr::input {
@@ -159,14 +160,13 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
   const RowPlaces places{};
   StationGrouper grouper(options.groupByStation, places,
                          [&](const std::string& message) { read.messages.push_back(message); });
+  StationPlausibility plausibility(options.whc);
   bool refused = false;
-  if (options.whc) {
-    grouper.CheckWhc(*options.whc, [&](const std::string& message, std::size_t records) {
-      if (!message.empty()) read.messages.push_back(message);
-      read.recordsSkipped += records;
-      refused = true;
-    });
-  }
+  grouper.CheckWhc(options.whc, [&](const std::string& message, std::size_t records) {
+    if (!message.empty()) read.messages.push_back(message);
+    read.recordsSkipped += records;
+    refused = true;
+  });
   RecordRun run;
   for (;;) {
     const InputEvent event = input.NextRun(run);
@@ -176,6 +176,7 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
     switch (event.outcome) {
       case ReadOutcome::Record:
         read.recordsRead += run.size();
+        plausibility.Add(run);
         grouper.Add(run, read.stations);
         if (refused && options.strict) {
           read.stoppedAtBadRecord = true;
@@ -195,6 +196,11 @@ StationsRead ReadStations(const std::vector<std::string>& names, const ReadOptio
       case ReadOutcome::EndOfInput:
         read.failure = event.failure;
         read.fatal = event.message;
+        if (!event.failed()) {
+          for (std::string& warning : plausibility.Finish()) {
+            read.messages.push_back(std::move(warning));
+          }
+        }
         grouper.Finish(read.stations);
         return read;
     }

@@ -78,6 +78,64 @@ TEST(Trim, RemovesBlanksAndTabsOnly) {
   EXPECT_EQ(ToLowerAscii("T01 Station\xC3\x89"), "t01 station\xC3\x89");
 }
 
+TEST(IsMissingValue, TakesTheMarksToolsWriteForAMissingValue) {
+  for (const char* text : {"", "  ", "NA", "na", " NA ", "NaN", "nan", "NAN", "\tnA"}) {
+    EXPECT_TRUE(IsMissingValue(text)) << "'" << text << "'";
+  }
+  for (const char* text : {"0", "N/A", "NA NA", "NAA", "-", "-99.9", "inf", "null", "\"NA\""}) {
+    EXPECT_FALSE(IsMissingValue(text)) << "'" << text << "'";
+  }
+}
+
+TEST(NameAsUtf8, KeepsUtf8AndReadsAnythingElseAsWindows1252) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string utf8;
+    bool recoded;
+  };
+  const Case kCases[] = {
+      {"ASCII", "Station A", "Station A", false},
+      {"UTF-8", "\xC3\x89vora \xC5\x8Csaka \xE2\x82\xAC \xF0\x9F\x8C\xA7", "", false},
+      {"Latin-1 letters", "\xC9vora M\xFCnchen", "\xC3\x89vora M\xC3\xBCnchen", true},
+      {"the code page's own", "\x80 \x8A\x9F \x93q\x94",
+       "\xE2\x82\xAC \xC5\xA0\xC5\xB8 \xE2\x80\x9Cq\xE2\x80\x9D", true},
+      {"its five undefined bytes", "\x81\x8D\x8F\x90\x9D",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},
+      {"a cut UTF-8 sequence", "ab\xC3", "ab\xC3\x83", true},
+      {"an overlong form", "\xC0\xAF", "\xC3\x80\xC2\xAF", true},
+      {"a surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", true},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xEF\xBF\xBD\xE2\x82\xAC\xE2\x82\xAC", true},
+  };
+  for (const Case& c : kCases) {
+    bool recoded = !c.recoded;
+    const std::string utf8 = NameAsUtf8(c.text, recoded);
+    EXPECT_EQ(utf8, c.utf8.empty() ? c.text : c.utf8) << c.name;
+    EXPECT_EQ(recoded, c.recoded) << c.name;
+    EXPECT_TRUE(IsUtf8(utf8)) << c.name;
+  }
+}
+
+TEST(FitCharacters, CutsAndPadsByCharactersNotBytes) {
+  struct Case {
+    std::string text;
+    std::size_t columns;
+    std::string fitted;
+  };
+  const Case kCases[] = {
+      {"ALPHA", 8, "ALPHA   "},
+      {"\xC3\x89vora", 8, "\xC3\x89vora   "},  // 6 bytes, 5 characters
+      {"\xC5\x8Csaka-\xC5\x8Ctsu-\xC3\x89vora", 11, "\xC5\x8Csaka-\xC5\x8Ctsu-"},
+      {"abcdefghijklmnopq", 16, "abcdefghijklmnop"},
+      {"\xE2\x82\xAC\xE2\x82\xAC", 1, "\xE2\x82\xAC"},  // never cut inside a character
+      {"a\xFF"
+       "b",
+       2, "a\xFF"},  // a stray byte is one column
+      {"", 3, "   "},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(FitCharacters(c.text, c.columns), c.fitted) << c.text;
+}
+
 TEST(QuotedForMessage, KeepsAMessageOnOneLine) {
   struct Case {
     std::string text;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/cpu_count.h"
+#include "io/temporaries.h"
 
 namespace smr::io {
 
@@ -28,11 +29,15 @@ void RunWorkers(std::size_t count, int threads, const std::function<void(IndexQu
   IndexQueue queue(count);
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(n - 1));
-  for (int t = 1; t < n; ++t) {
-    try {
-      pool.emplace_back([&] { worker(queue); });
-    } catch (const std::system_error&) {
-      break;  // the threads already started do the rest: the same result
+  {
+    // The cleanup signals are the calling thread's to handle.
+    const CleanupSignalsHeld held;
+    for (int t = 1; t < n; ++t) {
+      try {
+        pool.emplace_back([&] { worker(queue); });
+      } catch (const std::system_error&) {
+        break;  // the threads already started do the rest: the same result
+      }
     }
   }
   worker(queue);

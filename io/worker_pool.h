@@ -36,7 +36,9 @@ class IndexQueue {
 };
 
 // Runs worker(queue) on ThreadCount(threads, count) threads that share one
-// queue of [0, count), and returns when every one has returned. A worker
+// queue of [0, count), and returns when every one has returned. The threads
+// it starts hold SIGINT, SIGTERM and SIGHUP back (CleanupSignalsHeld): the
+// caller's thread handles them. A worker
 // holds what one thread needs across its pieces (buffers, open datasets)
 // and takes indices until Next gives none.
 void RunWorkers(std::size_t count, int threads, const std::function<void(IndexQueue&)>& worker);

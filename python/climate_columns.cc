@@ -1,6 +1,8 @@
 #include "python/climate_columns.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace smr_python {
 
@@ -14,6 +16,8 @@ ClimateRead ReadClimateColumns(const std::vector<std::string>& paths,
   for (std::size_t events = 1;; ++events) {
     if (events % kRecordsPerCheck == 0) between();
     const smr::input::InputEvent event = input.Next(record);
+    if (std::string note = input.TakeWarning(); !note.empty())
+      read.notes.push_back(std::move(note));
     switch (event.outcome) {
       case smr::ReadOutcome::Record: {
         const smr::StationYear& y = record.year;

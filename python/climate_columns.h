@@ -28,6 +28,7 @@ struct ClimateColumns {
 struct ClimateRead {
   ClimateColumns columns;
   std::vector<std::string> badRecords;  // "FILE:LINE: reason", in input order
+  std::vector<std::string> notes;       // "FILE:LINE: warning: ...", as smr-batch tells them
   std::string fatal;                    // empty unless the input failed
   smr::input::InputFailure failure = smr::input::InputFailure::None;  // with `fatal`
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/model_options.h"
+#include "input/plausibility.h"
 #include "python/blocks.h"
 #include "python/climate_columns.h"
 #include "python/grid.h"
@@ -132,6 +133,7 @@ py::dict ReadClimate(const std::vector<std::string>& paths, const std::string& f
   out["temperature"] = Matrix(std::move(c.temperature), n, 12);
   out["precipitation"] = Matrix(std::move(c.precipitation), n, 12);
   out["bad_records"] = read.badRecords;
+  out["notes"] = read.notes;
   out["fatal"] = read.fatal;
   out["file_failed"] = read.failure == smr::input::InputFailure::File;
   return out;
@@ -166,6 +168,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
   smr::input::RowGroups groups;
   smr_python::Tables tables;
   std::optional<std::pair<std::size_t, std::string>> firstBad;
+  std::vector<std::string> plausibility;
   {
     py::gil_scoped_release release;
     // The rows by the conversion every binding shares; the first bad row of
@@ -202,6 +205,10 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
       }
     }
     if (!firstBad) {
+      smr::input::StationPlausibility check(constants.wtc);
+      for (std::size_t i = 0; i < rows; ++i)
+        check.AddYear("climate", stations[i], stations[i], records[i]);
+      plausibility = check.Finish();
       std::vector<std::int16_t> years(rows);
       for (std::size_t i = 0; i < rows; ++i) years[i] = records[i].year;
       groups = smr::input::GroupRows(stations, years, ids, byStation,
@@ -257,6 +264,7 @@ py::dict SimulateTable(const py::sequence& station, const py::sequence& code,
   py::dict out;
   out["order"] = Column(std::move(groups.order));
   out["warnings"] = groups.warnings;
+  out["plausibility"] = plausibility;
   out["years"] = years;
   out["stations"] = stationTable;
   return out;
@@ -283,8 +291,15 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   in.precipitation = precipitation.data();
   in.latitude = latitude.data();
   smr_python::GridOutput g;
+  smr::input::PlausibilityCheck check;
   {
     py::gil_scoped_release release;
+    for (std::size_t c = 0; c < in.cells; c += smr::input::SampleStride(in.cells)) {
+      check.AddCell(
+          "cell " + std::to_string(c),
+          {0.0, in.temperature + c * 12, in.precipitation + c * 12, in.years, in.cells * 12},
+          constants.wtc);
+    }
     g = smr_python::SimulateGrid(in, constants, threads, CheckSignals);
   }
   py::dict out;
@@ -298,6 +313,13 @@ py::dict SimulateGrid(const FloatRows& temperature, const FloatRows& precipitati
   out["winter_soil_temperature"] = Matrix(std::move(g.winterSoilTemperature), in.years, in.cells);
   out["summer_winter_difference"] = Matrix(std::move(g.summerWinterDifference), in.years, in.cells);
   out["all_months_wet"] = Matrix(std::move(g.allMonthsWet), in.years, in.cells);
+  out["plausibility"] = check.Warnings(
+      [](smr::input::PlausibilityQuantity q) {
+        return q == smr::input::PlausibilityQuantity::LowestTemperature ? "temperature"
+               : q == smr::input::PlausibilityQuantity::Whc             ? "whc"
+                                                                        : "precipitation";
+      },
+      "cells sampled");
   out["counts"] = ToArray(std::move(g.counts),
                           {static_cast<py::ssize_t>(smr_python::kCountColumns),
                            static_cast<py::ssize_t>(in.years), static_cast<py::ssize_t>(in.cells)});

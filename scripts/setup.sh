@@ -18,8 +18,9 @@ if [ "$level" != demo ]; then
   # for the memory figures of the large-run benchmark.
   packages+=(pkg-config googletest libgtest-dev libbenchmark-dev libmpfr-dev libxml2-utils time)
   packages+=(r-base-core)
-  # The R package (Rcpp for its bindings, terra for its rasters) and its tests.
-  packages+=(r-cran-rcpp r-cran-terra r-cran-testthat)
+  # The R package (Rcpp for its bindings, terra for its rasters) and its
+  # tests, which give it data.table's and tibble's frames too.
+  packages+=(r-cran-rcpp r-cran-terra r-cran-testthat r-cran-data.table r-cran-tibble)
   # The Python package, for Debian's /usr/bin/python3, with its tests' libraries.
   packages+=(python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest)
   packages+=(python3-xarray python3-dask python3-distributed python3-cftime)

@@ -1,5 +1,6 @@
 # Loads the tables of one smr-batch run the way batch/README.md shows (its
-# ```r block under "Loading the tables") and checks the documented types.
+# ```r block under "Loading the tables", which docs/r.md repeats) and checks
+# the documented types.
 # Usage: Rscript read_back.R SMR_BATCH SOURCE_DIR
 arguments <- commandArgs(trailingOnly = TRUE)
 program <- arguments[1]
@@ -8,6 +9,13 @@ readme <- paste(readLines(file.path(source_dir, "batch", "README.md"), encoding 
                 collapse = "\n")
 block <- regmatches(readme, regexec("### Loading the tables.*?```r\n(.*?)```", readme))[[1]][2]
 if (is.na(block)) stop("batch/README.md has no r block under 'Loading the tables'")
+# docs/r.md shows the same block to the R package's users.
+page <- paste(readLines(file.path(source_dir, "docs", "r.md"), encoding = "UTF-8"),
+              collapse = "\n")
+twin <- regmatches(page, regexec("## smr-batch's tables in base R.*?```r\n(.*?)```", page))[[1]][2]
+if (!identical(twin, block)) {
+  stop("docs/r.md's r block under \"smr-batch's tables in base R\" is not batch/README.md's")
+}
 csv <- readLines(file.path(source_dir, "batch", "testdata", "two_stations.csv"))
 csv <- sub("^BETA,", "NA,", sub("PLF1", "07250", csv))
 

@@ -53,7 +53,9 @@ struct RecordFacts {
 enum class InputFormat : std::uint8_t { Auto, Classic, Csv };
 
 // CSV when the first line (a UTF-8 byte order mark skipped) is a plausible
-// CSV header (a line naming `station` and one of the other columns); classic
+// CSV header (a line naming `station` and one of the other columns) or has a
+// header's shape (at least 5 fields on ',', ';' or tab, and columns 21 to 24
+// not the digits and blanks of a classic record's latitude); classic
 // otherwise.
 InputFormat DetectFormat(std::string_view firstLine);
 
@@ -61,11 +63,14 @@ struct InputRecord {
   // Records with equal keys belong to one station: the 16 columns of a
   // classic name, the whole text of a CSV station field.
   std::string stationKey;
-  std::string stationName;  // as the outputs show it
-  smr::StationYear year;    // normalised: degrees C, mm, hemisphere N or S
-  RecordFacts facts;        // the whole code and the coordinates as given
-  std::string source;       // the input's name as messages show it ("<stdin>")
-  std::int64_t line = 0;    // where the record starts, from 1
+  std::string stationName;  // as the outputs show it: UTF-8
+  smr::StationYear year;    // normalised: degrees C, mm, hemisphere N or S; its name UTF-8
+  // The name was not UTF-8 and was read as Windows-1252 (the key is as
+  // given): set by the row readers; ClimateInput tells it by its warning.
+  bool nameRecoded = false;
+  RecordFacts facts;      // the whole code and the coordinates as given
+  std::string source;     // the input's name as messages show it ("<stdin>")
+  std::int64_t line = 0;  // where the record starts, from 1
 };
 
 // Consecutive good records of one station key in one input, with no other
@@ -261,16 +266,19 @@ struct ReadOptions {
   std::optional<char> separator;           // the CSV separator of every file
   bool groupByStation = false;             // as StationGrouper's byStation
   bool strict = false;                     // the first bad record ends the reading
-  // Refuse a station whose rows give different WHCs, a row without one
-  // giving this (StationGrouper::CheckWhc); none: no check.
-  std::optional<float> whc;
+  // The WHC the stations are simulated with, mm, where their rows give none:
+  // for the plausibility warnings, and a station whose rows give different
+  // WHCs (a row without one giving this) is refused (StationGrouper::CheckWhc).
+  float whc = 200.0f;
 };
 
 struct StationsRead {
   std::vector<Station> stations;
   // What smr-batch tells on standard error while it reads, in its order:
   // "FILE:LINE: reason" for a bad record, "FILE:LINE: warning: ..." for
-  // the rows' order and the input's notes.
+  // the rows' order and the input's notes, and at the end "FILE: warning:
+  // ..." for values that look like other units (°F, metres, a WHC in
+  // metres), once per rule and file.
   std::vector<std::string> messages;
   std::uint64_t recordsRead = 0;  // good and bad
   std::uint64_t recordsSkipped = 0;

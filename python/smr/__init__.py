@@ -11,19 +11,22 @@ codes of the grid outputs; code 0 is missing (None).
 from smr._tables import (
     BadRecordError,
     BadRecordWarning,
+    InputWarning,
     RowOrderWarning,
     SimulationResult,
     read_climate,
     simulate,
 )
 from smr._grid import simulate_grid
-from smr._common import MOISTURE_REGIMES, TEMPERATURE_REGIMES, COUNT_NAMES
+from smr._common import MOISTURE_REGIMES, TEMPERATURE_REGIMES, COUNT_NAMES, PlausibilityWarning
 
 __all__ = [
     "BadRecordError",
     "BadRecordWarning",
     "COUNT_NAMES",
+    "InputWarning",
     "MOISTURE_REGIMES",
+    "PlausibilityWarning",
     "RowOrderWarning",
     "SimulationResult",
     "TEMPERATURE_REGIMES",

@@ -17,6 +17,12 @@ COUNT_NAMES = tuple(_core.COUNT_NAMES)
 _NOT_QUANTITIES = {"b": "booleans", "c": "complex numbers", "M": "dates", "m": "durations"}
 
 
+class PlausibilityWarning(UserWarning):
+    """Values that look like other units than the model's (degrees F, metres,
+    a WHC in metres), told once per rule and input as smr-batch tells them;
+    the results are those of the values given."""
+
+
 def thread_count(threads):
     """The C++ side's thread count: 0 (one per core) for None."""
     if threads is None:

@@ -1,5 +1,7 @@
 """The model over numpy grids: every cell is one station over the grid's years."""
 
+import warnings
+
 import numpy as np
 
 from smr import _common, _core
@@ -68,6 +70,8 @@ def simulate_grid(temperature, precipitation, latitude, whc=200.0, fc=2.5, fcd=0
     out = _core.simulate_grid(np.ascontiguousarray(t.reshape(years, count, 12)),
                               np.ascontiguousarray(p.reshape(years, count, 12)),
                               lat, *constants, threads)
+    for message in out.pop("plausibility"):
+        warnings.warn(message, _common.PlausibilityWarning, stacklevel=2)
     result = {"station_moisture_regime": out.pop("station_moisture_regime").reshape(cells)}
     counts = out.pop("counts")
     for name, array in out.items():

@@ -27,6 +27,11 @@ class BadRecordWarning(UserWarning):
     """A record skipped as smr-batch skips it: "FILE:LINE: reason"."""
 
 
+class InputWarning(UserWarning):
+    """A note on an input file that smr-batch also gives: "FILE:LINE: warning: ..."
+    (a station name read as Windows-1252, a line far longer than a record)."""
+
+
 class RowOrderWarning(UserWarning):
     """Rows out of smr-batch's order: a station whose rows are apart, a year
     out of order or repeated within a station ("climate row N: ...")."""
@@ -87,6 +92,8 @@ def read_climate(path, strict=False, format="auto"):
     bad = read["bad_records"]
     if strict and bad:
         raise BadRecordError(bad[0])
+    for message in read["notes"]:
+        warnings.warn(message, InputWarning, stacklevel=2)
     for message in bad:
         warnings.warn(message, BadRecordWarning, stacklevel=2)
     columns = {
@@ -193,6 +200,8 @@ def simulate(climate, whc=200.0, fc=2.5, fcd=0.66, threads=None, group_by=None):
     out = _core.simulate_table(*arguments, group_by == "station", *constants, threads)
     for message in out["warnings"]:
         warnings.warn(message, RowOrderWarning, stacklevel=2)
+    for message in out["plausibility"]:
+        warnings.warn(message, _common.PlausibilityWarning, stacklevel=2)
     stations = [stations[i] for i in out["order"]]
     return SimulationResult(*_frames(stations, out))
 

@@ -90,8 +90,14 @@ def test_generated_stations_equal_smr_batch(tmp_path):
     path = tmp_path / "climate.csv"
     write_climate_csv(climate, path)
     tables, stderr = run_batch(tmp_path, [path], "--threads", "3")
-    assert stderr == ""
-    result = smr.simulate(climate, threads=4)
+    # Two of the drawn stations are drier than 1 mm in every month, which
+    # both tell alike; nothing else is told.
+    dry = ("every monthly precipitation of every year is below 1 mm at 2 of 300 stations "
+           "(first: Station 0037): metres?")
+    assert stderr.startswith(f"{path}: warning: {dry}") and stderr.count("\n") == 1, stderr
+    with pytest.warns(smr.PlausibilityWarning) as told:
+        result = smr.simulate(climate, threads=4)
+    assert [str(w.message).split(" Precipitation")[0] for w in told] == [f"climate: warning: {dry}"]
     assert len(result.stations) == 300
     for kind in ("years", "stations", "calendars"):
         assert_frame_equals_csv(getattr(result, kind), tables[kind], kind)

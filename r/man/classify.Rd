@@ -21,7 +21,10 @@ classify(temperature, precipitation, whc = 200, fc = 2.5, fcd = 0.66,
   (any coordinate system, projected ones too); a number: the latitude of
   every cell, degrees north (needed for a raster without a coordinate
   system).}
-  \item{threads}{the number of threads; \code{NULL}, one per core.}
+  \item{threads}{the number of threads; \code{NULL}, one per core. The
+  cells run in blocks of rows outside R's interpreter, and R's interrupt is
+  checked between two blocks, once every thread of the block has ended: an
+  interrupt (Ctrl-C) stops a long run and leaves no thread running.}
   \item{filename}{where to write the result (as \code{terra::writeStart}
   takes it); \code{""} keeps it in memory, or in a temporary file when it is
   too large for memory.}

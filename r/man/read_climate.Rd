@@ -36,6 +36,9 @@ A note on the input (a classic line far longer than a record) is a warning
 of class \code{smr_input_warning}. A file that cannot be read is an error
 of class \code{smr_file_error}, a CSV header without its required columns
 one of class \code{smr_header_error}, each with \code{smr-batch}'s message.
+
+The files are read on R's thread, which checks R's interrupt every 65,536
+records: an interrupt (Ctrl-C) stops a long read.
 }
 \seealso{
 \code{\link{simulate}}, which takes the data frame.

@@ -22,7 +22,10 @@ simulate(climate, whc = 200, fc = 2.5, fcd = 0.66, threads = NULL,
   \item{fcd}{the share of the air's seasonal amplitude the soil keeps: above
   0 and at most 1.}
   \item{threads}{the number of threads; \code{NULL}, one per core the
-  process may use. The tables are the same for any number.}
+  process may use. The tables are the same for any number. The stations run
+  in blocks outside R's interpreter, and R's interrupt is checked between
+  two blocks, once every thread of the block has ended: an interrupt
+  (Ctrl-C) stops a long run and leaves no thread running.}
   \item{group_by}{\code{NULL}: consecutive rows with the same station text
   form one station, as in \code{smr-batch}; \code{"station"}: every row of
   a station wherever it stands, as \code{smr-batch --group-by station}

@@ -102,6 +102,29 @@ test_that("missing months leave the cell missing; unusable values warn as smr-gr
   expect_false(anyNA(codes[-c(1, 2, 4, 7), ]))
 })
 
+test_that("unusable cells in later blocks give one warning naming the first of them", {
+  # One thread: blocks of 54 rows of 300 cells, the first of them clean.
+  cell <- function(row, column) (row - 1L) * 300L + column
+  rasters <- climate_rasters(geographic(200L, 300L, 0.1), 1L, function(v) {
+    v$t[cell(60L, 9L), 4] <- NA
+    v$p[cell(121L, 250L), 8] <- -1
+    v$t[cell(121L, 251L), 2] <- -150
+    v$t[cell(190L, 3L), 12] <- 100
+    v
+  })
+  theirs <- grid_classes(rasters)
+  told <- character(0)
+  ours <- withCallingHandlers(classify(theirs$t, theirs$p, threads = 1),
+                              smr_unusable_warning = function(w) {
+                                told <<- c(told, conditionMessage(w))
+                                invokeRestart("muffleWarning")
+                              })
+  expect_identical(told, theirs$errors)
+  expect_match(told, "^3 cells left missing .*\\(first at column 250, row 121: precipitation")
+  expect_same_classes(ours, theirs$classes, "unusable cells in later blocks")
+  expect_identical(sum(is.na(codes_of(ours)[, 1])), 4L)
+})
+
 test_that("a raster without a coordinate system takes the latitude given", {
   grid <- terra::rast(nrows = 2L, ncols = 3L, xmin = 0, xmax = 3, ymin = 0, ymax = 2, crs = "")
   rasters <- climate_rasters(grid, 1L)

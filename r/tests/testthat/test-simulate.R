@@ -43,7 +43,9 @@ test_that("the tables equal smr-batch's, column by column, types included", {
     list(label = "CSV through read_climate", path = edge_file(), read = read_climate),
     list(label = "CSV through read.csv", path = edge_file(), read = read_with_base_r),
     list(label = "CSV as a tibble", path = edge_file(),
-         read = function(path) tibble::as_tibble(read_with_base_r(path))))
+         read = function(path) tibble::as_tibble(read_with_base_r(path))),
+    list(label = "CSV through data.table's fread", path = edge_file(),
+         read = function(path) data.table::fread(path, na.strings = "", encoding = "UTF-8")))
   for (case in cases) {
     expected <- batch_tables(case$path)
     tables <- simulate(case$read(case$path), tables = all_tables)
