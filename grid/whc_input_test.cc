@@ -157,10 +157,10 @@ TEST(GridWhcRaster, OnTheClimateGridEachCellIsRunWithItsOwn) {
       {"cm scaled",
        "",
        std::nullopt,
-       {"--whc-scale", "10", "--whc-offset=5"},
-       [](double v) { return v * 10.0 + 5.0; },
-       [](double mm) { return (mm - 5.0) / 10.0; },
-       2},  // a raw 0 is 5 mm
+       {"--whc-scale", "10", "--whc-offset=10"},
+       [](double v) { return v * 10.0 + 10.0; },
+       [](double mm) { return (mm - 10.0) / 10.0; },
+       2},  // a raw 0 is 10 mm, -1 is 0
       {"band units cm",
        "cm",
        std::nullopt,
