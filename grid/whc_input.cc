@@ -1,5 +1,6 @@
 #include "grid/whc_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -65,11 +66,15 @@ std::string Number(double value) {
 // double precision whatever the band's type. Each window is warped straight
 // into the reader's buffer: no block of a warped VRT is computed for one
 // window and then dropped from the block cache before the next (of another
-// thread) needs it.
+// thread) needs it. A soil map is often far finer than the climate grid
+// (250 m cells under 0.5 degree ones: 40,000 to a climate cell), so a window
+// is warped in parts whose source windows hold about a bounded number of
+// cells, for the warper reads a part's whole source window at once.
 struct WhcWarp {
   GDALDataset* source = nullptr;
   void* transformer = nullptr;
   GDALWarpOperationH operation = nullptr;
+  double sourceCellsPerCell = 1.0;  // the most of a few climate cells sampled
 
   WhcWarp() = default;
   WhcWarp(const WhcWarp&) = delete;
@@ -113,13 +118,53 @@ struct WhcWarp {
     options->pTransformerArg = transformer;
     operation = GDALCreateWarpOperation(options);  // with a copy of the options
     GDALDestroyWarpOptions(options);
-    return operation != nullptr;
+    if (operation == nullptr) return false;
+    // The corners of the grid's corner cells and its middle one.
+    const Grid& grid = layout.climate;
+    for (const auto& [fx, fy] : {std::pair{0.0, 0.0}, std::pair{1.0, 0.0}, std::pair{0.0, 1.0},
+                                 std::pair{1.0, 1.0}, std::pair{0.5, 0.5}}) {
+      const double x = std::floor(fx * (grid.width - 1)), y = std::floor(fy * (grid.height - 1));
+      std::array<double, 3> xs = {x, x + 1.0, x}, ys = {y, y, y + 1.0}, zs{};
+      std::array<int, 3> ok{};
+      if (GDALGenImgProjTransform(transformer, TRUE, 3, xs.data(), ys.data(), zs.data(),
+                                  ok.data()) == 0 ||
+          ok[0] == 0 || ok[1] == 0 || ok[2] == 0) {
+        continue;
+      }
+      const double area =
+          std::fabs((xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0]));
+      if (std::isfinite(area)) sourceCellsPerCell = std::max(sourceCellsPerCell, area);
+    }
+    return true;
   }
 
-  // The w x h climate cells from (x0, y0); cells no valid soil cell covers
-  // keep what `out` holds.
-  bool Warp(int x0, int y0, int w, int h, double* out) const {
-    return GDALWarpRegionToBuffer(operation, x0, y0, w, h, out, GDT_Float64, 0, 0, 0, 0) == CE_None;
+  // The w x h climate cells from (x0, y0) into `out` (row by row), in
+  // parts of whole rows, or of one row, whose source windows hold about
+  // `sourceCells` cells; cells no valid soil cell covers hold `missing`.
+  bool Warp(int x0, int y0, int w, int h, double missing, std::size_t sourceCells,
+            std::vector<double>& out, std::vector<double>& part) const {
+    const double bound = static_cast<double>(sourceCells) / sourceCellsPerCell;
+    const int rows =
+        static_cast<int>(std::clamp(std::floor(bound / w), 1.0, static_cast<double>(h)));
+    const int columns =
+        rows > 1 ? w : static_cast<int>(std::clamp(std::floor(bound), 1.0, static_cast<double>(w)));
+    const auto width = static_cast<std::size_t>(w);
+    out.assign(width * static_cast<std::size_t>(h), missing);
+    for (int y = 0; y < h; y += rows) {
+      for (int x = 0; x < w; x += columns) {
+        const int pw = std::min(columns, w - x), ph = std::min(rows, h - y);
+        part.assign(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph), missing);
+        if (GDALWarpRegionToBuffer(operation, x0 + x, y0 + y, pw, ph, part.data(), GDT_Float64, 0,
+                                   0, 0, 0) != CE_None) {
+          return false;
+        }
+        for (int r = 0; r < ph; ++r) {
+          std::copy_n(part.begin() + static_cast<std::ptrdiff_t>(r) * pw, pw,
+                      out.begin() + static_cast<std::ptrdiff_t>(y + r) * w + x);
+        }
+      }
+    }
+    return true;
   }
 };
 
@@ -201,7 +246,8 @@ std::optional<cli::Failure> DescribeWhc(const std::string& file, const Scaling& 
   return std::nullopt;
 }
 
-WhcReader::WhcReader(const WhcLayout& layout) : layout_(layout) {}
+WhcReader::WhcReader(const WhcLayout& layout, std::size_t sourceCellsPerPart)
+    : layout_(layout), sourceCellsPerPart_(sourceCellsPerPart) {}
 
 WhcReader::~WhcReader() {
   if (dataset_ != nullptr) GDALClose(dataset_);
@@ -228,8 +274,8 @@ std::optional<cli::Failure> WhcReader::Read(int x0, int y0, int w, int h, std::v
   out.resize(cells);
   CPLErrorReset();
   if (warp_) {
-    raw_.assign(cells, layout_.noData.value_or(std::nan("")));
-    if (!warp_->Warp(x0, y0, w, h, raw_.data())) {
+    if (!warp_->Warp(x0, y0, w, h, layout_.noData.value_or(std::nan("")), sourceCellsPerPart_, raw_,
+                     part_)) {
       return cli::Failure::File("cannot warp " + name + ": " + LastGdalError());
     }
   } else {

@@ -6,6 +6,7 @@
 // reads a window of cells.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +44,10 @@ struct WhcLayout {
 
 class WhcReader {
  public:
-  explicit WhcReader(const WhcLayout& layout);
+  // A warped raster is warped in parts that read about `sourceCellsPerPart`
+  // cells of it at a time (4 Mi: 32 MB of doubles).
+  explicit WhcReader(const WhcLayout& layout,
+                     std::size_t sourceCellsPerPart = std::size_t{1} << 22);
   ~WhcReader();
   WhcReader(const WhcReader&) = delete;
   WhcReader& operator=(const WhcReader&) = delete;
@@ -58,6 +62,8 @@ class WhcReader {
   // Opened on first use: the raster on the climate grid, or the warper of one on another.
   GDALDataset* dataset_ = nullptr;
   std::unique_ptr<WhcWarp> warp_;
+  std::size_t sourceCellsPerPart_;
+  std::vector<double> part_;
   std::vector<double> raw_;
 };
 

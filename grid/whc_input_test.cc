@@ -277,20 +277,33 @@ TEST(WhcReader, AveragesAFinerGridOntoTheClimateCells) {
   WhcLayout layout;
   ASSERT_FALSE(DescribeWhc(dir.File("fine.tif"), Scaling{}, climate.grid, "t.tif", layout));
   EXPECT_TRUE(layout.warped);
+  const auto expect = [](const std::vector<float>& values, int firstCell) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const int cell = firstCell + static_cast<int>(k);
+      const float expected = AverageOfQuarters(cell);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(values[k])) << cell;
+      } else {
+        EXPECT_FLOAT_EQ(values[k], expected) << cell;
+      }
+    }
+  };
+  // Row by row, and the whole grid at once in parts: one of 4 soil cells
+  // (a climate cell), of 40 (two rows), or the whole window.
   WhcReader reader(layout);
   for (int row = 0; row < kHeight; ++row) {
     std::vector<float> values;
     ASSERT_FALSE(reader.Read(0, row, kWidth, 1, values));
     ASSERT_EQ(values.size(), static_cast<std::size_t>(kWidth));
-    for (int column = 0; column < kWidth; ++column) {
-      const int cell = row * kWidth + column;
-      const float expected = AverageOfQuarters(cell);
-      if (std::isnan(expected)) {
-        EXPECT_TRUE(std::isnan(values[static_cast<std::size_t>(column)])) << cell;
-      } else {
-        EXPECT_FLOAT_EQ(values[static_cast<std::size_t>(column)], expected) << cell;
-      }
-    }
+    expect(values, row * kWidth);
+  }
+  for (const std::size_t part : {std::size_t{4}, std::size_t{40}, std::size_t{1} << 22}) {
+    SCOPED_TRACE(part);
+    WhcReader parts(layout, part);
+    std::vector<float> values;
+    ASSERT_FALSE(parts.Read(0, 0, kWidth, kHeight, values));
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCells));
+    expect(values, 0);
   }
 }
 
