@@ -33,7 +33,13 @@ WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConsta
         }
         continue;
     }
-    const smr::StationResult station = smr::SimulateStation(records, constants);
+    smr::ModelConstants cellConstants = constants;
+    cellConstants.wtc = WhcOf(climate, c, constants);
+    if (std::isnan(cellConstants.wtc)) {
+      if (result.noWhcCells++ == 0) result.firstNoWhcCell = c;
+      continue;
+    }
+    const smr::StationResult station = smr::SimulateStation(records, cellConstants);
     result.classes[c] = smr::MoistureCode(station.stationRegime);
     result.classes[cells + c] = smr::TemperatureRegimeCode(
         station.summary.temperatureRegime.value_or(smr::TemperatureRegime{}));

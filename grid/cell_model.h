@@ -67,7 +67,17 @@ struct WindowClimate {
   std::vector<float> temperature;
   std::vector<float> precipitation;
   std::vector<double> latitude;  // [cell], degrees north
+  // [cell], mm, NaN where the soil has none; empty: the constants' WHC for
+  // every cell.
+  std::vector<float> whc;
 };
+
+// The WHC cell `cell` is simulated with, mm; NaN when it has none. Every
+// check of a cell's WHC (the plausibility rules) looks at this one.
+inline float WhcOf(const WindowClimate& climate, std::size_t cell,
+                   const smr::ModelConstants& constants) {
+  return climate.whc.empty() ? constants.wtc : climate.whc[cell];
+}
 
 // The outputs of the window, band by band: band b of cell c at [b * cells + c].
 // Class bands: the station moisture regime, the station temperature regime,
@@ -80,12 +90,14 @@ struct WindowResult {
   std::size_t unusableCells = 0;  // cells left missing for a value the model cannot use
   std::optional<std::size_t> firstUnusableCell;
   std::string firstUnusableReason;  // "temperature of May is out of range (120.0)"
+  std::size_t noWhcCells = 0;       // complete cells left missing for want of a WHC
+  std::optional<std::size_t> firstNoWhcCell;
 };
 
 inline std::size_t ClassBandCount(std::size_t years) { return 2 + years; }
 inline std::size_t ValueBandCount(std::size_t years) { return kValueFields.size() * years; }
 
-// Simulates every cell of the window.
+// Simulates every cell of the window, each with its own WHC.
 WindowResult SimulateWindow(const WindowClimate& climate, const smr::ModelConstants& constants,
                             bool withValues);
 

@@ -50,6 +50,19 @@ Error SetLatitude(Options& options, std::string_view name, const std::string& va
   return std::nullopt;
 }
 
+// A value that reads as a number is the WHC of every cell; any other names
+// a raster ("./150" is the file 150).
+Error SetWhc(Options& options, std::string_view name, const std::string& value) {
+  double number = 0.0;
+  if (smr::input::ParseReal(value, number)) {
+    options.whcPath.clear();
+    return SetConstant<smr::Constant::Wtc>(options, name, value);
+  }
+  if (value.empty()) return Refuse(name, " needs a number of mm or a raster file");
+  options.whcPath = value;
+  return std::nullopt;
+}
+
 template <Scaling Options::*kScaling, double Scaling::*kPart>
 Error SetScaling(Options& options, std::string_view name, const std::string& value) {
   double number = 0.0;
@@ -65,7 +78,7 @@ enum SectionId : std::uint8_t { kInput, kConstants, kOutputs, kRunning };
 constexpr std::array<cli::Section, 4> kSections = {{
     {"Input (each raster in any format GDAL reads)", 26,
      "  Units: degrees C and mm unless the raster's units say K or kg m-2 s-1.\n"},
-    {"Model constants", 15, ""},
+    {"Model constants", 18, ""},
     {"Outputs", 22, ""},
     {"Running", 15, ""},
 }};
@@ -73,7 +86,7 @@ constexpr std::array<cli::Section, 4> kSections = {{
 // Every option, in the order of the help.
 using Option = cli::Option<Options, Options>;
 
-constexpr std::array<Option, 20> kOptions = {{
+constexpr std::array<Option, 22> kOptions = {{
     {"--temperature", "-t", "FILE", nullptr, AddInput<&Options::temperature>, kInput,
      "monthly mean air temperatures: 12 bands (normals),\n"
      "12 x Y bands (Y years, January first), a NetCDF\n"
@@ -99,12 +112,23 @@ constexpr std::array<Option, 20> kOptions = {{
      "every cell at this latitude, degrees north\n"
      "(needed for rasters without georeferencing;\n"
      "overrides it otherwise)"},
-    {"--whc", "", "MM", nullptr, SetConstant<smr::Constant::Wtc>, kConstants,
-     "water holding capacity of the soil profile, mm, above 0 (200)"},
+    {"--whc", "", "MM|FILE", nullptr, SetWhc, kConstants,
+     "water holding capacity of the soil profile, mm, above\n"
+     "0 (200); or a one-band raster of each cell's WHC in mm,\n"
+     "averaged onto the climate grid when on another grid\n"
+     "(./150 for a file named 150)"},
+    {"--whc-scale", "", "X", nullptr, SetScaling<&Options::whcScaling, &Scaling::scale>, kConstants,
+     "multiply the WHC raster's values by X (after the\n"
+     "band's own scale and offset; 10 for cm, 1000 for a\n"
+     "fraction of a 1 m profile)"},
+    {"--whc-offset", "", "X", nullptr, SetScaling<&Options::whcScaling, &Scaling::offset>,
+     kConstants, "then add X"},
     {"--fc", "", "C", nullptr, SetConstant<smr::Constant::Fc>, kConstants,
-     "soil temperature above air temperature, degrees C, above 0 (2.5)"},
+     "soil temperature above air temperature, degrees C,\n"
+     "above 0 (2.5)"},
     {"--fcd", "", "F", nullptr, SetConstant<smr::Constant::Fcd>, kConstants,
-     "factor reducing the seasonal amplitude, above 0, at most 1 (0.66)"},
+     "factor reducing the seasonal amplitude, above 0, at\n"
+     "most 1 (0.66)"},
     {"--output", "-o", "OUT", nullptr, SetPath<&Options::output>, kOutputs,
      "the class bands, Byte, 0 no-data: the station moisture\n"
      "regime, the station temperature regime (the most\n"
@@ -163,6 +187,13 @@ std::string ValuesPath(const std::string& output) {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   Options o;
+  for (const std::string& argument : arguments) {
+    if (argument == "--whc-sweep" || argument.starts_with("--whc-sweep=")) {
+      return Failure(
+          "--whc-sweep is smr-batch's: smr-grid simulates each cell with one WHC (--whc MM or "
+          "--whc FILE); run it once for each value");
+    }
+  }
   const Error error = cli::ParseArguments(
       kOptions, arguments, o, o, /*dashesEndOptions=*/false, [](const std::string& argument) {
         return Error("unexpected argument '" + argument +
@@ -179,6 +210,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     }
   }
   if (o.output.empty()) return Failure("--output is required");
+  if (o.whcPath.empty() && (o.whcScaling.scale != 1.0 || o.whcScaling.offset != 0.0)) {
+    return Failure("--whc-scale and --whc-offset scale a WHC raster: give it with --whc FILE");
+  }
   if (o.cog && IsNetcdfName(o.output)) {
     return Failure("--cog writes GeoTIFFs: " + o.output + " is NetCDF (name a .tif)");
   }

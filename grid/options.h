@@ -26,6 +26,10 @@ struct Options {
   std::vector<std::string> precipitation;
   std::string output;
   Scaling temperatureScaling, precipitationScaling;
+  // --whc FILE: a raster of each cell's WHC (empty: constants.wtc for every
+  // cell), its values scaled as the climate's are.
+  std::string whcPath;
+  Scaling whcScaling;
   std::optional<double> latitude;  // degrees north for every cell
   smr::ModelConstants constants;
   std::string summaryPath;  // empty: none

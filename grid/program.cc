@@ -27,6 +27,7 @@
 #include "grid/raster_output.h"
 #include "grid/regime_classes.h"
 #include "grid/summary.h"
+#include "grid/whc_input.h"
 #include "input/plausibility.h"
 #include "input/text.h"
 #include "io/file_identity.h"
@@ -91,6 +92,7 @@ struct Inputs {
   std::vector<std::string> lists;                                 // the @LIST files read
   std::vector<std::string> temperatureFiles, precipitationFiles;  // as given or listed
   VariableLayout temperature, precipitation;
+  std::optional<WhcLayout> whc;  // --whc FILE
 };
 
 // Whether QGIS styles are written beside a raster: a GeoTIFF that is a
@@ -122,6 +124,7 @@ std::optional<cli::Failure> CheckOutputs(const Options& options, const Inputs& i
   for (const VariableLayout* layout : {&inputs.temperature, &inputs.precipitation}) {
     named.insert(named.end(), layout->paths.begin(), layout->paths.end());
   }
+  if (inputs.whc) named.insert(named.end(), inputs.whc->paths.begin(), inputs.whc->paths.end());
   std::vector<std::pair<std::string, smr::io::FileIdentity>> seen;
   for (const std::string& input : named) {
     if (std::optional<smr::io::FileIdentity> identity = smr::io::IdentityOf(input, false)) {
@@ -199,7 +202,8 @@ std::size_t WindowBytes(const WindowShape& shape, std::size_t years, bool values
   std::size_t bytes = cells * months * 2 * (sizeof(float) + sizeof(double));
   bytes += cells * ClassBandCount(years);
   if (values) bytes += cells * ValueBandCount(years) * sizeof(float);
-  return bytes + cells * 2 * sizeof(double);  // latitudes and areas
+  bytes += cells * (sizeof(float) + sizeof(double));  // the WHC, as read and in mm
+  return bytes + cells * 2 * sizeof(double);          // latitudes and areas
 }
 
 // What each window gives besides its bands.
@@ -215,10 +219,25 @@ struct WindowOutcome {
   // above the usable range is most likely in kelvin without saying so.
   float lowestTemperature = std::numeric_limits<float>::quiet_NaN();
   smr::input::PlausibilityCheck plausibility;  // of its sampled cells
+  std::uint64_t noWhc = 0;                     // complete cells without a WHC
+  std::string firstNoWhc;                      // "column C, row R"
+  std::uint64_t firstNoWhcAt = std::numeric_limits<std::uint64_t>::max();
 };
 
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Cell c of window w's place in the grid, row by row.
+std::uint64_t GridIndex(const Grid& grid, const Window& w, std::size_t c) {
+  const int column = w.x0 + static_cast<int>(c) % w.w, row = w.y0 + static_cast<int>(c) / w.w;
+  return static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(grid.width) +
+         static_cast<std::uint64_t>(column);
+}
+
+std::string CellName(const Window& w, std::size_t c) {
+  return "column " + std::to_string(w.x0 + static_cast<int>(c) % w.w + 1) + ", row " +
+         std::to_string(w.y0 + static_cast<int>(c) / w.w + 1);
 }
 
 // The station moisture regime band of the finished output, resampled to
@@ -340,6 +359,9 @@ struct RunOutcome {
   std::uint64_t firstUnusableAt = std::numeric_limits<std::uint64_t>::max();
   float lowestTemperature = std::numeric_limits<float>::quiet_NaN();
   smr::input::PlausibilityCheck plausibility;
+  std::uint64_t noWhc = 0;
+  std::string firstNoWhc;
+  std::uint64_t firstNoWhcAt = std::numeric_limits<std::uint64_t>::max();
 };
 
 // A run that simulated no cell fails rather than put outputs in place that
@@ -351,6 +373,9 @@ cli::Failure NothingSimulated(const RunOutcome& run, std::uint64_t cells) {
             " values the model cannot use (first at " + run.firstUnusable + ")";
   } else if (run.unplaced > 0) {
     text += Plural(run.unplaced, "cell centre has", "cell centres have") + " no latitude in WGS 84";
+  } else if (run.noWhc > 0) {
+    text += Plural(run.noWhc, "cell has", "cells have") + " no WHC above 0 (first at " +
+            run.firstNoWhc + ")";
   } else {
     text += "every cell has a missing (no-data) month";
   }
@@ -387,6 +412,8 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
   const auto simulate = [&](smr::io::IndexQueue& queue) {
     SilenceHdf5Errors();
     WindowReader temperatureReader(inputs.temperature), precipitationReader(inputs.precipitation);
+    std::optional<WhcReader> whcReader;
+    if (inputs.whc) whcReader.emplace(*inputs.whc);
     const GridGeometry geometry(grid, options.latitude);
     WindowClimate climate;
     climate.years = years;
@@ -398,6 +425,9 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
         return stop(queue, *f);
       if (auto f = precipitationReader.Read(w.x0, w.y0, w.w, w.h, climate.precipitation))
         return stop(queue, *f);
+      if (whcReader) {
+        if (auto f = whcReader->Read(w.x0, w.y0, w.w, w.h, climate.whc)) return stop(queue, *f);
+      }
       geometry.Latitudes(w.x0, w.y0, w.w, w.h, climate.latitude);
       WindowResult result = SimulateWindow(climate, options.constants, options.values);
       if (withAreas) geometry.Areas(w.x0, w.y0, w.w, w.h, areas);
@@ -406,12 +436,13 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
       outcome.unusable = result.unusableCells;
       if (result.firstUnusableCell) {
         const std::size_t c = *result.firstUnusableCell;
-        const int column = w.x0 + static_cast<int>(c) % w.w, row = w.y0 + static_cast<int>(c) / w.w;
-        outcome.firstUnusableAt =
-            static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(grid.width) +
-            static_cast<std::uint64_t>(column);
-        outcome.firstUnusable = "column " + std::to_string(column + 1) + ", row " +
-                                std::to_string(row + 1) + ": " + result.firstUnusableReason;
+        outcome.firstUnusableAt = GridIndex(grid, w, c);
+        outcome.firstUnusable = CellName(w, c) + ": " + result.firstUnusableReason;
+      }
+      outcome.noWhc = result.noWhcCells;
+      if (result.firstNoWhcCell) {
+        outcome.firstNoWhcAt = GridIndex(grid, w, *result.firstNoWhcCell);
+        outcome.firstNoWhc = CellName(w, *result.firstNoWhcCell);
       }
       for (std::size_t c = 0; c < climate.cells; ++c) {
         outcome.unplaced += std::isnan(climate.latitude[c]) ? 1 : 0;
@@ -424,7 +455,7 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
         outcome.plausibility.AddCell(
             "column " + std::to_string(column + 1) + ", row " + std::to_string(row + 1),
             {0.0, climate.temperature.data() + at, climate.precipitation.data() + at, years, 12},
-            options.constants.wtc);
+            WhcOf(climate, c, options.constants));
       }
       // std::fmin passes NaN over.
       for (const float t : climate.temperature) {
@@ -476,6 +507,11 @@ std::optional<cli::Failure> SimulateGrid(const Options& options, const Inputs& i
     run.unplaced += outcome.unplaced;
     run.lowestTemperature = std::fmin(run.lowestTemperature, outcome.lowestTemperature);
     run.plausibility.Merge(outcome.plausibility);
+    if (outcome.firstNoWhcAt < run.firstNoWhcAt) {
+      run.firstNoWhcAt = outcome.firstNoWhcAt;
+      run.firstNoWhc = outcome.firstNoWhc;
+    }
+    run.noWhc += outcome.noWhc;
   }
   return std::nullopt;
 }
@@ -610,6 +646,12 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
 
   Inputs inputs;
   if (auto f = ReadInputs(options, inputs)) return f;
+  if (!options.whcPath.empty()) {
+    inputs.whc.emplace();
+    if (auto f = DescribeWhc(options.whcPath, options.whcScaling, inputs.temperature.grid,
+                             inputs.temperatureFiles.front(), *inputs.whc))
+      return f;
+  }
   if (auto f = CheckOutputs(options, inputs)) return f;
   const Grid& grid = inputs.temperature.grid;
   const std::size_t years = inputs.temperature.years;
@@ -622,6 +664,14 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
   }
   Rasters rasters;
   if (auto f = CreateRasters(options, inputs, shape, rasters)) return f;
+  if (!RecordWhc(rasters.classes->dataset(), IsNetcdfName(options.output),
+                 WhcMetadata(options, inputs.whc ? &*inputs.whc : nullptr))) {
+    return cli::Failure::File("cannot write " + options.output + ": GDAL refuses its metadata");
+  }
+  if (inputs.whc && inputs.whc->warped) {
+    environment.err << "smr-grid: " << inputs.whc->file
+                    << " is not on the climate grid: its WHC is averaged onto it\n";
+  }
   const std::uint64_t totalCells =
       static_cast<std::uint64_t>(grid.width) * static_cast<std::uint64_t>(grid.height);
   Progress progress(environment.err, environment.errIsTerminal && !options.quiet, totalCells);
@@ -660,6 +710,7 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
       case smr::input::PlausibilityQuantity::HighestPrecipitation:
         return inputs.precipitationFiles.front();
       case smr::input::PlausibilityQuantity::Whc:
+        if (inputs.whc) return inputs.whc->file;
         break;
     }
     return std::string("smr-grid");
@@ -670,6 +721,11 @@ std::optional<cli::Failure> RunGrid(const Options& options, const GridEnvironmen
   if (run.unusable > 0) {
     err << "smr-grid: " << Plural(run.unusable, "cell", "cells")
         << " left missing for values the model cannot use (first at " << run.firstUnusable << ")\n";
+  }
+  if (run.noWhc > 0) {
+    err << "smr-grid: " << Plural(run.noWhc, "cell", "cells") << " left missing: no WHC above 0 in "
+        << inputs.whc->file << " (no-data or a value not above 0; first at " << run.firstNoWhc
+        << ")\n";
   }
   if (run.unplaced > 0) {
     err << "smr-grid: " << Plural(run.unplaced, "cell", "cells")
