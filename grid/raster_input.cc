@@ -12,6 +12,16 @@
 #include "ogr_spatialref.h"
 
 namespace grid {
+
+Scaling BandScaling(GDALRasterBand& band, const Scaling& scaling) {
+  int has = 0;
+  const double ownScale = band.GetScale(&has);
+  const double scale = has ? ownScale : 1.0;
+  const double ownOffset = band.GetOffset(&has);
+  const double offset = has ? ownOffset : 0.0;
+  return {scale * scaling.scale, offset * scaling.scale + scaling.offset};
+}
+
 namespace {
 
 struct CloseDataset {
@@ -197,13 +207,9 @@ std::optional<cli::Failure> ReadTimeAxis(GDALDataset& dataset, const std::string
 std::optional<cli::Failure> DescribeBand(Variable variable, const std::string& name,
                                          GDALRasterBand& band, const Scaling& scaling, int year,
                                          int month, Calendar calendar, MonthBand& out) {
-  int has = 0;
-  const double ownScale = band.GetScale(&has);
-  const double scale = has ? ownScale : 1.0;
-  const double ownOffset = band.GetOffset(&has);
-  const double offset = has ? ownOffset : 0.0;
-  out.scale = scale * scaling.scale;
-  out.offset = offset * scaling.scale + scaling.offset;
+  const Scaling combined = BandScaling(band, scaling);
+  out.scale = combined.scale;
+  out.offset = combined.offset;
   const char* units = band.GetUnitType();
   const std::optional<UnitConversion> conversion =
       FindUnits(variable, units != nullptr ? units : "");
@@ -214,6 +220,7 @@ std::optional<cli::Failure> DescribeBand(Variable variable, const std::string& n
   }
   out.shift = conversion->offset;
   out.factor = conversion->perSecond ? 86400.0 * DaysInMonth(year, month, calendar) : 1.0;
+  int has = 0;
   const double noData = band.GetNoDataValue(&has);
   if (has) out.noData = noData;
   out.float32 = band.GetRasterDataType() == GDT_Float32;

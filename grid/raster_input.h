@@ -17,8 +17,13 @@
 #include "grid/units.h"
 
 class GDALDataset;
+class GDALRasterBand;
 
 namespace grid {
+
+// A band's values in the unit it states: its own scale and offset applied
+// first, then the command line's (raw * scale + offset).
+Scaling BandScaling(GDALRasterBand& band, const Scaling& scaling);
 
 // The grid a raster lies on.
 struct Grid {

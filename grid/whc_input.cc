@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "gdal/gdal_errors.h"
 #include "gdal_priv.h"
 #include "gdalwarper.h"
 #include "input/text.h"
@@ -14,13 +15,8 @@
 namespace grid {
 namespace {
 
-std::string LastGdalError() {
-  const char* message = CPLGetLastErrorMsg();
-  return message != nullptr && *message != '\0' ? message : "GDAL cannot open it";
-}
-
 GDALDataset* Open(const std::string& name) {
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   return GDALDataset::Open(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
 }
 
@@ -176,7 +172,8 @@ std::optional<cli::Failure> DescribeWhc(const std::string& file, const Scaling& 
   layout.climate = climate;
   std::unique_ptr<GDALDataset, CloseDataset> dataset(Open(file));
   if (!dataset) {
-    std::string message = "cannot read the WHC raster " + file + ": " + LastGdalError();
+    std::string message =
+        "cannot read the WHC raster " + file + ": " + smr::gdal::GdalOpenFailure(file);
     VSIStatBufL stat;
     if (VSIStatL(file.c_str(), &stat) != 0) {
       message += " (--whc takes a number of mm, with '.' for decimals, or a raster file)";
@@ -200,13 +197,10 @@ std::optional<cli::Failure> DescribeWhc(const std::string& file, const Scaling& 
     return cli::Failure::RefusedInput(file + ": units '" + units +
                                       "' of the WHC are not ones smr-grid knows (mm, cm, m)");
   }
+  const Scaling combined = BandScaling(band, scaling);
+  layout.scale = combined.scale;
+  layout.offset = combined.offset;
   int has = 0;
-  const double ownScale = band.GetScale(&has);
-  const double bandScale = has ? ownScale : 1.0;
-  const double ownOffset = band.GetOffset(&has);
-  const double bandOffset = has ? ownOffset : 0.0;
-  layout.scale = bandScale * scaling.scale;
-  layout.offset = bandOffset * scaling.scale + scaling.offset;
   layout.factor = *factor;
   const double noData = band.GetNoDataValue(&has);
   // A Float32 band's no-data value is matched in single precision, as GDAL does.
@@ -242,7 +236,8 @@ std::optional<cli::Failure> DescribeWhc(const std::string& file, const Scaling& 
   layout.warped = true;
   // The warper is set up once here, so that its failures are told before the run.
   WhcWarp warp;
-  if (!warp.Start(dataset.release(), layout)) return refuse(LastGdalError());
+  if (!warp.Start(dataset.release(), layout))
+    return refuse(smr::gdal::GdalFailure("GDAL said no more"));
   return std::nullopt;
 }
 
@@ -258,13 +253,15 @@ std::optional<cli::Failure> WhcReader::Read(int x0, int y0, int w, int h, std::v
   if (dataset_ == nullptr && warp_ == nullptr) {
     GDALDataset* source = Open(name);
     if (source == nullptr) {
-      return cli::Failure::File("cannot read the WHC raster " + name + ": " + LastGdalError());
+      return cli::Failure::File("cannot read the WHC raster " + name + ": " +
+                                smr::gdal::GdalOpenFailure(name));
     }
     if (layout_.warped) {
       warp_ = std::make_unique<WhcWarp>();
       if (!warp_->Start(source, layout_)) {
         warp_.reset();
-        return cli::Failure::File("cannot warp " + name + ": " + LastGdalError());
+        return cli::Failure::File("cannot warp " + name + ": " +
+                                  smr::gdal::GdalFailure("GDAL said no more"));
       }
     } else {
       dataset_ = source;
@@ -272,17 +269,19 @@ std::optional<cli::Failure> WhcReader::Read(int x0, int y0, int w, int h, std::v
   }
   const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   out.resize(cells);
-  CPLErrorReset();
+  smr::gdal::ResetGdalErrors();
   if (warp_) {
     if (!warp_->Warp(x0, y0, w, h, layout_.noData.value_or(std::nan("")), sourceCellsPerPart_, raw_,
                      part_)) {
-      return cli::Failure::File("cannot warp " + name + ": " + LastGdalError());
+      return cli::Failure::File("cannot warp " + name + ": " +
+                                smr::gdal::GdalFailure("GDAL said no more"));
     }
   } else {
     raw_.resize(cells);
     if (dataset_->GetRasterBand(1)->RasterIO(GF_Read, x0, y0, w, h, raw_.data(), w, h, GDT_Float64,
                                              0, 0, nullptr) != CE_None) {
-      return cli::Failure::File("cannot read the WHC raster " + name + ": " + LastGdalError());
+      return cli::Failure::File("cannot read the WHC raster " + name + ": " +
+                                smr::gdal::GdalFailure("GDAL said no more"));
     }
   }
   for (std::size_t c = 0; c < cells; ++c) {
