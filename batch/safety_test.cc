@@ -412,24 +412,12 @@ TEST(SmrBatchSignals, AnInterruptedRunRemovesItsTemporariesAndEndsByTheSignal) {
     const TempDir streams;
     dir.Write("y.csv", "older years\n");
     ASSERT_EQ(::mkfifo(dir.File("in.fifo").c_str(), 0644), 0);
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = ::open(streams.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    const int err = ::open(streams.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    const int pid = testing_support::StartProgram(Program(),
-                                                  {"--quiet", "--threads", "2", "--years", "y.csv",
-                                                   "--report", "r.txt", "--plots", "p", "in.fifo"},
-                                                  dir.path(), in, out, err);
-    ::close(in);
-    ::close(out);
-    ::close(err);
     // A failed assertion must not leave the run waiting for its input.
-    struct Reaper {
-      int pid;
-      bool reaped = false;
-      ~Reaper() {
-        if (!reaped && ::kill(pid, SIGKILL) == 0) testing_support::WaitProgram(pid);
-      }
-    } reaper{pid};
+    testing_support::StartedProgram run(Program(),
+                                        {"--quiet", "--threads", "2", "--years", "y.csv",
+                                         "--report", "r.txt", "--plots", "p", "in.fifo"},
+                                        dir.path(), streams);
+    const int pid = run.pid();
     // The run reads the FIFO once its outputs are open; it then waits for
     // more input, in the middle of its work.
     int feed = -1;
@@ -449,8 +437,7 @@ TEST(SmrBatchSignals, AnInterruptedRunRemovesItsTemporariesAndEndsByTheSignal) {
     const std::vector<std::string> during = Names(dir.path());
     EXPECT_GT(during.size(), 3u);  // the temporary files are there
     ASSERT_EQ(::kill(pid, signal), 0);
-    EXPECT_EQ(testing_support::WaitProgram(pid), 128 + signal) << strsignal(signal);
-    reaper.reaped = true;
+    EXPECT_EQ(run.Wait(), 128 + signal) << strsignal(signal);
     ::close(feed);
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.fifo", "y.csv"}))
         << strsignal(signal);

@@ -241,24 +241,12 @@ TEST(SmrGridSignals, AnInterruptedRunRemovesItsTemporariesAndEndsByTheSignal) {
       dir.Write(name, "older\n");
     }
     const std::vector<std::string> before = Names(dir.path());
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = ::open(streams.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    const int err = ::open(streams.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    const int pid = testing_support::StartProgram(
+    testing_support::StartedProgram run(
         Program(),
         {"-t", "t.tif", "-p", "p.tif", "-o", "out.tif", "--bands", "--palette", "pal.tif",
          "--summary", "s.csv", "--threads", "3", "--quiet"},
-        dir.path(), in, out, err);
-    ::close(in);
-    ::close(out);
-    ::close(err);
-    struct Reaper {
-      int pid;
-      bool reaped = false;
-      ~Reaper() {
-        if (!reaped && ::kill(pid, SIGKILL) == 0) testing_support::WaitProgram(pid);
-      }
-    } reaper{pid};
+        dir.path(), streams);
+    const int pid = run.pid();
     // The rasters are made under temporary names before the first window.
     ASSERT_TRUE(WaitFor([&] {
       const std::vector<std::string> names = Names(dir.path());
@@ -267,8 +255,7 @@ TEST(SmrGridSignals, AnInterruptedRunRemovesItsTemporariesAndEndsByTheSignal) {
              }) >= 3;
     })) << "the run made no temporary rasters";
     ASSERT_EQ(::kill(pid, signal), 0);
-    EXPECT_EQ(testing_support::WaitProgram(pid), 128 + signal) << strsignal(signal);
-    reaper.reaped = true;
+    EXPECT_EQ(run.Wait(), 128 + signal) << strsignal(signal);
     EXPECT_EQ(Names(dir.path()), before) << strsignal(signal);
     for (const char* name : {"out.tif", "out.tif.aux.xml", "out.qml", "s.csv"}) {
       EXPECT_EQ(dir.Read(name), "older\n") << strsignal(signal) << " " << name;

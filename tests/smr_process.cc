@@ -90,6 +90,27 @@ int WaitProgram(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+StartedProgram::StartedProgram(const std::string& program,
+                               const std::vector<std::string>& arguments, const std::string& dir,
+                               const TempDir& streams) {
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open(streams.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int err = ::open(streams.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  pid_ = StartProgram(program, arguments, dir, in, out, err);
+  ::close(in);
+  ::close(out);
+  ::close(err);
+}
+
+StartedProgram::~StartedProgram() {
+  if (!reaped_ && pid_ > 0 && ::kill(pid_, SIGKILL) == 0) WaitProgram(pid_);
+}
+
+int StartedProgram::Wait() {
+  reaped_ = true;
+  return WaitProgram(pid_);
+}
+
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& dir, const std::string& input,
                          std::size_t addressSpaceBytes) {

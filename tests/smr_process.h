@@ -53,6 +53,26 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
 // ended it.
 int WaitProgram(int pid);
 
+// A program started in `dir` as StartProgram starts it, standard input from
+// /dev/null, standard output and error into the files "out" and "err" of
+// `streams`; killed and reaped when it goes out of scope unless Wait reaped
+// it, so that a failed assertion leaves no run behind.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& dir, const TempDir& streams);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  int pid() const { return pid_; }
+  // As WaitProgram.
+  int Wait();
+
+ private:
+  int pid_ = -1;
+  bool reaped_ = false;
+};
+
 // A character device at `path` for the memory device /dev/null (minor 3) or
 // /dev/full (minor 7): a node of its own where this user may make one (root),
 // otherwise a symbolic link to the system's, which a user who is not root
