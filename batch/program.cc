@@ -311,10 +311,28 @@ std::uint64_t RunAddressSpace(int workers) {
   return threads * smr::io::ThreadAddressSpace() + count * 4 * kMiB + 16 * kMiB;
 }
 
-// One worker per core, fewer when a limit on the address space (ulimit -v)
-// leaves no room for their threads, which is said once.
+}  // namespace
+
+int DefaultWorkers(int cores) {
+  if (cores <= 3) return std::max(cores, 1);
+  // The input's parse helpers take a core each, and from 8 cores on the
+  // reader and the writer one more between them: measured, a worker that
+  // has to share its core slows the whole run (15 cores: 10 workers 2.33 s,
+  // 15 workers 2.89 s on 10,000,000 station-years).
+  const int spare = cores >= 8 ? 1 : 0;
+  int workers = cores;
+  while (workers > 1 && workers + smr::input::ClimateInput::ParseHelpers(workers) + spare > cores) {
+    --workers;
+  }
+  return workers;
+}
+
+namespace {
+
+// The workers DefaultWorkers gives, fewer when a limit on the address space
+// (ulimit -v) leaves no room for their threads, which is said once.
 int DefaultThreads(std::ostream& err) {
-  const int cores = smr::io::AvailableCores();
+  const int cores = DefaultWorkers(smr::io::AvailableCores());
   const std::optional<std::uint64_t> left = smr::io::AddressSpaceLeft();
   if (!left) return cores;
   const int fit = smr::io::WorkersWithin(cores, *left, RunAddressSpace);

@@ -41,4 +41,9 @@ int RunBatchProgram(const std::vector<std::string>& arguments, const BatchEnviro
 // message says which outputs named in `delivered` got bytes already).
 std::optional<cli::Failure> FailureOf(const PipelineResult& result, std::string_view delivered);
 
+// The workers a run takes by default on `cores` cores: fewer than the cores
+// from 4 on, so that the input's parse helpers (and, from 8 cores, the
+// reader and the writer) have cores of their own.
+int DefaultWorkers(int cores);
+
 }  // namespace batch

@@ -48,6 +48,23 @@ TEST(FailureOf, FilesFailWithOneUsageWithTwo) {
   }
 }
 
+TEST(DefaultWorkers, LeaveTheParseHelpersAndFromEightCoresTheReaderACoreOfTheirOwn) {
+  struct Case {
+    int cores, workers;
+  };
+  // The best of each count measured on 10,000,000 station-years: 2 cores 2,
+  // 4 cores 3, 8 cores 5, 15 cores 10.
+  const Case kCases[] = {{0, 1},   {1, 1},   {2, 2},   {3, 3},   {4, 3},      {8, 5},
+                         {15, 10}, {16, 11}, {32, 23}, {64, 55}, {1024, 1015}};
+  for (const Case& c : kCases) {
+    const int workers = batch::DefaultWorkers(c.cores);
+    EXPECT_EQ(workers, c.workers) << c.cores << " cores";
+    if (c.cores >= 4) {
+      EXPECT_LE(workers + smr::input::ClimateInput::ParseHelpers(workers), c.cores) << c.cores;
+    }
+  }
+}
+
 using testing_support::ProcessResult;
 using testing_support::TempDir;
 
