@@ -187,15 +187,15 @@ TEST(GridWhcRaster, OnTheClimateGridEachCellIsRunWithItsOwn) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
     WriteClimate(dir);
-    RasterSpec spec = ClimateGrid(1);
-    spec.noData = kNoData;
-    spec.units = c.units;
-    spec.scale = c.bandScale;
-    spec.float64 = true;
+    RasterSpec soil = ClimateGrid(1);
+    soil.noData = kNoData;
+    soil.units = c.units;
+    soil.scale = c.bandScale;
+    soil.float64 = true;
     std::vector<double> stored;
     stored.reserve(kCells);
     for (int cell = 0; cell < kCells; ++cell) stored.push_back(Stored(cell, c.fromMm));
-    WriteRaster(dir.File("whc.tif"), spec, stored);
+    WriteRaster(dir.File("whc.tif"), soil, stored);
     std::vector<std::string> options = {"--whc", dir.File("whc.tif")};
     options.insert(options.end(), c.options.begin(), c.options.end());
     const GridRun run = RunWith(Arguments(dir, options));
@@ -248,23 +248,23 @@ float AverageOfQuarters(int cell) {
   return n == 0 || sum <= 0.0 ? std::nanf("") : static_cast<float>(sum / n);
 }
 void WriteFineWhc(const std::string& path) {
-  RasterSpec spec;
-  spec.width = 2 * kWidth;
-  spec.height = 2 * kHeight;
-  spec.bands = 1;
-  spec.geoTransform = std::array<double, 6>{-10.0, 2.5, 0.0, 50.0, 0.0, -15.0};
-  spec.int16 = true;
-  spec.noData = -1.0;
-  std::vector<double> fine(static_cast<std::size_t>(spec.width * spec.height));
+  RasterSpec soil;
+  soil.width = 2 * kWidth;
+  soil.height = 2 * kHeight;
+  soil.bands = 1;
+  soil.geoTransform = std::array<double, 6>{-10.0, 2.5, 0.0, 50.0, 0.0, -15.0};
+  soil.int16 = true;
+  soil.noData = -1.0;
+  std::vector<double> fine(static_cast<std::size_t>(soil.width * soil.height));
   for (int cell = 0; cell < kCells; ++cell) {
     const std::array<double, 4> q = Quarters(cell);
     for (int k = 0; k < 4; ++k) {
       const int row = 2 * (cell / kWidth) + k / 2, column = 2 * (cell % kWidth) + k % 2;
-      fine[static_cast<std::size_t>(row) * static_cast<std::size_t>(spec.width) +
+      fine[static_cast<std::size_t>(row) * static_cast<std::size_t>(soil.width) +
            static_cast<std::size_t>(column)] = q[static_cast<std::size_t>(k)];
     }
   }
-  WriteRaster(path, spec, fine);
+  WriteRaster(path, soil, fine);
 }
 
 // The warped values themselves, window by window.
@@ -317,18 +317,18 @@ TEST(WhcReader, MatchesAFloat32NoDataInSinglePrecision) {
   ASSERT_FALSE(DescribeVariable(Variable::Temperature, {dir.File("t.tif")}, Scaling{}, climate));
   for (const int factor : {1, 2}) {
     SCOPED_TRACE(factor);
-    RasterSpec spec = ClimateGrid(1);
-    spec.width *= factor;
-    spec.height *= factor;
-    (*spec.geoTransform)[1] /= factor;
-    (*spec.geoTransform)[5] /= factor;
-    spec.noData = 9999.9;
-    std::vector<double> values(static_cast<std::size_t>(spec.width * spec.height), 50.0);
+    RasterSpec soil = ClimateGrid(1);
+    soil.width *= factor;
+    soil.height *= factor;
+    (*soil.geoTransform)[1] /= factor;
+    (*soil.geoTransform)[5] /= factor;
+    soil.noData = 9999.9;
+    std::vector<double> values(static_cast<std::size_t>(soil.width * soil.height), 50.0);
     values[0] = 9999.9;  // in the first climate cell
     if (factor == 2)
-      values[1] = values[static_cast<std::size_t>(spec.width)] =
-          values[static_cast<std::size_t>(spec.width) + 1] = 9999.9;
-    WriteRaster(dir.File("f32.tif"), spec, values);
+      values[1] = values[static_cast<std::size_t>(soil.width)] =
+          values[static_cast<std::size_t>(soil.width) + 1] = 9999.9;
+    WriteRaster(dir.File("f32.tif"), soil, values);
     WhcLayout layout;
     ASSERT_FALSE(DescribeWhc(dir.File("f32.tif"), Scaling{}, climate.grid, "t.tif", layout));
     EXPECT_EQ(layout.warped, factor == 2);
@@ -349,13 +349,13 @@ TEST(WhcReader, MatchesAFloat32NoDataInSinglePrecision) {
 TEST(WhcReader, WarpsFromAnotherCoordinateSystem) {
   const TempDir dir;
   WriteClimate(dir);
-  RasterSpec spec;
-  spec.width = 40;
-  spec.height = 40;
-  spec.bands = 1;
-  spec.crs = "EPSG:3857";  // x -2000 to 2000 km (18W to 18E), y 8000 to -12000 km (58N to 72S)
-  spec.geoTransform = std::array<double, 6>{-2.0e6, 1.0e5, 0.0, 8.0e6, 0.0, -5.0e5};
-  WriteRaster(dir.File("mercator.tif"), spec, std::vector<double>(std::size_t{40} * 40, 77.0));
+  RasterSpec soil;
+  soil.width = 40;
+  soil.height = 40;
+  soil.bands = 1;
+  soil.crs = "EPSG:3857";  // x -2000 to 2000 km (18W to 18E), y 8000 to -12000 km (58N to 72S)
+  soil.geoTransform = std::array<double, 6>{-2.0e6, 1.0e5, 0.0, 8.0e6, 0.0, -5.0e5};
+  WriteRaster(dir.File("mercator.tif"), soil, std::vector<double>(std::size_t{40} * 40, 77.0));
   VariableLayout climate;
   ASSERT_FALSE(DescribeVariable(Variable::Temperature, {dir.File("t.tif")}, Scaling{}, climate));
   WhcLayout layout;
@@ -442,8 +442,8 @@ TEST(GridWhcOption, ANumberIsANumberAndAnythingElseAFile) {
 TEST(GridWhcRaster, DotSlashNamesTheFileANumberIsTheWhc) {
   const TempDir dir;
   WriteClimate(dir);
-  RasterSpec spec = ClimateGrid(1);
-  WriteRaster(dir.File("150"), spec, std::vector<double>(kCells, 30.0));
+  RasterSpec soil = ClimateGrid(1);
+  WriteRaster(dir.File("150"), soil, std::vector<double>(kCells, 30.0));
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   const GridRun file = RunWith(Arguments(dir, {"--whc", "./150"}));
@@ -528,10 +528,10 @@ TEST(GridWhcRaster, BadRastersAndOptionsAreRefused) {
 TEST(GridWhcRaster, ARasterInMetresIsToldByThePlausibilityRule) {
   const TempDir dir;
   WriteClimate(dir);
-  RasterSpec spec = ClimateGrid(1);
+  RasterSpec soil = ClimateGrid(1);
   std::vector<double> metres(kCells, 0.15);
   metres[0] = 150.0;  // one cell in mm
-  WriteRaster(dir.File("metres.tif"), spec, metres);
+  WriteRaster(dir.File("metres.tif"), soil, metres);
   const GridRun run = RunWith(Arguments(dir, {"--whc", dir.File("metres.tif")}));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, dir.File("metres.tif") +
@@ -547,9 +547,9 @@ TEST(GridWhcRaster, ARasterInMetresIsToldByThePlausibilityRule) {
 TEST(GridWhcRaster, NoCellWithAWhcIsNothingSimulated) {
   const TempDir dir;
   WriteClimate(dir);
-  RasterSpec spec = ClimateGrid(1);
-  spec.noData = -1.0;
-  WriteRaster(dir.File("none.tif"), spec, std::vector<double>(kCells, -1.0));
+  RasterSpec soil = ClimateGrid(1);
+  soil.noData = -1.0;
+  WriteRaster(dir.File("none.tif"), soil, std::vector<double>(kCells, -1.0));
   const GridRun run = RunWith(Arguments(dir, {"--whc", dir.File("none.tif")}));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,

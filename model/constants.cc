@@ -24,4 +24,16 @@ std::optional<BadConstant> CheckConstants(const ModelConstants& c) {
   return std::nullopt;
 }
 
+std::string_view ConstantName(Constant which) {
+  switch (which) {
+    case Constant::Wtc:
+      return "whc";
+    case Constant::Fc:
+      return "fc";
+    case Constant::Fcd:
+      return "fcd";
+  }
+  return "whc";
+}
+
 }  // namespace smr

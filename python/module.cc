@@ -74,19 +74,8 @@ std::vector<std::string> Texts(const py::sequence& items, const char* what) {
 smr::ModelConstants Constants(float whc, float fc, float fcd) {
   const smr::ModelConstants constants{whc, fc, fcd};
   if (const auto bad = smr::CheckConstants(constants)) {
-    const char* name = "whc";
-    switch (bad->which) {
-      case smr::Constant::Wtc:
-        name = "whc";
-        break;
-      case smr::Constant::Fc:
-        name = "fc";
-        break;
-      case smr::Constant::Fcd:
-        name = "fcd";
-        break;
-    }
-    throw py::value_error(std::string(name) + ": " + std::string(bad->reason));
+    throw py::value_error(std::string(smr::ConstantName(bad->which)) + ": " +
+                          std::string(bad->reason));
   }
   return constants;
 }

@@ -44,6 +44,10 @@ struct BadConstant {
 // that fails, in the order WTC, FC, FCD.
 [[nodiscard]] std::optional<BadConstant> CheckConstants(const ModelConstants& constants);
 
+// The constant's short name, as the bindings' arguments give it: "whc",
+// "fc", "fcd".
+[[nodiscard]] std::string_view ConstantName(Constant which);
+
 inline constexpr int kConditionCount = 14;
 
 // Everything one station-year gives, each quantity once.

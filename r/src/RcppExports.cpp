@@ -6,104 +6,115 @@
 using namespace Rcpp;
 
 #ifdef RCPP_USE_GLOBAL_ROSTREAM
-Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
+Rcpp::Rostream<true>& Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // smr_classify_block
-Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature, const Rcpp::NumericMatrix& precipitation, const Rcpp::NumericVector& latitude, const Rcpp::NumericVector& cellWhc, double whc, double fc, double fcd, int threads);
-RcppExport SEXP _smr_smr_classify_block(SEXP temperatureSEXP, SEXP precipitationSEXP, SEXP latitudeSEXP, SEXP cellWhcSEXP, SEXP whcSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< const Rcpp::NumericMatrix& >::type temperature(temperatureSEXP);
-    Rcpp::traits::input_parameter< const Rcpp::NumericMatrix& >::type precipitation(precipitationSEXP);
-    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type latitude(latitudeSEXP);
-    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type cellWhc(cellWhcSEXP);
-    Rcpp::traits::input_parameter< double >::type whc(whcSEXP);
-    Rcpp::traits::input_parameter< double >::type fc(fcSEXP);
-    Rcpp::traits::input_parameter< double >::type fcd(fcdSEXP);
-    Rcpp::traits::input_parameter< int >::type threads(threadsSEXP);
-    rcpp_result_gen = Rcpp::wrap(smr_classify_block(temperature, precipitation, latitude, cellWhc, whc, fc, fcd, threads));
-    return rcpp_result_gen;
-END_RCPP
+Rcpp::List smr_classify_block(const Rcpp::NumericMatrix& temperature,
+                              const Rcpp::NumericMatrix& precipitation,
+                              const Rcpp::NumericVector& latitude,
+                              const Rcpp::NumericVector& cellWhc, double whc, double fc, double fcd,
+                              int threads);
+RcppExport SEXP _smr_smr_classify_block(SEXP temperatureSEXP, SEXP precipitationSEXP,
+                                        SEXP latitudeSEXP, SEXP cellWhcSEXP, SEXP whcSEXP,
+                                        SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP) {
+  BEGIN_RCPP
+  Rcpp::RObject rcpp_result_gen;
+  Rcpp::RNGScope rcpp_rngScope_gen;
+  Rcpp::traits::input_parameter<const Rcpp::NumericMatrix&>::type temperature(temperatureSEXP);
+  Rcpp::traits::input_parameter<const Rcpp::NumericMatrix&>::type precipitation(precipitationSEXP);
+  Rcpp::traits::input_parameter<const Rcpp::NumericVector&>::type latitude(latitudeSEXP);
+  Rcpp::traits::input_parameter<const Rcpp::NumericVector&>::type cellWhc(cellWhcSEXP);
+  Rcpp::traits::input_parameter<double>::type whc(whcSEXP);
+  Rcpp::traits::input_parameter<double>::type fc(fcSEXP);
+  Rcpp::traits::input_parameter<double>::type fcd(fcdSEXP);
+  Rcpp::traits::input_parameter<int>::type threads(threadsSEXP);
+  rcpp_result_gen = Rcpp::wrap(
+      smr_classify_block(temperature, precipitation, latitude, cellWhc, whc, fc, fcd, threads));
+  return rcpp_result_gen;
+  END_RCPP
 }
 // smr_codes
 Rcpp::List smr_codes();
 RcppExport SEXP _smr_smr_codes() {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    rcpp_result_gen = Rcpp::wrap(smr_codes());
-    return rcpp_result_gen;
-END_RCPP
+  BEGIN_RCPP
+  Rcpp::RObject rcpp_result_gen;
+  Rcpp::RNGScope rcpp_rngScope_gen;
+  rcpp_result_gen = Rcpp::wrap(smr_codes());
+  return rcpp_result_gen;
+  END_RCPP
 }
 // smr_read_climate
 Rcpp::List smr_read_climate(std::vector<std::string> paths, bool strict);
 RcppExport SEXP _smr_smr_read_climate(SEXP pathsSEXP, SEXP strictSEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< std::vector<std::string> >::type paths(pathsSEXP);
-    Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
-    rcpp_result_gen = Rcpp::wrap(smr_read_climate(paths, strict));
-    return rcpp_result_gen;
-END_RCPP
+  BEGIN_RCPP
+  Rcpp::RObject rcpp_result_gen;
+  Rcpp::RNGScope rcpp_rngScope_gen;
+  Rcpp::traits::input_parameter<std::vector<std::string> >::type paths(pathsSEXP);
+  Rcpp::traits::input_parameter<bool>::type strict(strictSEXP);
+  rcpp_result_gen = Rcpp::wrap(smr_read_climate(paths, strict));
+  return rcpp_result_gen;
+  END_RCPP
 }
 // smr_check_constants
 Rcpp::CharacterVector smr_check_constants(double whc, double fc, double fcd);
 RcppExport SEXP _smr_smr_check_constants(SEXP whcSEXP, SEXP fcSEXP, SEXP fcdSEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< double >::type whc(whcSEXP);
-    Rcpp::traits::input_parameter< double >::type fc(fcSEXP);
-    Rcpp::traits::input_parameter< double >::type fcd(fcdSEXP);
-    rcpp_result_gen = Rcpp::wrap(smr_check_constants(whc, fc, fcd));
-    return rcpp_result_gen;
-END_RCPP
+  BEGIN_RCPP
+  Rcpp::RObject rcpp_result_gen;
+  Rcpp::RNGScope rcpp_rngScope_gen;
+  Rcpp::traits::input_parameter<double>::type whc(whcSEXP);
+  Rcpp::traits::input_parameter<double>::type fc(fcSEXP);
+  Rcpp::traits::input_parameter<double>::type fcd(fcdSEXP);
+  rcpp_result_gen = Rcpp::wrap(smr_check_constants(whc, fc, fcd));
+  return rcpp_result_gen;
+  END_RCPP
 }
 // smr_simulate_table
-Rcpp::List smr_simulate_table(const Rcpp::List& climate, bool byStation, double whc, const Rcpp::NumericVector& sweep, double fc, double fcd, int threads, Rcpp::LogicalVector tables, bool strict);
-RcppExport SEXP _smr_smr_simulate_table(SEXP climateSEXP, SEXP byStationSEXP, SEXP whcSEXP, SEXP sweepSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP, SEXP tablesSEXP, SEXP strictSEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< const Rcpp::List& >::type climate(climateSEXP);
-    Rcpp::traits::input_parameter< bool >::type byStation(byStationSEXP);
-    Rcpp::traits::input_parameter< double >::type whc(whcSEXP);
-    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type sweep(sweepSEXP);
-    Rcpp::traits::input_parameter< double >::type fc(fcSEXP);
-    Rcpp::traits::input_parameter< double >::type fcd(fcdSEXP);
-    Rcpp::traits::input_parameter< int >::type threads(threadsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::LogicalVector >::type tables(tablesSEXP);
-    Rcpp::traits::input_parameter< bool >::type strict(strictSEXP);
-    rcpp_result_gen = Rcpp::wrap(smr_simulate_table(climate, byStation, whc, sweep, fc, fcd, threads, tables, strict));
-    return rcpp_result_gen;
-END_RCPP
+Rcpp::List smr_simulate_table(const Rcpp::List& climate, bool byStation, double whc,
+                              const Rcpp::NumericVector& sweep, double fc, double fcd, int threads,
+                              Rcpp::LogicalVector tables, bool strict);
+RcppExport SEXP _smr_smr_simulate_table(SEXP climateSEXP, SEXP byStationSEXP, SEXP whcSEXP,
+                                        SEXP sweepSEXP, SEXP fcSEXP, SEXP fcdSEXP, SEXP threadsSEXP,
+                                        SEXP tablesSEXP, SEXP strictSEXP) {
+  BEGIN_RCPP
+  Rcpp::RObject rcpp_result_gen;
+  Rcpp::RNGScope rcpp_rngScope_gen;
+  Rcpp::traits::input_parameter<const Rcpp::List&>::type climate(climateSEXP);
+  Rcpp::traits::input_parameter<bool>::type byStation(byStationSEXP);
+  Rcpp::traits::input_parameter<double>::type whc(whcSEXP);
+  Rcpp::traits::input_parameter<const Rcpp::NumericVector&>::type sweep(sweepSEXP);
+  Rcpp::traits::input_parameter<double>::type fc(fcSEXP);
+  Rcpp::traits::input_parameter<double>::type fcd(fcdSEXP);
+  Rcpp::traits::input_parameter<int>::type threads(threadsSEXP);
+  Rcpp::traits::input_parameter<Rcpp::LogicalVector>::type tables(tablesSEXP);
+  Rcpp::traits::input_parameter<bool>::type strict(strictSEXP);
+  rcpp_result_gen = Rcpp::wrap(
+      smr_simulate_table(climate, byStation, whc, sweep, fc, fcd, threads, tables, strict));
+  return rcpp_result_gen;
+  END_RCPP
 }
 // smr_available_cores
 int smr_available_cores();
 RcppExport SEXP _smr_smr_available_cores() {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    rcpp_result_gen = Rcpp::wrap(smr_available_cores());
-    return rcpp_result_gen;
-END_RCPP
+  BEGIN_RCPP
+  Rcpp::RObject rcpp_result_gen;
+  Rcpp::RNGScope rcpp_rngScope_gen;
+  rcpp_result_gen = Rcpp::wrap(smr_available_cores());
+  return rcpp_result_gen;
+  END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_smr_smr_classify_block", (DL_FUNC) &_smr_smr_classify_block, 8},
-    {"_smr_smr_codes", (DL_FUNC) &_smr_smr_codes, 0},
-    {"_smr_smr_read_climate", (DL_FUNC) &_smr_smr_read_climate, 2},
-    {"_smr_smr_check_constants", (DL_FUNC) &_smr_smr_check_constants, 3},
-    {"_smr_smr_simulate_table", (DL_FUNC) &_smr_smr_simulate_table, 9},
-    {"_smr_smr_available_cores", (DL_FUNC) &_smr_smr_available_cores, 0},
-    {NULL, NULL, 0}
-};
+    {"_smr_smr_classify_block", (DL_FUNC)&_smr_smr_classify_block, 8},
+    {"_smr_smr_codes", (DL_FUNC)&_smr_smr_codes, 0},
+    {"_smr_smr_read_climate", (DL_FUNC)&_smr_smr_read_climate, 2},
+    {"_smr_smr_check_constants", (DL_FUNC)&_smr_smr_check_constants, 3},
+    {"_smr_smr_simulate_table", (DL_FUNC)&_smr_smr_simulate_table, 9},
+    {"_smr_smr_available_cores", (DL_FUNC)&_smr_smr_available_cores, 0},
+    {NULL, NULL, 0}};
 
-RcppExport void R_init_smr(DllInfo *dll) {
-    R_registerRoutines(dll, NULL, CallEntries, NULL, NULL);
-    R_useDynamicSymbols(dll, FALSE);
+RcppExport void R_init_smr(DllInfo* dll) {
+  R_registerRoutines(dll, NULL, CallEntries, NULL, NULL);
+  R_useDynamicSymbols(dll, FALSE);
 }

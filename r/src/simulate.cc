@@ -60,19 +60,8 @@ Rcpp::CharacterVector smr_check_constants(double whc, double fc, double fcd) {
                                       static_cast<float>(fcd)};
   const std::optional<smr::BadConstant> bad = smr::CheckConstants(constants);
   if (!bad) return Rcpp::CharacterVector();
-  const char* name = "whc";
-  switch (bad->which) {
-    case smr::Constant::Wtc:
-      name = "whc";
-      break;
-    case smr::Constant::Fc:
-      name = "fc";
-      break;
-    case smr::Constant::Fcd:
-      name = "fcd";
-      break;
-  }
-  return Rcpp::CharacterVector::create(std::string(name) + ": " + std::string(bad->reason));
+  return Rcpp::CharacterVector::create(std::string(smr::ConstantName(bad->which)) + ": " +
+                                       std::string(bad->reason));
 }
 
 // The tables of the climate columns (checked and coerced on the R side).
